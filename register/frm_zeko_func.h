@@ -1,0 +1,130 @@
+// frmZekoFunc, the register screen "ゼコ機能": the start-up screen and the operator's working
+// screen. The operator keys the sales amount of one item, applies quantity, discount and tax to
+// it, and registers it into the running total shown at the top.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "runtime/forms.h"
+#include "runtime/numeric.h"
+
+namespace zeko {
+
+class Module_Zeko;
+class frmWari_Settei;
+
+class frmZekoFunc : public rt::Screen {
+ public:
+  frmZekoFunc(rt::Runtime& runtime, Module_Zeko& module, frmWari_Settei& settei);
+
+  // Current-field names: the entry field the keypad and the Enter button act on.
+  static constexpr std::string_view kSalesField = "販売金額フィールド";
+  static constexpr std::string_view kDiscountField = "割引率フィールド";
+  static constexpr std::string_view kQuantityField = "個数フィールド";
+
+  // --- controls, in the order of the layout ---
+  rt::Frame Frame5{*this, "Frame5", ""};
+  rt::Label Label4{*this, "Label4", "合計金額"};
+  rt::TextBox txt合計金額{*this, "txt合計金額"};
+  rt::Button btnCLear2{*this, "btnCLear2", "クリア"};
+  rt::Button btnCopy{*this, "btnCopy", "合計金額コピー"};
+  rt::Label Label1{*this, "Label1", "販売金額"};
+  rt::TextBox txt販売金額{*this, "txt販売金額"};
+  rt::Button btnTax{*this, "btnTax", "税込"};
+  rt::Button btnWari_Settei{*this, "btnWari_Settei", "割引率/消費税 設定"};
+  rt::Frame Frame4{*this, "Frame4", "割引（％）"};
+  rt::TextBox txt割引率{*this, "txt割引率"};
+  rt::Label Label3{*this, "Label3", "％"};
+  rt::ControlArray<rt::Button, 1, 3> btn割引率{[this](int i) {
+    return std::make_unique<rt::Button>(*this, "btn割引率", rt::LongToText(i), i);
+  }};
+  rt::Frame Frame1{*this, "Frame1", "操作ボタン"};
+  rt::Button btnUpdate{*this, "btnUpdate", "売上"};
+  rt::Button btnCancel{*this, "btnCancel", "ｷｬﾝｾﾙ"};
+  rt::Frame Frame2{*this, "Frame2", "編集フィールド移動ボタン"};
+  rt::Button btnSetFocus1{*this, "btnSetFocus1", "販売金額"};
+  rt::Button btnSetFocus2{*this, "btnSetFocus2", "任意割引率"};
+  rt::Label Label2{
+      *this, "Label2",
+      "Enterボタンは、”割引（％）フレーム” の 任意割引率 の決定 や ”個数”の設定に使います"};
+  rt::Button btnBackSpace{*this, "btnBackSpace", "BACK"};
+  rt::Button btnClear{*this, "btnClear", "C"};
+  rt::Button btnCut{*this, "btnCut", "Cut"};
+  rt::ControlArray<rt::Button, 0, 9> btnNUM{[this](int i) {
+    return std::make_unique<rt::Button>(*this, "btnNUM", rt::LongToText(i), i);
+  }};
+  rt::Button btnSymbol{*this, "btnSymbol", "+/-"};
+  rt::Button btnEnter{*this, "btnEnter", "Enter"};
+  rt::Button btnDot{*this, "btnDot", "・"};
+  rt::Frame Frame3{*this, "Frame3", "個数"};
+  rt::Button btnCount{*this, "btnCount", "*"};
+  rt::TextBox txt個数{*this, "txt個数"};
+  rt::Button btnQuit{*this, "btnQuit", "終了(&C)"};
+
+  // --- variables; they outlive every closing of the screen ---
+  rt::Money tmp_合計金額;
+  bool flg個数フィールド = false;    // the quantity has been applied to the sales amount
+  bool flg割引率フィールド = false;  // the typed discount has been applied to the sales amount
+
+  // Read-only views of the private variables, for the front end and the tests.
+  const std::string& currentField() const { return str現在フィールド; }
+  const std::string& savedSalesText() const { return str元販売金額; }
+  std::int16_t presetRate(int k) const { return int設定値.at(static_cast<std::size_t>(k)); }
+
+ private:
+  // Screen events and the handlers of the start-up, focus and screen-switch controls.
+  void Form_Load();
+  void Form_Activate();
+  void Form_Unload();
+  void LoadStep();
+  void txt販売金額_GotFocus();
+  void txt割引率_GotFocus();
+  void txt個数_GotFocus();
+  void btnSetFocus1_Click();
+  void btnSetFocus2_Click();
+  void btnCount_Click();
+  void btnWari_Settei_Click();
+  void btnQuit_Click();
+
+  // Keypad.
+  void btnNUM_Click(int index);
+  void btnDot_Click();
+  void btnBackSpace_Click();
+  void btnClear_Click();
+  void btnCut_Click();
+  void btnSymbol_Click();
+
+  // Field entry and validation.
+  void txt販売金額_KeyPress(int keyAscii);
+  void txt販売金額_LostFocus();
+  void txt販売金額_Change();
+  void txt割引率_LostFocus();
+  void txt割引率_Change();
+  void txt個数_KeyPress(int keyAscii);
+  void txt個数_LostFocus();
+
+  // Quantity, discount and tax.
+  void btnEnter_Click();
+  void txt割引率_KeyPress(int keyAscii);
+  void btn割引率_Click(int index);
+  void btnTax_Click();
+
+  // Sale registration and running total.
+  void btnUpdate_Click();
+  void btnCancel_Click();
+  void btnCopy_Click();
+  void btnCLear2_Click();
+
+  Module_Zeko& module_;
+  frmWari_Settei& settei_;
+
+  std::array<std::int16_t, 10> int設定値{};  // preset rates from the file: elements 1 to 3
+  std::string str元販売金額;  // the sales text before quantity, discount or tax changed it
+  std::string str個数;        // the quantity text taken by Enter
+  bool flg販売金額小数点 = false, flg割引率小数点 = false;
+  std::string str現在フィールド;
+};
+
+}  // namespace zeko

@@ -1,0 +1,294 @@
+// The forms runtime: screens, controls, focus, events and screen lifecycle.
+//
+// The screens' behaviour depends on the exact order of events, so that order lives here and
+// nowhere else. The rules:
+//
+//  1. A press on a button first moves the focus to it: the LostFocus handler of the control that
+//     had the focus runs, then Click. If a message box was shown on the way, the press is used up
+//     and Click does not run.
+//  2. Enter or Space clicks the focused button. Esc clicks the screen's cancel button without
+//     moving the focus. Any other key goes to the focused text box's KeyPress handler; printable
+//     characters then go into the text at the caret, replacing the selection.
+//  3. Moving the focus from code runs LostFocus of the old control and GotFocus of the new one
+//     before the call returns. Setting a text to a different value runs Change before the call
+//     returns; setting the same value runs nothing. Enabled state, caption and read-only state
+//     raise no event. Disabling the control that holds the focus moves the focus on to the next
+//     control in tab order that can take it.
+//  4. Using a control of a screen that is not loaded loads it, hidden, running Load. Showing a
+//     screen loads it if needed and runs Activate as it becomes the active screen.
+//  5. Closing a screen runs Unload and puts its controls back as designed (they are destroyed);
+//     the screen object, and so its variables, live on for the next load.
+//  6. Closing the last visible screen ends the program, whatever hidden screens are loaded.
+//  7. One thread: input is dispatched one event at a time; events raised by a handler's own
+//     actions run nested; a message box blocks until it is answered. Input that arrives while a
+//     handler runs (from a nested event loop) is ignored.
+//
+// End() unwinds every running handler at once (it throws ProgramEnded, caught at the dispatch
+// boundary), as the program stops there. A runtime error that no trap catches reaches the
+// dispatch boundary too; the unhandled-error hook reports it and the program ends.
+//
+// The front end (runtime/qt) reports what the operator did through press(), key(), type(),
+// edit(), focus() and close(), and renders what it is told through View. It decides nothing.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "runtime/error.h"
+#include "runtime/files.h"
+#include "runtime/services.h"
+
+namespace zeko::rt {
+
+class Runtime;
+class Screen;
+class Frame;
+
+// Places and sizes are in twips (15 twips make one pixel at 96 DPI).
+struct Rect {
+  int left = 0, top = 0, width = 0, height = 0;
+};
+
+struct Font {
+  std::string family;  // empty: the screen's default font
+  double points = 0;   // 0: the screen's default size
+};
+
+struct Color {
+  std::uint8_t red = 0, green = 0, blue = 0;
+  friend bool operator==(Color, Color) = default;
+};
+
+enum class ControlKind { Frame, Label, TextBox, Button };
+
+// Key codes as the KeyPress handlers see them.
+enum KeyCode : int { kKeyBack = 8, kKeyTab = 9, kKeyEnter = 13, kKeyEsc = 27, kKeySpace = 32 };
+
+// What a control looks like and holds; put back to its design value when the screen closes.
+struct ControlState {
+  std::string caption;  // frames, labels and buttons
+  std::string text;     // text boxes
+  bool enabled = true;
+  bool readOnly = false;
+  int selStart = 0;  // caret position, in characters
+  int selLength = 0;
+};
+
+class Control {
+ public:
+  Control(Screen& screen, ControlKind kind, std::string name, int index = -1);
+  Control(const Control&) = delete;
+  Control& operator=(const Control&) = delete;
+  virtual ~Control() = default;
+
+  Screen& screen() const { return screen_; }
+  ControlKind kind() const { return kind_; }
+  const std::string& name() const { return name_; }
+  int index() const { return index_; }  // -1 outside a control array
+
+  // Design properties, set once by the screen's layout.
+  Rect place;                  // relative to the container
+  Frame* container = nullptr;  // nullptr: the screen
+  Font font;
+  int tabIndex = 0;
+  bool tabStop = true;
+  std::optional<Color> foreColor, backColor;
+  bool wordWrap = false, alignRight = false, autoSize = false;
+  // What a screen reader says for the control; a field is named by the label beside it.
+  std::string accessibleName;
+
+  bool canTakeFocus() const;  // a text box or button, enabled, tab stop ignored
+
+  bool enabled() const;
+  void setEnabled(bool on);
+
+  // Design value of the state; the layout writes it, the runtime restores it on close.
+  ControlState& design() { return design_; }
+
+ protected:
+  friend class Runtime;
+  friend class Screen;
+  Runtime& runtime() const;
+  void touch() const;  // rule 4: using a control loads its screen
+
+  Screen& screen_;
+  ControlKind kind_;
+  std::string name_;
+  int index_;
+  ControlState design_, state_;
+};
+
+class Frame : public Control {
+ public:
+  Frame(Screen& screen, std::string name, std::string caption);
+  const std::string& caption() const;
+};
+
+class Label : public Control {
+ public:
+  Label(Screen& screen, std::string name, std::string caption, int index = -1);
+  const std::string& caption() const;
+};
+
+class Button : public Control {
+ public:
+  Button(Screen& screen, std::string name, std::string caption, int index = -1);
+  const std::string& caption() const;  // "&" marks the access key
+  void setCaption(std::string caption);
+  char accessKey() const;  // the character after "&", upper case; 0 if none
+
+  std::function<void()> Click;
+  bool isCancel = false;  // the screen's cancel button, pressed by Esc
+};
+
+class TextBox : public Control {
+ public:
+  TextBox(Screen& screen, std::string name, int index = -1);
+
+  const std::string& text() const;
+  void setText(std::string text);  // runs Change when it differs; the caret goes to the end
+  bool readOnly() const;
+  void setReadOnly(bool on);
+  int selStart() const;
+  int selLength() const;
+  void setSelStart(int start);
+  void setSelLength(int length);
+  std::string selectedText() const;
+  int length() const;  // in characters
+
+  std::function<void()> GotFocus, LostFocus, Change;
+  std::function<void(int code)> KeyPress;
+};
+
+// A control array: one name, an index from First to Last; one handler serves the whole array.
+template <class T, int First, int Last>
+class ControlArray {
+ public:
+  template <class Make>
+  explicit ControlArray(Make make) {
+    items_.reserve(Last - First + 1);
+    for (int i = First; i <= Last; ++i) items_.push_back(make(i));
+  }
+  T& operator[](int index) {
+    if (index < First || index > Last) throw Error(kSubscriptOutOfRange);
+    return *items_[static_cast<std::size_t>(index - First)];
+  }
+  static constexpr int first() { return First; }
+  static constexpr int last() { return Last; }
+  auto begin() { return items_.begin(); }
+  auto end() { return items_.end(); }
+
+ private:
+  std::vector<std::unique_ptr<T>> items_;
+};
+
+class Screen {
+ public:
+  Screen(Runtime& runtime, std::string name, std::string caption, Rect client);
+  Screen(const Screen&) = delete;
+  Screen& operator=(const Screen&) = delete;
+  virtual ~Screen() = default;
+
+  Runtime& runtime() const { return runtime_; }
+  const std::string& name() const { return name_; }
+  const std::string& caption() const { return caption_; }
+  const Rect& client() const { return client_; }  // design position and client-area size
+  Font defaultFont;
+
+  bool loaded() const { return loaded_; }
+  bool visible() const { return visible_; }
+  void load();   // rule 4; nothing if already loaded
+  void show();   // rule 4
+  void close();  // rules 5 and 6; nothing if not loaded
+
+  Control* activeControl() const { return active_; }
+  const std::vector<Control*>& controls() const { return controls_; }
+  std::vector<Control*> tabOrder() const;  // controls sorted by tab index
+
+  std::function<void()> Load, Activate, Unload;
+
+ private:
+  friend class Control;
+  friend class Runtime;
+  Runtime& runtime_;
+  std::string name_, caption_;
+  Rect client_;
+  bool loaded_ = false, visible_ = false;
+  Control* active_ = nullptr;
+  std::vector<Control*> controls_;
+};
+
+// What the front end is told. The runtime calls render() after each input it dispatched and
+// before each message box, so the windows show the state the operator must answer.
+class View {
+ public:
+  virtual ~View() = default;
+  virtual void screenShown(Screen& screen) = 0;
+  virtual void screenClosed(Screen& screen) = 0;
+  virtual void render() = 0;
+  virtual void programEnded() = 0;
+};
+
+struct ProgramEnded {};
+
+class Runtime {
+ public:
+  explicit Runtime(Services services);
+  Runtime(const Runtime&) = delete;
+  Runtime& operator=(const Runtime&) = delete;
+
+  // --- input from the operator (the front end or a test script) ---
+  void start(const std::function<void()>& startUp);  // runs the start-up as the first event
+  void press(Button& button);                        // rule 1
+  void key(int code, bool shift = false);            // rule 2; Tab and Shift+Tab move the focus
+  void accessKey(char letter);       // Alt+letter presses the button with that access key
+  void type(std::string_view utf8);  // characters typed into the focused text box
+  void edit(TextBox& box, std::string text, int caret);  // an edit made by the widget itself
+  void select(TextBox& box, int start, int length);      // the operator moved caret or selection
+  void focus(Control& control);  // a click into a field, or focus from the window system
+  void close(Screen& screen);    // the window's close box
+
+  // --- operations for the handlers ---
+  void setFocus(Control& control);  // rule 3; raises 5 for a control that cannot take the focus
+  Answer msgBox(std::string_view text, std::string_view title, Icon icon,
+                Buttons buttons = Buttons::Ok);
+  [[noreturn]] void end();
+  void sendKeys(std::string_view keys);  // "^C": Ctrl+C to the focused control, waits
+  void doEvents();
+  std::filesystem::path appFolder() const;
+  Files& files() { return files_; }
+  Clipboard& clipboard() { return *services_.clipboard; }
+
+  // --- state ---
+  bool ended() const { return ended_; }
+  Screen* activeScreen() const { return activeScreen_; }
+  Control* focused() const;
+  std::uint64_t boxesShown() const { return boxesShown_; }
+  const std::vector<Screen*>& screens() const { return screens_; }
+
+  void setView(View* view) { view_ = view; }
+  // Reports an error no trap caught; the program ends after it.
+  std::function<void(int number)> unhandledError;
+
+ private:
+  friend class Screen;
+  friend class Control;
+  void dispatch(const std::function<void()>& event);
+  void moveFocus(Control* target);
+  void focusNextAfter(Control& from, bool backwards = false);
+
+  Services services_;
+  Files files_;
+  View* view_ = nullptr;
+  std::vector<Screen*> screens_;
+  Screen* activeScreen_ = nullptr;
+  bool ended_ = false, dispatching_ = false;
+  std::uint64_t boxesShown_ = 0;
+};
+
+}  // namespace zeko::rt

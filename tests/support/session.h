@@ -1,0 +1,82 @@
+// A scripted operator session on the real program, headless: a temporary application folder,
+// a message-box responder that records every box and answers it from a script, and an
+// in-memory clipboard.
+#pragma once
+
+#include <deque>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/program.h"
+#include "runtime/services.h"
+
+namespace zeko::rt {
+void PrintTo(const Box& box, std::ostream* os);
+}
+
+namespace zeko::test {
+
+// Records each box and answers it: from the script when one is queued, otherwise OK for an
+// OK box and Cancel for a question.
+class ScriptedBoxes : public rt::MessageBoxes {
+ public:
+  rt::Answer show(const rt::Box& box) override;
+  std::vector<rt::Box> log;
+  std::deque<rt::Answer> answers;
+};
+
+class TempFolder {
+ public:
+  TempFolder();
+  ~TempFolder();
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+inline constexpr std::string_view kDefaultFile = "10;20;30;5;\r\n";
+
+// The boxes the program shows, as the tests compare them.
+rt::Box Warning(std::string_view text);  // title "エラー", warning icon, OK
+rt::Box ErrorBox(std::string_view text, std::string_view title);  // error icon, OK
+
+class Session {
+ public:
+  // Writes the settings file (none when nullopt) and starts the program unless told not to.
+  explicit Session(std::optional<std::string_view> prefFile = kDefaultFile, bool start = true);
+
+  TempFolder folder;
+  std::shared_ptr<ScriptedBoxes> boxes = std::make_shared<ScriptedBoxes>();
+  std::shared_ptr<rt::MemoryClipboard> clipboard = std::make_shared<rt::MemoryClipboard>();
+  Program program;
+  rt::Runtime& runtime;
+  frmZekoFunc& reg;
+  frmWari_Settei& set;
+
+  void start() { program.start(); }
+  Session& press(rt::Button& button);
+  // Presses the keypad keys of the active screen: digits and "." for the point key.
+  Session& keypad(std::string_view keys);
+  Session& type(std::string_view text);
+  Session& key(int code);
+  Session& focus(rt::Control& control);
+
+  std::filesystem::path prefPath() const;
+  std::string file() const;  // the settings file's bytes; "<missing>" when there is none
+  void writeFile(std::string_view bytes) const;
+  // The boxes shown since the last call.
+  std::vector<rt::Box> takeBoxes();
+
+ private:
+  std::size_t taken_ = 0;
+};
+
+}  // namespace zeko::test
