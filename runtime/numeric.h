@@ -9,7 +9,7 @@
 //
 // Ties: every rounding to a whole number or to four places rounds half to even (banker's rounding,
 // the convention for currency), so that repeated rounding does not drift: TextToLong("2.5") is 2,
-// TextToLong("3.5") is 4, DoubleToMoney(0.00005) is 0.0000 and MoneyMul rounds its product the same
+// TextToLong("3.5") is 4, and DoubleToMoney and MoneyMul round their results the same
 // way.
 //
 // Failures raise zeko::rt::Error: 13 (type mismatch) for a text that is not a number, 6 (overflow)
