@@ -279,9 +279,7 @@ void Runtime::key(int code, bool shift) {
       if ((code == kKeyEnter || code == kKeySpace) && b->Click) b->Click();
       return;
     }
-    if (auto* t = dynamic_cast<TextBox*>(target)) {
-      if (t->KeyPress) t->KeyPress(code);
-    }
+    if (auto* t = dynamic_cast<TextBox*>(target)) keyInto(*t, code, code == kKeySpace ? " " : "");
   });
 }
 
@@ -307,20 +305,34 @@ void Runtime::type(std::string_view text) {
     for (const std::string& ch : utf8::split(text)) {
       auto* box = dynamic_cast<TextBox*>(focused());
       if (!box) return;
-      const int code = utf8::codePoint(ch);
-      if (box->KeyPress) box->KeyPress(code);
-      // The handler may have moved the focus or closed the screen.
-      if (focused() != box || !box->screen().loaded()) return;
-      if (code < 32 || box->state_.readOnly || !box->state_.enabled) continue;
-      ControlState& s = box->state_;
-      const int start = s.selStart, len = s.selLength;
-      std::string next = utf8::substr(s.text, 0, start) + ch +
-                         utf8::substr(s.text, start + len, utf8::length(s.text));
-      box->setText(std::move(next));
-      s.selStart = start + 1;
-      s.selLength = 0;
+      keyInto(*box, utf8::codePoint(ch), ch);
     }
   });
+}
+
+// KeyPress first, then the key's edit at the caret: a character replaces the selection, Back
+// deletes it or the character before the caret.
+void Runtime::keyInto(TextBox& box, int code, std::string_view ch) {
+  if (box.KeyPress) box.KeyPress(code);
+  // The handler may have moved the focus or closed the screen.
+  if (focused() != &box || box.state_.readOnly || !box.state_.enabled) return;
+  const ControlState& s = box.state_;
+  int start = s.selStart, len = s.selLength;
+  if (code == kKeyBack) {
+    if (len == 0 && start == 0) return;
+    if (len == 0) {
+      len = 1;
+      --start;
+    }
+    ch = {};
+  } else if (code < 32) {
+    return;
+  }
+  std::string next = utf8::substr(s.text, 0, start) + std::string(ch) +
+                     utf8::substr(s.text, start + len, utf8::length(s.text));
+  box.setText(std::move(next));
+  box.state_.selStart = std::clamp(start + utf8::length(ch), 0, utf8::length(box.state_.text));
+  box.state_.selLength = 0;
 }
 
 void Runtime::edit(TextBox& box, std::string text, int caret) {

@@ -279,6 +279,7 @@ class Runtime {
   friend class Screen;
   friend class Control;
   void dispatch(const std::function<void()>& event);
+  void keyInto(TextBox& box, int code, std::string_view ch);
   void moveFocus(Control* target);
   void focusNextAfter(Control& from, bool backwards = false);
 

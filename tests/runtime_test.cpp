@@ -107,9 +107,17 @@ TEST_F(RuntimeRules, KeysAndTypingGoToTheFocusedField) {
   runtime.select(probe.a, 0, 1);
   runtime.type("9");  // replaces the selection at the caret
   EXPECT_EQ(probe.a.text(), "9x");
+  EXPECT_EQ(probe.a.selStart(), 1);
+  runtime.key(kKeyBack);
+  EXPECT_EQ(probe.a.text(), "x");
+  runtime.key(kKeySpace);
+  runtime.type("１");  // full-width characters go in whole and leave whole
+  EXPECT_EQ(probe.a.text(), " １x");
+  runtime.key(kKeyBack);
+  EXPECT_EQ(probe.a.text(), " x");
   probe.a.setReadOnly(true);
   runtime.type("7");
-  EXPECT_EQ(probe.a.text(), "9x");
+  EXPECT_EQ(probe.a.text(), " x");
 }
 
 TEST_F(RuntimeRules, TabFollowsTheTabOrderAndSkipsDisabledControls) {
