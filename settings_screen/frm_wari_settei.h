@@ -80,6 +80,13 @@ class frmWari_Settei : public rt::Screen {
   void btnUpdate_Click();
   void btnDefault_Click();
 
+  // The five places that run the rate check; they differ in the blank warning and the reset.
+  enum class CheckSite { Edit, EnterKey, LeaveField, EnterButton, Update };
+  bool RateCheck(int index, CheckSite site);
+  rt::TextBox* OpenSelectedField();  // the selected field while it is open, else nullptr
+  bool LoaderCanReadFields();
+  bool WritePrefLine();
+
   Module_Zeko& module_;
   frmZekoFunc* zekoFunc_ = nullptr;
 
