@@ -117,6 +117,21 @@ class frmZekoFunc : public rt::Screen {
   void btnCopy_Click();
   void btnCLear2_Click();
 
+  // Shared steps of the entry handlers.
+  rt::TextBox* KeypadField(bool withQuantity);  // the current field, if the key acts on it
+  void Warn(std::string_view text);
+  void FocusIfAble(rt::Control& control);
+  void AskForSales();  // "販売金額を入力して下さい", focus to the sales field
+  void WarnAndZero(rt::TextBox& field, std::string_view text);
+  void RefuseNotANumber(rt::TextBox& field);
+  void Save();
+  bool AnyPresetEnabled();
+  void EnterOnQuantity();
+  void ApplyTypedDiscount();
+  bool DiscountStep(double rate);
+  bool SaleCanRegister();
+  void EnableOperations();
+
   Module_Zeko& module_;
   frmWari_Settei& settei_;
 
