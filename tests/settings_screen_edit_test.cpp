@@ -487,6 +487,8 @@ TEST(SettingsSave, SavedRatesReachTheRegisterScreen) {
   EXPECT_EQ(s.program.module.int固定割引率と消費税,
             (std::array<std::int16_t, 5>{0, 15, 20, 30, 8}));
   EXPECT_DOUBLE_EQ(s.program.module.dbl消費税率, 0.08);
+  s.type("100").press(s.reg.btnTax);
+  EXPECT_EQ(s.reg.txt販売金額.text(), "108") << "the tax button uses the saved rate";
   EXPECT_THAT(s.boxes->log, IsEmpty());
 }
 
