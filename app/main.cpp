@@ -1,0 +1,22 @@
+// Start-up: the Qt application, the runtime's Qt services and front end, and the program.
+#include <QApplication>
+#include <filesystem>
+#include <memory>
+
+#include "app/program.h"
+#include "runtime/qt/front_end.h"
+#include "runtime/qt/qt_services.h"
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  // The settings file lives beside the program.
+  const std::filesystem::path folder = QCoreApplication::applicationDirPath().toStdString();
+
+  auto keys = std::make_shared<zeko::qt::QtKeySender>();
+  zeko::Program program(zeko::qt::qtServices(folder, keys));
+  zeko::qt::QtFrontEnd frontEnd(program.runtime);
+  keys->attach(frontEnd);
+
+  program.start();
+  return QApplication::exec();
+}

@@ -1,0 +1,520 @@
+#include "runtime/qt/front_end.h"
+
+#include <QCoreApplication>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QObject>
+#include <QPalette>
+#include <QPushButton>
+#include <QThread>
+#include <QWidget>
+#include <cmath>
+
+#include "runtime/qt/fonts.h"
+
+namespace zeko::qt {
+
+namespace {
+
+QString q(const std::string& utf8) {
+  return QString::fromStdString(utf8);
+}
+
+QRect toQRect(const rt::Rect& r) {
+  return {toPixels(r.left), toPixels(r.top), toPixels(r.width), toPixels(r.height)};
+}
+
+QColor toQColor(rt::Color c) {
+  return {c.red, c.green, c.blue};
+}
+
+// The runtime counts characters (code points); QString positions count UTF-16 units.
+int toChars(const QString& text, int units) {
+  int chars = 0;
+  for (int i = 0; i < units && i < static_cast<int>(text.size()); ++i) {
+    if (!text.at(i).isLowSurrogate()) ++chars;
+  }
+  return chars;
+}
+
+int toUnits(const QString& text, int chars) {
+  int units = 0;
+  const int size = static_cast<int>(text.size());
+  for (; chars > 0 && units < size; --chars) {
+    const bool pair =
+        text.at(units).isHighSurrogate() && units + 1 < size && text.at(units + 1).isLowSurrogate();
+    units += pair ? 2 : 1;
+  }
+  return units;
+}
+
+void setCaption(QPushButton& button, const QString& caption) {
+  button.setText(caption);
+  // setText registers the "&" letter as a Qt shortcut, which would click the button behind the
+  // runtime's back; Alt+letter reaches the runtime as a key instead. The underline stays.
+  button.setShortcut(QKeySequence());
+}
+
+// An auto-size label fits its caption. A right-aligned one keeps its right edge, so it stays
+// flush against the field it names whatever the substitute font's widths.
+void fitLabel(QLabel& label, const rt::Control& control) {
+  const QRect design = toQRect(control.place);
+  if (!control.autoSize) {
+    label.setGeometry(design);
+    return;
+  }
+  QSize size = label.wordWrap() ? QSize(design.width(), label.heightForWidth(design.width()))
+                                : label.sizeHint();
+  const int left = control.alignRight ? design.right() + 1 - size.width() : design.left();
+  label.setGeometry(left, design.top(), size.width(), size.height());
+}
+
+void applyColors(QWidget& widget, const rt::Control& control) {
+  if (!control.foreColor && !control.backColor) return;
+  QPalette palette = widget.palette();
+  if (control.foreColor) {
+    const QColor color = toQColor(*control.foreColor);
+    for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
+      palette.setColor(role, color);
+    }
+  }
+  if (control.backColor) {
+    const QColor color = toQColor(*control.backColor);
+    for (auto role : {QPalette::Window, QPalette::Base, QPalette::Button}) {
+      palette.setColor(role, color);
+    }
+    widget.setAutoFillBackground(true);
+  }
+  widget.setPalette(palette);
+}
+
+void quitApplication() {
+  // Before exec() there is no loop to leave yet: leave the first one that starts.
+  if (QThread::currentThread()->loopLevel() > 0) {
+    QCoreApplication::exit(0);
+  } else {
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+  }
+}
+
+class RenderGuard {
+ public:
+  explicit RenderGuard(bool& flag) : flag_(flag), old_(flag) { flag_ = true; }
+  ~RenderGuard() { flag_ = old_; }
+  RenderGuard(const RenderGuard&) = delete;
+  RenderGuard& operator=(const RenderGuard&) = delete;
+
+ private:
+  bool& flag_;
+  bool old_;
+};
+
+}  // namespace
+
+int toPixels(int twips) {
+  return static_cast<int>(std::lround(twips / 15.0));
+}
+
+// Hands every event of the front end's widgets to QtFrontEnd::filter.
+class QtFrontEnd::Input final : public QObject {
+ public:
+  explicit Input(QtFrontEnd& frontEnd) : frontEnd_(frontEnd) {}
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    return frontEnd_.filter(watched, event);
+  }
+
+ private:
+  QtFrontEnd& frontEnd_;
+};
+
+QtFrontEnd::QtFrontEnd(rt::Runtime& runtime)
+    : ended(quitApplication), runtime_(runtime), input_(std::make_unique<Input>(*this)) {
+  installFontSubstitutes();
+  // The runtime decides when the program ends: a message box closed while no screen is shown
+  // (at start-up) must not quit the application.
+  if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+    app->setQuitOnLastWindowClosed(false);
+  }
+  runtime_.setView(this);
+}
+
+QtFrontEnd::~QtFrontEnd() {
+  runtime_.setView(nullptr);
+  RenderGuard guard(rendering_);
+  for (auto& [screen, window] : windows_) destroy(window);
+  windows_.clear();
+  for (const QPointer<QWidget>& widget : closed_) delete widget.data();
+}
+
+QWidget* QtFrontEnd::window(const rt::Screen& screen) const {
+  const auto it = windows_.find(&screen);
+  return it == windows_.end() ? nullptr : it->second.window.data();
+}
+
+QWidget* QtFrontEnd::widget(const rt::Control& control) const {
+  const auto it = windows_.find(&control.screen());
+  if (it == windows_.end()) return nullptr;
+  const auto found = it->second.widgets.find(&control);
+  return found == it->second.widgets.end() ? nullptr : found->second;
+}
+
+void QtFrontEnd::screenShown(rt::Screen& screen) {
+  RenderGuard guard(rendering_);
+  if (QWidget* existing = window(screen)) {
+    existing->show();
+    existing->raise();
+    existing->activateWindow();
+    return;
+  }
+  Window& window = windows_[&screen];
+  window.screen = &screen;
+  auto* top = new QWidget(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                                       Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+  window.window = top;
+  top->setObjectName(q(screen.name()));
+  top->setWindowTitle(q(screen.caption()));
+  top->setFont(toQFont({}, screen.defaultFont));
+  top->setFocusPolicy(Qt::NoFocus);
+  // The layout is absolute, so the window keeps its designed client size.
+  const QRect client = toQRect(screen.client());
+  top->setFixedSize(client.size());
+  top->move(client.topLeft());
+  top->installEventFilter(input_.get());
+  targets_[top] = {&screen, nullptr};
+
+  // Frames first, each after its own container: a control created later lies above, so the
+  // buttons placed over a frame without belonging to it stay on top and take the clicks.
+  std::vector<rt::Control*> pending;
+  for (rt::Control* control : screen.controls()) {
+    if (control->kind() == rt::ControlKind::Frame) pending.push_back(control);
+  }
+  while (!pending.empty()) {
+    const auto before = pending.size();
+    std::erase_if(pending, [&](rt::Control* frame) {
+      if (frame->container && !window.widgets.count(frame->container)) return false;
+      build(window, *frame);
+      return true;
+    });
+    if (pending.size() == before) break;  // a frame inside a frame that is not on the screen
+  }
+  for (rt::Control* control : screen.controls()) {
+    if (control->kind() != rt::ControlKind::Frame) build(window, *control)->raise();
+  }
+
+  syncState(window);
+  top->show();
+  top->activateWindow();
+  syncFocus(window);
+  syncSelection(window);
+}
+
+QWidget* QtFrontEnd::build(Window& window, rt::Control& control) {
+  QWidget* parent = window.window.data();
+  if (control.container) {
+    const auto it = window.widgets.find(control.container);
+    if (it != window.widgets.end()) parent = it->second;
+  }
+  QWidget* widget = nullptr;
+  switch (control.kind()) {
+    case rt::ControlKind::Frame:
+      widget = new QGroupBox(parent);
+      break;
+    case rt::ControlKind::Label: {
+      auto* label = new QLabel(parent);
+      label->setTextFormat(Qt::PlainText);
+      // A label wraps its caption within its width; only an auto-size label without word wrap
+      // grows sideways on one line instead.
+      label->setWordWrap(control.wordWrap || !control.autoSize);
+      label->setAlignment(Qt::AlignTop | (control.alignRight ? Qt::AlignRight : Qt::AlignLeft));
+      widget = label;
+      break;
+    }
+    case rt::ControlKind::TextBox: {
+      auto* edit = new QLineEdit(parent);
+      edit->setAlignment(Qt::AlignVCenter | (control.alignRight ? Qt::AlignRight : Qt::AlignLeft));
+      connectTextBox(*edit, static_cast<rt::TextBox&>(control));
+      widget = edit;
+      break;
+    }
+    case rt::ControlKind::Button: {
+      auto* button = new QPushButton(parent);
+      // Enter goes to the runtime, which clicks the focused button; no default button.
+      button->setAutoDefault(false);
+      button->setDefault(false);
+      widget = button;
+      break;
+    }
+  }
+  widget->setObjectName(control.index() < 0
+                            ? q(control.name())
+                            : q(control.name()) + '(' + QString::number(control.index()) + ')');
+  // Qt never moves the focus by itself: a click or Tab goes to the runtime, render() follows it.
+  widget->setFocusPolicy(Qt::NoFocus);
+  widget->setFont(toQFont(control.font, control.screen().defaultFont));
+  widget->setGeometry(toQRect(control.place));
+  applyColors(*widget, control);
+  if (!control.accessibleName.empty()) widget->setAccessibleName(q(control.accessibleName));
+  widget->installEventFilter(input_.get());
+  window.widgets[&control] = widget;
+  targets_[widget] = {&control.screen(), &control};
+  return widget;
+}
+
+void QtFrontEnd::connectTextBox(QLineEdit& edit, rt::TextBox& box) {
+  QObject::connect(&edit, &QLineEdit::textEdited, &edit, [this, &edit, &box](const QString& text) {
+    if (targets_.count(&edit)) {
+      forward(
+          [&] { runtime_.edit(box, text.toStdString(), toChars(text, edit.cursorPosition())); });
+    }
+  });
+  QObject::connect(&edit, &QLineEdit::cursorPositionChanged, &edit,
+                   [this, &edit, &box] { reportSelection(edit, box); });
+  QObject::connect(&edit, &QLineEdit::selectionChanged, &edit,
+                   [this, &edit, &box] { reportSelection(edit, box); });
+}
+
+void QtFrontEnd::reportSelection(QLineEdit& edit, rt::TextBox& box) {
+  if (rendering_ || !targets_.count(&edit)) return;
+  const QString text = edit.text();
+  // A native edit reports its caret with the new text; until then the runtime has the old one.
+  if (text.toStdString() != box.text()) return;
+  int start = edit.cursorPosition(), end = start;
+  if (edit.hasSelectedText()) {
+    start = edit.selectionStart();
+    end = edit.selectionEnd();
+  }
+  const int startChars = toChars(text, start), lengthChars = toChars(text, end) - startChars;
+  if (startChars == box.selStart() && lengthChars == box.selLength()) return;
+  forward([&] { runtime_.select(box, startChars, lengthChars); });
+}
+
+void QtFrontEnd::screenClosed(rt::Screen& screen) {
+  const auto it = windows_.find(&screen);
+  if (it == windows_.end()) return;
+  RenderGuard guard(rendering_);
+  destroy(it->second);
+  windows_.erase(it);
+}
+
+void QtFrontEnd::destroy(Window& window) {
+  for (const auto& [control, widget] : window.widgets) targets_.erase(widget);
+  window.widgets.clear();
+  if (QWidget* top = window.window.data()) {
+    targets_.erase(top);
+    top->hide();
+    // The close often comes from inside an event of this very window (the exit button).
+    top->deleteLater();
+    closed_.push_back(top);
+  }
+  std::erase_if(closed_, [](const QPointer<QWidget>& widget) { return widget.isNull(); });
+}
+
+void QtFrontEnd::programEnded() {
+  {
+    RenderGuard guard(rendering_);
+    for (auto& [screen, window] : windows_) destroy(window);
+    windows_.clear();
+  }
+  if (ended) ended();
+}
+
+void QtFrontEnd::render() {
+  RenderGuard guard(rendering_);
+  for (auto& [screen, window] : windows_) {
+    if (window.window && screen->loaded()) sync(window);
+  }
+}
+
+// State first (a control may be enabled and focused by the same handler), then the focus, then
+// the caret: moving Qt's focus clears the selection of the line edit that loses it.
+void QtFrontEnd::sync(Window& window) {
+  syncState(window);
+  syncFocus(window);
+  syncSelection(window);
+}
+
+void QtFrontEnd::syncState(Window& window) {
+  QWidget& top = *window.window;
+  const QString title = q(window.screen->caption());
+  if (top.windowTitle() != title) top.setWindowTitle(title);
+  for (rt::Control* each : window.screen->controls()) {
+    const auto found = window.widgets.find(each);
+    if (found == window.widgets.end()) continue;
+    rt::Control& control = *each;
+    QWidget* widget = found->second;
+    switch (control.kind()) {
+      case rt::ControlKind::Frame: {
+        auto& frame = static_cast<QGroupBox&>(*widget);
+        const QString caption = q(static_cast<rt::Frame&>(control).caption());
+        if (frame.title() != caption) frame.setTitle(caption);
+        break;
+      }
+      case rt::ControlKind::Label: {
+        auto& label = static_cast<QLabel&>(*widget);
+        const QString caption = q(static_cast<rt::Label&>(control).caption());
+        if (label.text() != caption) {
+          label.setText(caption);
+          fitLabel(label, control);
+        }
+        break;
+      }
+      case rt::ControlKind::TextBox: {
+        auto& edit = static_cast<QLineEdit&>(*widget);
+        auto& box = static_cast<rt::TextBox&>(control);
+        const QString text = q(box.text());
+        if (edit.text() != text) edit.setText(text);
+        if (edit.isReadOnly() != box.readOnly()) edit.setReadOnly(box.readOnly());
+        break;
+      }
+      case rt::ControlKind::Button: {
+        auto& button = static_cast<QPushButton&>(*widget);
+        const QString caption = q(static_cast<rt::Button&>(control).caption());
+        if (button.text() != caption) setCaption(button, caption);
+        break;
+      }
+    }
+    if (widget->isEnabled() != control.enabled()) widget->setEnabled(control.enabled());
+  }
+}
+
+void QtFrontEnd::syncFocus(Window& window) {
+  QWidget& top = *window.window;
+  rt::Control* focused = runtime_.focused();
+  QWidget* target = nullptr;
+  if (focused && &focused->screen() == window.screen) {
+    const auto it = window.widgets.find(focused);
+    if (it != window.widgets.end()) target = it->second;
+  }
+  QWidget* current = top.focusWidget();
+  if (target && current != target) {
+    target->setFocus(Qt::OtherFocusReason);
+  } else if (!target && current) {
+    current->clearFocus();
+  }
+}
+
+void QtFrontEnd::syncSelection(Window& window) {
+  for (auto& [control, widget] : window.widgets) {
+    if (control->kind() != rt::ControlKind::TextBox) continue;
+    auto& edit = static_cast<QLineEdit&>(*widget);
+    const auto& box = static_cast<const rt::TextBox&>(*control);
+    const QString text = edit.text();
+    const int start = toUnits(text, box.selStart());
+    const int end = toUnits(text, box.selStart() + box.selLength());
+    if (start == end) {
+      if (edit.hasSelectedText() || edit.cursorPosition() != start) edit.setCursorPosition(start);
+    } else if (!edit.hasSelectedText() || edit.selectionStart() != start ||
+               edit.selectionEnd() != end) {
+      edit.setSelection(start, end - start);
+    }
+  }
+}
+
+template <class Report>
+void QtFrontEnd::forward(Report&& report) {
+  if (rendering_ || runtime_.ended()) return;
+  report();
+  // The runtime renders after what it dispatched; input it ignored (while a handler runs) left
+  // the widget out of step, so put it back in any case. render() compares, so this is cheap.
+  if (!runtime_.ended()) render();
+}
+
+bool QtFrontEnd::filter(QObject* watched, QEvent* event) {
+  if (rendering_) return false;
+  const auto it = targets_.find(watched);
+  if (it == targets_.end()) return false;
+  rt::Screen& screen = *it->second.screen;
+  rt::Control* control = it->second.control;
+
+  switch (event->type()) {
+    case QEvent::Close:
+      if (control) return false;
+      // The close box asks; the runtime closes the screen (or not) and calls screenClosed.
+      event->ignore();
+      forward([&] { runtime_.close(screen); });
+      return true;
+
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick: {
+      if (!control) return false;
+      const auto& mouse = static_cast<const QMouseEvent&>(*event);
+      if (control->kind() == rt::ControlKind::Button) {
+        // Swallowed: Qt's own click would be a second one, and on the release.
+        if (mouse.button() == Qt::LeftButton) {
+          forward([&] { runtime_.press(static_cast<rt::Button&>(*control)); });
+        }
+        return true;
+      }
+      if (control->kind() == rt::ControlKind::TextBox) {
+        if (runtime_.focused() != control) forward([&] { runtime_.focus(*control); });
+        // Where the runtime let the focus in, the line edit places the caret itself.
+        return runtime_.focused() != control;
+      }
+      return false;
+    }
+    case QEvent::MouseButtonRelease:
+      return control && control->kind() == rt::ControlKind::Button;
+
+    case QEvent::KeyPress:
+      return keyPress(static_cast<const QKeyEvent&>(*event));
+
+    default:
+      return false;
+  }
+}
+
+bool QtFrontEnd::keyPress(const QKeyEvent& event) {
+  const Qt::KeyboardModifiers modifiers = event.modifiers();
+  const bool shift = modifiers.testFlag(Qt::ShiftModifier);
+  switch (event.key()) {
+    case Qt::Key_Tab:
+      forward([&] { runtime_.key(rt::kKeyTab, shift); });
+      return true;
+    case Qt::Key_Backtab:
+      forward([&] { runtime_.key(rt::kKeyTab, true); });
+      return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      forward([&] { runtime_.key(rt::kKeyEnter); });
+      return true;
+    case Qt::Key_Escape:
+      forward([&] { runtime_.key(rt::kKeyEsc); });
+      return true;
+    default:
+      break;
+  }
+  const int key = event.key();
+  if (modifiers.testFlag(Qt::AltModifier) && !modifiers.testFlag(Qt::ControlModifier)) {
+    if ((key >= Qt::Key_A && key <= Qt::Key_Z) || (key >= Qt::Key_0 && key <= Qt::Key_9)) {
+      forward([&] { runtime_.accessKey(static_cast<char>(key)); });
+      return true;
+    }
+    return false;
+  }
+  // Ctrl and Meta combinations are the line edit's own (copy, paste, undo, select all).
+  if (modifiers.testFlag(Qt::ControlModifier) || modifiers.testFlag(Qt::MetaModifier)) {
+    return false;
+  }
+  // Backspace is a key the KeyPress handlers see (8), so the runtime makes its edit; Space is a
+  // character for a text box and a click for a button, as the runtime decides.
+  if (key == Qt::Key_Backspace) {
+    forward([&] { runtime_.key(rt::kKeyBack); });
+    return true;
+  }
+  if (key == Qt::Key_Space) {
+    forward([&] { runtime_.key(rt::kKeySpace); });
+    return true;
+  }
+  const QString text = event.text();
+  // Delete and the caret keys carry no printable text: the line edit's own, reported after.
+  if (text.isEmpty() || !text.at(0).isPrint()) return false;
+  forward([&] { runtime_.type(text.toStdString()); });
+  return true;
+}
+
+}  // namespace zeko::qt

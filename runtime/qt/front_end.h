@@ -1,0 +1,92 @@
+// The Qt Widgets front end: draws the runtime's screens as real windows and reports what the
+// operator does to the runtime.
+//
+// The runtime owns focus, presses, keys, typing and screen lifecycle (runtime/forms.h), so the
+// widgets here hold no behaviour and take no decisions. Qt's own focus and click handling is kept
+// out of the way: every widget has Qt::NoFocus (Qt never moves the focus by itself), button
+// presses are swallowed after they are reported, and typed characters, Backspace, Space, Tab,
+// Enter, Esc and the access keys go to the runtime. What Qt still does natively are the edits
+// inside a line edit that the runtime does not model (Delete, cut and paste, undo, input methods,
+// caret and selection moves); those are reported after the fact through edit() and select().
+//
+// render() copies the runtime's state into the widgets, comparing before it sets, and reports
+// nothing back while it runs.
+#pragma once
+
+#include <QPointer>
+#include <functional>
+#include <map>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "runtime/forms.h"
+
+class QEvent;
+class QKeyEvent;
+class QLineEdit;
+class QObject;
+class QWidget;
+
+namespace zeko::qt {
+
+// Twips to pixels at 96 DPI.
+int toPixels(int twips);
+
+class QtFrontEnd final : public rt::View {
+ public:
+  // Becomes the runtime's view until it is destroyed.
+  explicit QtFrontEnd(rt::Runtime& runtime);
+  ~QtFrontEnd() override;
+  QtFrontEnd(const QtFrontEnd&) = delete;
+  QtFrontEnd& operator=(const QtFrontEnd&) = delete;
+
+  void screenShown(rt::Screen& screen) override;
+  void screenClosed(rt::Screen& screen) override;
+  void render() override;
+  void programEnded() override;
+
+  // The window of a shown screen and the widget of one of its controls; nullptr otherwise.
+  QWidget* window(const rt::Screen& screen) const;
+  QWidget* widget(const rt::Control& control) const;
+
+  // What happens once the program has ended; by default the application's event loop quits.
+  std::function<void()> ended;
+
+ private:
+  class Input;
+  struct Target {
+    rt::Screen* screen;
+    rt::Control* control;  // nullptr: the window itself
+  };
+  struct Window {
+    rt::Screen* screen = nullptr;
+    QPointer<QWidget> window;
+    std::unordered_map<const rt::Control*, QWidget*> widgets;
+  };
+
+  QWidget* build(Window& window, rt::Control& control);
+  void connectTextBox(QLineEdit& edit, rt::TextBox& box);
+  void sync(Window& window);
+  void syncState(Window& window);
+  void syncFocus(Window& window);
+  void syncSelection(Window& window);
+  void destroy(Window& window);
+
+  bool filter(QObject* watched, QEvent* event);
+  bool keyPress(const QKeyEvent& event);
+  void reportSelection(QLineEdit& edit, rt::TextBox& box);
+  // Runs one report to the runtime and renders what it left; nothing while rendering.
+  template <class Report>
+  void forward(Report&& report);
+
+  rt::Runtime& runtime_;
+  std::unique_ptr<Input> input_;
+  std::map<const rt::Screen*, Window> windows_;
+  std::unordered_map<const QObject*, Target> targets_;
+  // Closed windows wait for deleteLater, as the close may come from inside one of their events.
+  std::vector<QPointer<QWidget>> closed_;
+  bool rendering_ = false;
+};
+
+}  // namespace zeko::qt

@@ -1,0 +1,141 @@
+#include "runtime/qt/qt_services.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QWidget>
+
+#include "runtime/forms.h"
+#include "runtime/qt/front_end.h"
+
+namespace zeko::qt {
+
+namespace {
+
+QMessageBox::Icon toQIcon(rt::Icon icon) {
+  switch (icon) {
+    case rt::Icon::Warning:
+      return QMessageBox::Warning;
+    case rt::Icon::Error:
+      return QMessageBox::Critical;
+    case rt::Icon::Information:
+      return QMessageBox::Information;
+    case rt::Icon::None:
+      break;
+  }
+  return QMessageBox::NoIcon;
+}
+
+struct Stroke {
+  int key;
+  Qt::KeyboardModifiers modifiers;
+  QString text;
+};
+
+std::vector<Stroke> parseKeys(std::string_view keys) {
+  std::vector<Stroke> strokes;
+  Qt::KeyboardModifiers modifiers;
+  for (const QChar c : QString::fromUtf8(keys.data(), static_cast<qsizetype>(keys.size()))) {
+    if (c == u'^') {
+      modifiers |= Qt::ControlModifier;
+    } else if (c == u'+') {
+      modifiers |= Qt::ShiftModifier;
+    } else if (c == u'%') {
+      modifiers |= Qt::AltModifier;
+    } else {
+      const QChar upper = c.toUpper();
+      // Qt's key codes for letters and digits are their upper-case character codes.
+      const int key = upper.isLetterOrNumber() && upper.unicode() < 0x80
+                          ? static_cast<int>(upper.unicode())
+                          : static_cast<int>(Qt::Key_unknown);
+      QString text(c);
+      // With Ctrl a letter's text is its control character, as a real keyboard sends it.
+      if (modifiers.testFlag(Qt::ControlModifier) && upper >= u'A' && upper <= u'Z') {
+        text = QChar(upper.unicode() - u'A' + 1);
+      }
+      strokes.push_back({key, modifiers, text});
+      modifiers = {};
+    }
+  }
+  return strokes;
+}
+
+}  // namespace
+
+rt::Answer QtMessageBoxes::show(const rt::Box& box) {
+  QMessageBox message(toQIcon(box.icon), QString::fromStdString(box.title),
+                      QString::fromStdString(box.text), QMessageBox::NoButton,
+                      QApplication::activeWindow());
+  message.setTextFormat(Qt::PlainText);
+  message.setWindowModality(Qt::ApplicationModal);
+  if (box.buttons == rt::Buttons::YesNoCancel) {
+    message.addButton(QMessageBox::Yes)->setText(QStringLiteral("はい(&Y)"));
+    message.addButton(QMessageBox::No)->setText(QStringLiteral("いいえ(&N)"));
+    message.addButton(QMessageBox::Cancel)->setText(QStringLiteral("キャンセル"));
+    message.setDefaultButton(QMessageBox::Yes);
+    message.setEscapeButton(QMessageBox::Cancel);
+  } else {
+    message.addButton(QMessageBox::Ok)->setText(QStringLiteral("OK"));
+    message.setDefaultButton(QMessageBox::Ok);
+    message.setEscapeButton(QMessageBox::Ok);
+  }
+  message.exec();
+  // Closing the box with its close box or Esc counts as its escape button.
+  QAbstractButton* clicked = message.clickedButton();
+  switch (clicked ? message.standardButton(clicked)
+                  : message.standardButton(message.escapeButton())) {
+    case QMessageBox::Yes:
+      return rt::Answer::Yes;
+    case QMessageBox::No:
+      return rt::Answer::No;
+    case QMessageBox::Cancel:
+      return rt::Answer::Cancel;
+    default:
+      return rt::Answer::Ok;
+  }
+}
+
+void QtClipboard::setText(const std::string& text) {
+  QGuiApplication::clipboard()->setText(QString::fromStdString(text));
+}
+
+std::string QtClipboard::text() const {
+  return QGuiApplication::clipboard()->text().toStdString();
+}
+
+void QtKeySender::send(rt::Runtime& runtime, std::string_view keys) {
+  if (!frontEnd_) return;
+  // The widget must show the runtime's text and selection before it acts on the keys.
+  frontEnd_->render();
+  rt::Control* focused = runtime.focused();
+  QWidget* target = focused ? frontEnd_->widget(*focused) : nullptr;
+  if (!target) return;
+  for (const Stroke& stroke : parseKeys(keys)) {
+    const auto key = static_cast<Qt::Key>(stroke.key);
+    QKeyEvent press(QEvent::KeyPress, key, stroke.modifiers, stroke.text);
+    QCoreApplication::sendEvent(target, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, stroke.modifiers, stroke.text);
+    QCoreApplication::sendEvent(target, &release);
+  }
+}
+
+void QtEventPump::doEvents() {
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+rt::Services qtServices(std::filesystem::path appFolder, std::shared_ptr<QtKeySender> keys) {
+  rt::Services services;
+  services.boxes = std::make_shared<QtMessageBoxes>();
+  services.clipboard = std::make_shared<QtClipboard>();
+  services.keys = std::move(keys);
+  services.events = std::make_shared<QtEventPump>();
+  services.appFolder = std::move(appFolder);
+  return services;
+}
+
+}  // namespace zeko::qt

@@ -1,0 +1,574 @@
+// The real program on real Qt widgets (offscreen): what the operator sees, and that the
+// operator's clicks and keys reach the runtime in the order its rules need.
+//
+// Mouse events go to the window, not to the widget, so a click is hit-tested at its position as
+// the window system's would be; keys go to the widget that has the keyboard focus.
+#include "runtime/qt/front_end.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QWindow>
+#include <algorithm>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "app/program.h"
+#include "runtime/qt/fonts.h"
+#include "runtime/qt/qt_services.h"
+#include "support/by_name.h"
+#include "support/session.h"
+
+namespace zeko::qt {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+rt::Services servicesFor(const std::filesystem::path& folder,
+                         const std::shared_ptr<test::ScriptedBoxes>& boxes,
+                         const std::shared_ptr<QtKeySender>& keys) {
+  rt::Services services = qtServices(folder, keys);
+  services.boxes = boxes;  // modal boxes would wait for an operator
+  return services;
+}
+
+// The operator's hand: real mouse and key events, delivered at once.
+void mouse(QWidget& widget, QEvent::Type type, Qt::MouseButtons held) {
+  QWindow* window = widget.window()->windowHandle();
+  if (!window) throw std::runtime_error("widget not shown");
+  const QPoint at = widget.mapTo(widget.window(), widget.rect().center());
+  QMouseEvent event(type, at, widget.mapToGlobal(widget.rect().center()), Qt::LeftButton, held,
+                    Qt::NoModifier);
+  QCoreApplication::sendEvent(window, &event);
+}
+
+void click(QWidget& widget) {
+  mouse(widget, QEvent::MouseButtonPress, Qt::LeftButton);
+  mouse(widget, QEvent::MouseButtonRelease, Qt::NoButton);
+}
+
+// What a widget gets for a double click: the second press comes as a double-click event.
+void doubleClick(QWidget& widget) {
+  click(widget);
+  mouse(widget, QEvent::MouseButtonDblClick, Qt::LeftButton);
+  mouse(widget, QEvent::MouseButtonRelease, Qt::NoButton);
+}
+
+void key(QWidget& widget, int key, Qt::KeyboardModifiers modifiers, const QString& text = {}) {
+  QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
+  QCoreApplication::sendEvent(&widget, &press);
+  QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
+  QCoreApplication::sendEvent(&widget, &release);
+}
+
+// The text a keyboard sends with a key.
+QString keyText(Qt::Key key, Qt::KeyboardModifiers modifiers) {
+  switch (key) {
+    case Qt::Key_Return:
+      return "\r";
+    case Qt::Key_Space:
+      return " ";
+    case Qt::Key_Backspace:
+      return "\b";
+    case Qt::Key_Tab:
+      return "\t";
+    case Qt::Key_Escape:
+      return "\x1b";
+    case Qt::Key_Delete:
+      return "\x7f";
+    default:
+      break;
+  }
+  if (key >= Qt::Key_A && key <= Qt::Key_Z) {
+    const QChar letter(key);
+    return modifiers.testFlag(Qt::ShiftModifier) ? QString(letter) : QString(letter.toLower());
+  }
+  return {};
+}
+
+void keyClicks(QWidget& widget, const QString& text) {
+  for (const QChar c : text) {
+    const QChar upper = c.toUpper();
+    const int code = upper.isLetterOrNumber() ? upper.unicode() : int{Qt::Key_unknown};
+    key(widget, code, Qt::NoModifier, QString(c));
+  }
+}
+
+// The program as main() wires it, in a temporary application folder, with scripted boxes.
+class Desk {
+ public:
+  explicit Desk(std::string_view prefFile = test::kDefaultFile)
+      : program(servicesFor(folder.path(), boxes, keys)), frontEnd(program.runtime) {
+    std::ofstream(folder.path() / "ZekoPref.txt", std::ios::binary) << prefFile;
+    frontEnd.ended = [this] { ++endings; };
+    keys->attach(frontEnd);
+    program.start();
+  }
+
+  test::TempFolder folder;
+  std::shared_ptr<test::ScriptedBoxes> boxes = std::make_shared<test::ScriptedBoxes>();
+  std::shared_ptr<QtKeySender> keys = std::make_shared<QtKeySender>();
+  Program program;
+  QtFrontEnd frontEnd;
+  int endings = 0;
+
+  frmZekoFunc& reg = program.frmZekoFunc;
+  frmWari_Settei& set = program.frmWari_Settei;
+
+  template <class W = QWidget>
+  W& widget(const rt::Control& control) {
+    W* found = qobject_cast<W*>(frontEnd.widget(control));
+    if (!found) throw std::runtime_error("no widget for " + control.name());
+    return *found;
+  }
+  QWidget& window(const rt::Screen& screen) {
+    QWidget* found = frontEnd.window(screen);
+    if (!found) throw std::runtime_error("no window for " + screen.name());
+    return *found;
+  }
+  // Where the keyboard's keys go: the focus widget of the active screen's window.
+  QWidget& keyTarget() {
+    QWidget& top = window(*program.runtime.activeScreen());
+    return top.focusWidget() ? *top.focusWidget() : top;
+  }
+
+  Desk& click(const rt::Control& control) {
+    qt::click(widget(control));
+    return *this;
+  }
+  Desk& key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    qt::key(keyTarget(), key, modifiers, keyText(key, modifiers));
+    return *this;
+  }
+  Desk& type(const QString& text) {
+    keyClicks(keyTarget(), text);
+    return *this;
+  }
+  QString shown(const rt::TextBox& box) { return widget<QLineEdit>(box).text(); }
+  QWidget* qtFocus(const rt::Screen& screen) { return window(screen).focusWidget(); }
+};
+
+QString q(std::string_view utf8) {
+  return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+}
+
+// --- what the operator sees ---
+
+TEST(Window, StartUpShowsTheRegisterWindowWithThePresetCaptionsFromTheFile) {
+  Desk d("5;15;25;8;\r\n");
+  QWidget& top = d.window(d.reg);
+  EXPECT_TRUE(top.isVisible());
+  EXPECT_EQ(top.windowTitle(), "ゼコ機能");
+  EXPECT_EQ(top.frameGeometry().topLeft(), QPoint(54, 125));  // the design position
+  EXPECT_EQ(top.size(), QSize(503, 455));                     // the client area
+  EXPECT_EQ(d.widget<QPushButton>(d.reg.btn割引率[1]).text(), "5");
+  EXPECT_EQ(d.widget<QPushButton>(d.reg.btn割引率[2]).text(), "15");
+  EXPECT_EQ(d.widget<QPushButton>(d.reg.btn割引率[3]).text(), "25");
+  EXPECT_EQ(d.shown(d.reg.txt合計金額), "0");
+  EXPECT_TRUE(d.widget<QLineEdit>(d.reg.txt合計金額).isReadOnly());
+  EXPECT_EQ(d.shown(d.reg.txt販売金額), "0");
+  EXPECT_EQ(d.shown(d.reg.txt割引率), "0");
+  EXPECT_EQ(d.shown(d.reg.txt個数), "1");
+  EXPECT_EQ(d.qtFocus(d.reg), &d.widget(d.reg.txt販売金額));
+  // The settings screen is loaded hidden at start-up: no window for it yet.
+  EXPECT_EQ(d.frontEnd.window(d.set), nullptr);
+  EXPECT_THAT(d.boxes->log, IsEmpty());
+}
+
+struct PlaceRow {
+  std::string name;
+  rt::Control& (*control)(Desk&);
+  QRect geometry;  // in the control's container
+};
+
+void PrintTo(const PlaceRow& row, std::ostream* os) { *os << row.name; }
+
+class Place : public ::testing::TestWithParam<PlaceRow> {};
+
+TEST_P(Place, ControlsSitAtTheirTwipsOverFifteen) {
+  Desk d;
+  rt::Control& control = GetParam().control(d);
+  if (&control.screen() == &d.set) d.click(d.reg.btnWari_Settei);
+  QWidget& w = d.widget(control);
+  EXPECT_EQ(w.geometry(), GetParam().geometry);
+  QWidget* container =
+      control.container ? &d.widget(*control.container) : &d.window(control.screen());
+  EXPECT_EQ(w.parentWidget(), container);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layout, Place,
+    ::testing::Values(
+        PlaceRow{"SalesField",
+                 [](Desk& d) -> rt::Control& { return d.reg.txt販売金額; },
+                 {88, 64, 137, 25}},
+        PlaceRow{"TotalFieldInItsFrame",
+                 [](Desk& d) -> rt::Control& { return d.reg.txt合計金額; },
+                 {80, 16, 201, 25}},
+        PlaceRow{"QuantityButtonInItsFrame",
+                 [](Desk& d) -> rt::Control& { return d.reg.btnCount; },
+                 {8, 16, 41, 41}},
+        PlaceRow{"CutKeyTwoRowsTall",
+                 [](Desk& d) -> rt::Control& { return d.reg.btnCut; },
+                 {440, 120, 41, 89}},
+        PlaceRow{
+            "HintLabel", [](Desk& d) -> rt::Control& { return d.reg.Label2; }, {8, 384, 281, 57}},
+        PlaceRow{"ExitButton",
+                 [](Desk& d) -> rt::Control& { return d.reg.btnQuit; },
+                 {416, 368, 63, 56}},
+        PlaceRow{"SettingsField4",
+                 [](Desk& d) -> rt::Control& { return d.set.txt固定割引率と消費税[4]; },
+                 {116, 152, 60, 30}},
+        PlaceRow{"SettingsCancelInItsFrame",
+                 [](Desk& d) -> rt::Control& { return d.set.btnCancel; },
+                 {120, 64, 89, 33}}),
+    test::ByName{});
+
+TEST(Window, ButtonsOverAFrameTakeTheClicksAtTheirPlace) {
+  Desk d;
+  QWidget& top = d.window(d.reg);
+  for (rt::Button* button : {&d.reg.btnUpdate, &d.reg.btnCancel, &d.reg.btnSetFocus1,
+                             &d.reg.btnSetFocus2, &d.reg.btn割引率[1], &d.reg.btn割引率[3]}) {
+    QWidget& w = d.widget(*button);
+    EXPECT_EQ(top.childAt(w.mapTo(&top, w.rect().center())), &w) << button->name();
+  }
+}
+
+TEST(Window, StylesFollowTheLayout) {
+  Desk d;
+  auto& hint = d.widget<QLabel>(d.reg.Label2);
+  EXPECT_TRUE(hint.wordWrap());
+  EXPECT_TRUE(hint.autoFillBackground());
+  EXPECT_EQ(hint.palette().color(QPalette::WindowText), QColor(0, 0, 255));
+  EXPECT_EQ(hint.palette().color(QPalette::Window), QColor(255, 255, 192));
+  EXPECT_TRUE(d.widget<QLineEdit>(d.reg.txt販売金額).alignment().testFlag(Qt::AlignRight));
+  EXPECT_EQ(d.widget<QGroupBox>(d.reg.Frame4).title(), "割引（％）");
+  // The access key is underlined but is no Qt shortcut: Alt+C goes to the runtime.
+  auto& quit = d.widget<QPushButton>(d.reg.btnQuit);
+  EXPECT_EQ(quit.text(), "終了(&C)");
+  EXPECT_TRUE(quit.shortcut().isEmpty());
+  EXPECT_FALSE(quit.autoDefault());
+}
+
+TEST(Fonts, PointsAreNinetySixDpiPixelsAndJapaneseGlyphsAreThere) {
+  Desk d;
+  EXPECT_EQ(d.widget(d.reg.txt販売金額).font().pixelSize(), 16);  // 12 pt
+  EXPECT_EQ(d.widget(d.reg.btnCut).font().pixelSize(), 14);       // 10.5 pt
+  EXPECT_EQ(d.widget(d.reg.btnEnter).font().pixelSize(), 13);     // 9.75 pt
+  EXPECT_EQ(d.widget(d.reg.Frame3).font().pixelSize(), 12);       // the default, 9 pt
+
+  for (rt::Control* control : d.reg.controls()) {
+    QWidget& w = d.widget(*control);
+    QString caption;
+    if (auto* button = qobject_cast<QPushButton*>(&w)) caption = button->text();
+    if (auto* label = qobject_cast<QLabel*>(&w)) caption = label->text();
+    if (auto* frame = qobject_cast<QGroupBox*>(&w)) caption = frame->title();
+    const QFontMetrics metrics(w.font());
+    for (const char32_t c : caption.toUcs4()) {
+      EXPECT_TRUE(metrics.inFontUcs4(c))
+          << control->name() << ": U+" << std::hex << static_cast<unsigned>(c) << " missing in "
+          << QFontInfo(w.font()).family().toStdString();
+    }
+  }
+}
+
+// --- the operator's input reaches the runtime ---
+
+TEST(Mouse, AClickOnAButtonTakesTheFocusFirst) {
+  Desk d;
+  d.click(d.reg.btnSetFocus2);
+  EXPECT_EQ(d.program.runtime.focused(), &d.reg.txt割引率);
+  EXPECT_EQ(d.reg.currentField(), frmZekoFunc::kDiscountField);
+  EXPECT_EQ(d.qtFocus(d.reg), &d.widget(d.reg.txt割引率));
+}
+
+TEST(Mouse, AWarningOnLeavingTheFieldUsesTheClickUp) {
+  Desk d;
+  d.type("abc").click(d.reg.btnSetFocus2);
+  // The sales field's check ran on the press, warned and reset the text; the click itself did
+  // not run, so the focus went to the button the operator pressed and not on to the discount.
+  EXPECT_THAT(d.boxes->log, ElementsAre(test::Warning("数値以外は入力できません")));
+  EXPECT_EQ(d.shown(d.reg.txt販売金額), "0");
+  EXPECT_EQ(d.program.runtime.focused(), &d.reg.btnSetFocus2);
+  EXPECT_EQ(d.reg.currentField(), frmZekoFunc::kSalesField);
+}
+
+TEST(Mouse, KeypadClicksEditTheCurrentFieldOncePerPress) {
+  Desk d;
+  d.click(d.reg.btnNUM[1]).click(d.reg.btnNUM[2]);
+  EXPECT_EQ(d.shown(d.reg.txt販売金額), "12");
+  // A double click is two presses, Qt's own click adds none.
+  doubleClick(d.widget(d.reg.btnNUM[5]));
+  EXPECT_EQ(d.shown(d.reg.txt販売金額), "1255");
+  EXPECT_EQ(d.reg.txt販売金額.text(), "1255");
+}
+
+TEST(Mouse, AClickIntoAFieldGivesItTheFocus) {
+  Desk d;
+  click(d.widget(d.reg.txt個数));
+  EXPECT_EQ(d.program.runtime.focused(), &d.reg.txt個数);
+  EXPECT_EQ(d.reg.currentField(), frmZekoFunc::kQuantityField);
+  d.type("3");
+  EXPECT_EQ(d.shown(d.reg.txt個数), "13");
+  // Back in the sales field, the quantity is 1 again.
+  click(d.widget(d.reg.txt販売金額));
+  EXPECT_EQ(d.shown(d.reg.txt個数), "1");
+  EXPECT_EQ(d.qtFocus(d.reg), &d.widget(d.reg.txt販売金額));
+}
+
+TEST(Mouse, APressOnADisabledButtonDoesNothing) {
+  Desk d;
+  d.click(d.reg.btnWari_Settei);
+  QWidget& quit = d.widget(d.set.btnQuit);  // 戻る, disabled while edited
+  ASSERT_FALSE(quit.isEnabled());
+  click(quit);
+  EXPECT_TRUE(d.window(d.set).isVisible());
+  EXPECT_EQ(d.frontEnd.window(d.reg), nullptr);
+}
+
+TEST(Keyboard, TypedCharactersGoInAtTheCaretAndNativeEditsAreReported) {
+  Desk d;
+  auto& sales = d.widget<QLineEdit>(d.reg.txt販売金額);
+  d.type("899");
+  EXPECT_EQ(d.reg.txt販売金額.text(), "0899");
+  EXPECT_EQ(sales.text(), "0899");
+  EXPECT_EQ(sales.cursorPosition(), 4);
+
+  d.key(Qt::Key_Home).key(Qt::Key_Delete);  // Qt's own edit, reported afterwards
+  EXPECT_EQ(d.reg.txt販売金額.text(), "899");
+  EXPECT_EQ(d.reg.txt販売金額.selStart(), 0);
+
+  d.key(Qt::Key_End).key(Qt::Key_Left, Qt::ShiftModifier).key(Qt::Key_Left, Qt::ShiftModifier);
+  EXPECT_EQ(d.reg.txt販売金額.selStart(), 1);
+  EXPECT_EQ(d.reg.txt販売金額.selLength(), 2);
+  d.type("5");  // replaces the selection
+  EXPECT_EQ(sales.text(), "85");
+  d.key(Qt::Key_Backspace);
+  EXPECT_EQ(d.reg.txt販売金額.text(), "8");
+  EXPECT_THAT(d.boxes->log, IsEmpty());
+}
+
+TEST(Keyboard, EnterInTheSalesFieldRunsItsCheck) {
+  Desk d;
+  d.type("x").key(Qt::Key_Return);
+  EXPECT_THAT(d.boxes->log, ElementsAre(test::Warning("数値以外は入力できません")));
+  EXPECT_EQ(d.shown(d.reg.txt販売金額), "0");
+  EXPECT_EQ(d.qtFocus(d.reg), &d.widget(d.reg.txt販売金額));
+}
+
+TEST(Keyboard, EnterAndSpaceClickTheFocusedButton) {
+  Desk d;
+  d.click(d.reg.btnNUM[5]).key(Qt::Key_Return).key(Qt::Key_Space);
+  EXPECT_EQ(d.shown(d.reg.txt販売金額), "555");
+  EXPECT_EQ(d.qtFocus(d.reg), &d.widget(d.reg.btnNUM[5]));
+}
+
+TEST(Keyboard, TabMovesTheFocusInTabOrder) {
+  Desk d;
+  d.key(Qt::Key_Tab);  // after the sales field (3): Cut (5), past the frame (4)
+  EXPECT_EQ(d.program.runtime.focused(), &d.reg.btnCut);
+  EXPECT_EQ(d.qtFocus(d.reg), &d.widget(d.reg.btnCut));
+  d.key(Qt::Key_Backtab);
+  EXPECT_EQ(d.program.runtime.focused(), &d.reg.txt販売金額);
+  EXPECT_EQ(d.qtFocus(d.reg), &d.widget(d.reg.txt販売金額));
+}
+
+TEST(Keyboard, EscClicksTheCancelButtonWithoutMovingTheFocus) {
+  Desk d;
+  d.click(d.reg.btnNUM[1]).click(d.reg.btnNUM[0]).click(d.reg.btnNUM[0]).click(d.reg.btnNUM[0]);
+  d.click(d.reg.btn割引率[1]);  // 10 %
+  ASSERT_EQ(d.shown(d.reg.txt販売金額), "900");
+  ASSERT_FALSE(d.widget(d.reg.btn割引率[2]).isEnabled());
+  rt::Control* focused = d.program.runtime.focused();
+  d.key(Qt::Key_Escape);
+  EXPECT_EQ(d.shown(d.reg.txt販売金額), "1000");
+  EXPECT_TRUE(d.widget(d.reg.btn割引率[2]).isEnabled());
+  EXPECT_EQ(d.program.runtime.focused(), focused);
+  EXPECT_EQ(d.qtFocus(d.reg), &d.widget(*focused));
+}
+
+TEST(Keyboard, AltLetterPressesTheButtonWithThatAccessKey) {
+  Desk d;
+  d.click(d.reg.btnWari_Settei);
+  QWidget& settings = d.window(d.set);
+  EXPECT_TRUE(settings.isVisible());
+  EXPECT_EQ(settings.windowTitle(), "割引率/消費税設定画面");
+  EXPECT_EQ(settings.size(), QSize(503, 393));
+  EXPECT_EQ(d.frontEnd.window(d.reg), nullptr);
+  EXPECT_EQ(d.shown(d.set.txt固定割引率と消費税[1]), "10");
+  EXPECT_EQ(d.shown(d.set.txt固定割引率と消費税[4]), "5");
+  EXPECT_FALSE(d.widget(d.set.txt固定割引率と消費税[1]).isEnabled());
+
+  d.key(Qt::Key_C, Qt::AltModifier);  // 戻る is disabled while edited: nothing
+  EXPECT_TRUE(settings.isVisible());
+  d.key(Qt::Key_Escape).key(Qt::Key_C, Qt::AltModifier);  // キャンセル, then 戻る
+  EXPECT_EQ(d.frontEnd.window(d.set), nullptr);
+  EXPECT_TRUE(d.window(d.reg).isVisible());
+  EXPECT_EQ(d.qtFocus(d.reg), &d.widget(d.reg.txt販売金額));
+}
+
+// --- screens and the end ---
+
+// The close box and the exit button both close the last visible screen: the program ends once
+// and no window stays on the screen, although the settings screen is loaded hidden.
+TEST(Close, TheCloseBoxAndTheExitButtonEndTheProgram) {
+  for (const bool closeBox : {true, false}) {
+    Desk d;
+    QPointer<QWidget> top = &d.window(d.reg);
+    if (closeBox) {
+      top->close();
+    } else {
+      d.click(d.reg.btnQuit);
+    }
+    EXPECT_TRUE(d.program.runtime.ended()) << closeBox;
+    EXPECT_EQ(d.endings, 1) << closeBox;
+    EXPECT_EQ(d.frontEnd.window(d.reg), nullptr) << closeBox;
+    EXPECT_FALSE(top && top->isVisible()) << closeBox;
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    EXPECT_TRUE(std::none_of(windows.begin(), windows.end(), [](const QWidget* w) {
+      return w->isVisible();
+    })) << closeBox;
+  }
+}
+
+// --- services ---
+
+TEST(Services, CopyPutsTheTotalOnTheClipboardThroughTheSelectedField) {
+  Desk d;
+  d.click(d.reg.btnNUM[2]).click(d.reg.btnNUM[7]).click(d.reg.btnNUM[0]).click(d.reg.btnNUM[0]);
+  d.click(d.reg.btnUpdate);
+  ASSERT_EQ(d.shown(d.reg.txt合計金額), "2700");
+  QGuiApplication::clipboard()->clear();
+  d.click(d.reg.btnCopy);
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), "2700");
+  auto& total = d.widget<QLineEdit>(d.reg.txt合計金額);
+  EXPECT_EQ(d.qtFocus(d.reg), &total);
+  EXPECT_EQ(total.selectedText(), "2700");
+  EXPECT_THAT(d.boxes->log,
+              ElementsAre(rt::Box{"合計金額 ：2700円 をクリップボードにコピーしました。",
+                                  "合計金額取得", rt::Icon::Information, rt::Buttons::Ok}));
+}
+
+TEST(Services, KeysGoToTheFocusedWidgetAfterItShowsTheRuntimeSelection) {
+  Desk d;
+  d.type("1234");  // "01234"
+  // A selection the widget has not been told about yet: the sender renders it first.
+  d.reg.txt販売金額.setSelStart(1);
+  d.reg.txt販売金額.setSelLength(2);
+  QGuiApplication::clipboard()->clear();
+  d.program.runtime.sendKeys("^C");
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), "12");
+}
+
+TEST(Render, ShowsTheRuntimeStateWithoutReportingItBack) {
+  Desk d;
+  rt::TextBox& sales = d.reg.txt販売金額;
+  // A handler's writes: a new text (the caret goes to its end), then a selection inside it.
+  sales.setText("4321");
+  sales.setSelStart(1);
+  sales.setSelLength(2);
+  d.frontEnd.render();
+  auto& edit = d.widget<QLineEdit>(sales);
+  EXPECT_EQ(edit.text(), "4321");
+  EXPECT_EQ(edit.selectedText(), "32");
+  // Setting the widget's text moved its caret to the end on the way; that is not the operator's.
+  EXPECT_EQ(sales.selStart(), 1);
+  EXPECT_EQ(sales.selLength(), 2);
+}
+
+struct BoxRow {
+  std::string name;
+  rt::Box box;
+  QMessageBox::StandardButton click;  // NoButton: Esc
+  QMessageBox::Icon icon;
+  QStringList buttons;
+  rt::Answer answer;
+};
+
+void PrintTo(const BoxRow& row, std::ostream* os) { *os << row.name; }
+
+class MessageBoxes : public ::testing::TestWithParam<BoxRow> {};
+
+TEST_P(MessageBoxes, ShowTheBoxModallyAndReturnTheAnswer) {
+  const BoxRow& row = GetParam();
+  QMessageBox::Icon icon{};
+  QString title, text;
+  QStringList buttons;
+  // Answered from inside the box's own event loop, as soon as it runs.
+  QMetaObject::invokeMethod(
+      qApp,
+      [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box) return;
+        icon = box->icon();
+        title = box->windowTitle();
+        text = box->text();
+        for (QAbstractButton* b : box->buttons()) buttons << b->text();
+        if (row.click == QMessageBox::NoButton) {
+          key(*box, Qt::Key_Escape, Qt::NoModifier);
+        } else {
+          box->button(row.click)->click();
+        }
+      },
+      Qt::QueuedConnection);
+  EXPECT_EQ(QtMessageBoxes().show(row.box), row.answer);
+  EXPECT_EQ(icon, row.icon);
+  EXPECT_EQ(title, q(row.box.title));
+  EXPECT_EQ(text, q(row.box.text));
+  buttons.sort();
+  QStringList expected = row.buttons;
+  expected.sort();
+  EXPECT_EQ(buttons, expected);
+}
+
+const rt::Box kClear{"合計金額 をクリアしますか？", "合計金額クリア", rt::Icon::Error,
+                     rt::Buttons::YesNoCancel};
+const QStringList kYesNoCancel{"はい(&Y)", "いいえ(&N)", "キャンセル"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Qt, MessageBoxes,
+    ::testing::Values(BoxRow{"WarningOk",
+                             test::Warning("数値以外は入力できません"),
+                             QMessageBox::Ok,
+                             QMessageBox::Warning,
+                             {"OK"},
+                             rt::Answer::Ok},
+                      BoxRow{"InformationEscIsOk",
+                             {"コピーしました。", "合計金額取得", rt::Icon::Information,
+                              rt::Buttons::Ok},
+                             QMessageBox::NoButton,
+                             QMessageBox::Information,
+                             {"OK"},
+                             rt::Answer::Ok},
+                      BoxRow{"QuestionYes", kClear, QMessageBox::Yes, QMessageBox::Critical,
+                             kYesNoCancel, rt::Answer::Yes},
+                      BoxRow{"QuestionNo", kClear, QMessageBox::No, QMessageBox::Critical,
+                             kYesNoCancel, rt::Answer::No},
+                      BoxRow{"QuestionCancel", kClear, QMessageBox::Cancel, QMessageBox::Critical,
+                             kYesNoCancel, rt::Answer::Cancel},
+                      BoxRow{"QuestionEscIsCancel", kClear, QMessageBox::NoButton,
+                             QMessageBox::Critical, kYesNoCancel, rt::Answer::Cancel}),
+    test::ByName{});
+
+}  // namespace
+}  // namespace zeko::qt
+
+int main(int argc, char** argv) {
+  // Test discovery runs this binary without CTest's environment.
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  ::testing::InitGoogleMock(&argc, argv);
+  return RUN_ALL_TESTS();
+}
