@@ -393,6 +393,9 @@ void QtFrontEnd::syncFocus(Window& window) {
   QWidget* current = top.focusWidget();
   if (target && current != target) {
     target->setFocus(Qt::OtherFocusReason);
+    // The focused button shows its focus frame, as after keyboard navigation: Enter and Space
+    // act on it, so the operator must see which one it is. Qt clears this on a non-Tab focus.
+    top.setAttribute(Qt::WA_KeyboardFocusChange);
   } else if (!target && current) {
     current->clearFocus();
   }
