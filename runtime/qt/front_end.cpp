@@ -266,16 +266,18 @@ QWidget* QtFrontEnd::build(Window& window, rt::Control& control) {
 }
 
 void QtFrontEnd::connectTextBox(QLineEdit& edit, rt::TextBox& box) {
-  QObject::connect(&edit, &QLineEdit::textEdited, &edit, [this, &edit, &box](const QString& text) {
-    if (targets_.count(&edit)) {
-      forward(
-          [&] { runtime_.edit(box, text.toStdString(), toChars(text, edit.cursorPosition())); });
-    }
-  });
+  QObject::connect(&edit, &QLineEdit::textEdited, &edit,
+                   [this, &edit, &box] { reportEdit(edit, box); });
   QObject::connect(&edit, &QLineEdit::cursorPositionChanged, &edit,
                    [this, &edit, &box] { reportSelection(edit, box); });
   QObject::connect(&edit, &QLineEdit::selectionChanged, &edit,
                    [this, &edit, &box] { reportSelection(edit, box); });
+}
+
+void QtFrontEnd::reportEdit(QLineEdit& edit, rt::TextBox& box) {
+  if (rendering_ || !targets_.count(&edit)) return;
+  const QString text = edit.text();
+  forward([&] { runtime_.edit(box, text.toStdString(), toChars(text, edit.cursorPosition())); });
 }
 
 void QtFrontEnd::reportSelection(QLineEdit& edit, rt::TextBox& box) {

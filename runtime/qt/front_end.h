@@ -75,6 +75,7 @@ class QtFrontEnd final : public rt::View {
 
   bool filter(QObject* watched, QEvent* event);
   bool keyPress(const QKeyEvent& event);
+  void reportEdit(QLineEdit& edit, rt::TextBox& box);
   void reportSelection(QLineEdit& edit, rt::TextBox& box);
   // Runs one report to the runtime and renders what it left; nothing while rendering.
   template <class Report>

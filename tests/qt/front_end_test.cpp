@@ -357,6 +357,10 @@ TEST(Keyboard, TypedCharactersGoInAtTheCaretAndNativeEditsAreReported) {
   EXPECT_EQ(sales.text(), "85");
   d.key(Qt::Key_Backspace);
   EXPECT_EQ(d.reg.txt販売金額.text(), "8");
+  QGuiApplication::clipboard()->setText("77");
+  d.key(Qt::Key_V, Qt::ControlModifier);  // the line edit's own paste
+  EXPECT_EQ(d.reg.txt販売金額.text(), "877");
+  EXPECT_EQ(d.reg.txt販売金額.selStart(), 3);
   EXPECT_THAT(d.boxes->log, IsEmpty());
 }
 
