@@ -50,7 +50,9 @@ std::string CutAtPoint(std::string_view text) {
 std::optional<std::string> ToggleSign(std::string_view text) {
   if (text.empty()) return std::string();
   if (text.front() == '-') return std::string(text.substr(1));
-  return Renumbered("-" + std::string(text));
+  std::string negated = "-";
+  negated += text;
+  return Renumbered(negated);
 }
 
 }  // namespace zeko
