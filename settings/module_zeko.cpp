@@ -40,13 +40,21 @@ std::filesystem::path Module_Zeko::PrefPath() const {
   return runtime_.appFolder() / kPrefFileName;
 }
 
-void Module_Zeko::WriteDefaultFile() {
+void Module_Zeko::WritePrefLine(std::string_view line) {
   rt::Files& files = runtime_.files();
   const int number = files.FreeFile();
   rt::FileGuard guard(files, number);
   files.Open(PrefPath(), rt::FileMode::Output, number);
-  files.PrintLine(number, kDefaultPrefLine);
+  files.PrintLine(number, line);
   files.Close(number);
+}
+
+void Module_Zeko::ShowFileError(int number) {
+  if (number == rt::kPathNotFound) {
+    runtime_.msgBox("パスが不正です", "ファイル読取エラー", rt::Icon::Error);
+  } else {
+    runtime_.msgBox(UnexpectedErrorMessage(number), "エラートラップ", rt::Icon::Error);
+  }
 }
 
 void Module_Zeko::Trap(int number, PrefTrap caller, const std::function<void()>& retry) {
@@ -62,11 +70,7 @@ void Module_Zeko::Trap(int number, PrefTrap caller, const std::function<void()>&
     retry();
     return;
   }
-  if (number == rt::kPathNotFound) {
-    runtime_.msgBox("パスが不正です", "ファイル読取エラー", kError);
-  } else {
-    runtime_.msgBox(UnexpectedErrorMessage(number), "エラートラップ", kError);
-  }
+  ShowFileError(number);
   runtime_.end();
 }
 

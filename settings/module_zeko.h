@@ -52,7 +52,11 @@ class Module_Zeko {
   void Pref_Load();
 
   std::filesystem::path PrefPath() const;
-  void WriteDefaultFile();
+  // Replaces the file with this one line (and CR LF), atomically. Raises the file errors.
+  void WritePrefLine(std::string_view line);
+  void WriteDefaultFile() { WritePrefLine(kDefaultPrefLine); }
+  // The box for a file error other than a missing file: the bad path, or the unexpected error.
+  void ShowFileError(int number);
   // Handles a settings-file error for the procedure that trapped it. On 53 (except for the
   // defaults button) it writes the default file and runs retry; otherwise it ends the program.
   // Errors raised here go to the caller.

@@ -180,20 +180,11 @@ bool frmWari_Settei::LoaderCanReadFields() {
 bool frmWari_Settei::WritePrefLine() {
   std::string line;
   for (int i = 1; i <= 4; ++i) line += txt固定割引率と消費税[i].text() + ";";
-  rt::Files& files = runtime().files();
   try {
-    const int number = files.FreeFile();
-    rt::FileGuard guard(files, number);
-    files.Open(module_.PrefPath(), rt::FileMode::Output, number);
-    files.PrintLine(number, line);
-    files.Close(number);
+    module_.WritePrefLine(line);
     return true;
   } catch (const rt::Error& e) {
-    if (e.number() == rt::kPathNotFound) {
-      runtime().msgBox("パスが不正です", "ファイル読取エラー", rt::Icon::Error);
-    } else {
-      runtime().msgBox(UnexpectedErrorMessage(e.number()), "エラートラップ", rt::Icon::Error);
-    }
+    module_.ShowFileError(e.number());
     return false;
   }
 }
