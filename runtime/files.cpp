@@ -4,8 +4,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <fstream>
-#include <iterator>
 #include <system_error>
 
 #include "runtime/error.h"
@@ -36,6 +34,24 @@ bool writeDurably(const fs::path& path, const std::string& data) {
   }
   ok = ok && ::fsync(fd) == 0;
   ok = (::close(fd) == 0) && ok;
+  return ok;
+}
+
+bool readAll(const fs::path& path, std::string& out) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  char buffer[8192];
+  bool ok = true;
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      ok = n == 0;
+      break;
+    }
+    out.append(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
   return ok;
 }
 
@@ -79,10 +95,7 @@ void Files::Open(const fs::path& path, FileMode mode, int number) {
   if (mode == FileMode::Input) {
     if (!fs::exists(status)) throw Error(kFileNotFound);
     if (fs::is_directory(status)) throw Error(kPathFileAccess);
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw Error(kPathFileAccess);
-    file.data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (in.bad()) throw Error(kPathFileAccess);
+    if (!readAll(path, file.data)) throw Error(kPathFileAccess);
   } else {
     // A folder in the file's place, or a file marked read-only, cannot be written.
     if (fs::is_directory(status)) throw Error(kPathFileAccess);

@@ -36,8 +36,6 @@ void Control::setEnabled(bool on) {
   touch();
   if (state_.enabled == on) return;
   state_.enabled = on;
-  // A disabled control can hold no focus: it passes on, as the window system does.
-  if (!on && screen_.active_ == this) runtime().focusNextAfter(*this);
 }
 
 Frame::Frame(Screen& screen, std::string name, std::string caption)
@@ -229,6 +227,7 @@ void Runtime::dispatch(const std::function<void()>& event) {
   try {
     try {
       event();
+      passFocusFromDisabled();
     } catch (const Error& e) {
       if (unhandledError) unhandledError(e.number());
       end();
@@ -383,6 +382,21 @@ void Runtime::moveFocus(Control* target) {
   }
   screen.active_ = target;
   if (auto* t = dynamic_cast<TextBox*>(target); t && t->GotFocus) t->GotFocus();
+}
+
+// A control disabled while it held the focus passes it on once the handler is done, to the next
+// control in tab order that can take it, so that several controls disabled in a row hand the
+// focus over once, past all of them.
+void Runtime::passFocusFromDisabled() {
+  for (int guard = 0; guard < 8 && activeScreen_; ++guard) {
+    Control* c = activeScreen_->active_;
+    if (!c || c->canTakeFocus()) return;
+    focusNextAfter(*c);
+    if (activeScreen_ && activeScreen_->active_ == c) {
+      activeScreen_->active_ = nullptr;  // nothing else can take it
+      return;
+    }
+  }
 }
 
 void Runtime::focusNextAfter(Control& from, bool backwards) {

@@ -12,8 +12,8 @@
 //  3. Moving the focus from code runs LostFocus of the old control and GotFocus of the new one
 //     before the call returns. Setting a text to a different value runs Change before the call
 //     returns; setting the same value runs nothing. Enabled state, caption and read-only state
-//     raise no event. Disabling the control that holds the focus moves the focus on to the next
-//     control in tab order that can take it.
+//     raise no event. A control disabled while it holds the focus passes the focus on when the
+//     handler is done, to the next control in tab order that can take it (its LostFocus runs).
 //  4. Using a control of a screen that is not loaded loads it, hidden, running Load. Showing a
 //     screen loads it if needed and runs Activate as it becomes the active screen.
 //  5. Closing a screen runs Unload and puts its controls back as designed (they are destroyed);
@@ -282,6 +282,7 @@ class Runtime {
   void keyInto(TextBox& box, int code, std::string_view ch);
   void moveFocus(Control* target);
   void focusNextAfter(Control& from, bool backwards = false);
+  void passFocusFromDisabled();
 
   Services services_;
   Files files_;

@@ -167,6 +167,20 @@ TEST_F(RuntimeRules, DisablingTheFocusedControlPassesTheFocusOn) {
   EXPECT_THAT(probe.take(), ElementsAre("a.LostFocus", "b.GotFocus"));
 }
 
+TEST_F(RuntimeRules, ControlsDisabledInARowPassTheFocusOnceWhenTheHandlerIsDone) {
+  runtime.press(probe.go);
+  probe.take();
+  std::vector<std::string> during;
+  probe.go.Click = [&] {
+    probe.go.setEnabled(false);
+    probe.cancel.setEnabled(false);
+    during = probe.log;
+  };
+  runtime.key(kKeyEnter);
+  EXPECT_THAT(during, IsEmpty()) << "disabling raises no event while the handler runs";
+  EXPECT_EQ(runtime.focused(), &probe.quit);
+}
+
 TEST_F(RuntimeRules, ChangeRunsOnlyForADifferentText) {
   probe.go.Click = [this] {
     probe.b.setText("5");
