@@ -1,0 +1,58 @@
+# Installs zeko as one folder the operator owns: the program keeps ZekoPref.txt beside itself, so
+# it cannot live in a shared, read-only prefix.
+#
+#   DIR/zeko                      the program
+#   DIR/zeko.svg                  its icon
+#   DIR/zeko.desktop              menu entry, Exec and Icon pointing into DIR (cmake --install only)
+#   DIR/zeko.desktop.in           template of that entry
+#   DIR/install-desktop-entry.sh  rewrites zeko.desktop for the folder it is in and links it into
+#                                 ~/.local/share/applications
+#
+# The .tar.gz from CPack holds the same folder without zeko.desktop: where it will be unpacked is
+# unknown when it is built, so install-desktop-entry.sh writes the entry after unpacking.
+if(NOT TARGET zeko)
+  return()
+endif()
+
+set(ZEKO_PACKAGING_DIR ${CMAKE_CURRENT_LIST_DIR}/packaging)
+
+install(TARGETS zeko RUNTIME DESTINATION . COMPONENT zeko)
+install(FILES ${ZEKO_PACKAGING_DIR}/zeko.svg ${ZEKO_PACKAGING_DIR}/zeko.desktop.in
+  DESTINATION . COMPONENT zeko)
+install(PROGRAMS ${ZEKO_PACKAGING_DIR}/install-desktop-entry.sh DESTINATION . COMPONENT zeko)
+
+# The entry is made when installing, from the prefix given then (cmake --install --prefix DIR),
+# not the one configured. DESTDIR moves where it is written, not where it points.
+install(CODE "set(ZEKO_DESKTOP_TEMPLATE \"${ZEKO_PACKAGING_DIR}/zeko.desktop.in\")
+set(ZEKO_DESKTOP_WORK \"${CMAKE_CURRENT_BINARY_DIR}/desktop-entry\")"
+  COMPONENT desktop_entry)
+install(CODE [[
+  get_filename_component(zeko_dir "${CMAKE_INSTALL_PREFIX}" ABSOLUTE)
+  if(zeko_dir MATCHES "[\r\n]")
+    message(FATAL_ERROR "A prefix with a line break cannot go into a desktop entry: ${zeko_dir}")
+  endif()
+  # Same escaping as install-desktop-entry.sh: Exec is quoted, so \ " ` $ take a backslash, which
+  # the file's string escaping doubles; % would start a field code.
+  set(zeko_exec "${zeko_dir}/zeko")
+  string(REPLACE "\\" "\\\\\\\\" zeko_exec "${zeko_exec}")
+  string(REPLACE "\"" "\\\\\"" zeko_exec "${zeko_exec}")
+  string(REPLACE "`" "\\\\`" zeko_exec "${zeko_exec}")
+  string(REPLACE "$" "\\\\$" zeko_exec "${zeko_exec}")
+  string(REPLACE "%" "%%" zeko_exec "${zeko_exec}")
+  set(ZEKO_EXEC "\"${zeko_exec}\"")
+  string(REPLACE "\\" "\\\\" ZEKO_ICON "${zeko_dir}/zeko.svg")
+  configure_file("${ZEKO_DESKTOP_TEMPLATE}" "${ZEKO_DESKTOP_WORK}/zeko.desktop" @ONLY)
+  file(INSTALL DESTINATION "${CMAKE_INSTALL_PREFIX}" TYPE FILE FILES "${ZEKO_DESKTOP_WORK}/zeko.desktop")
+]] COMPONENT desktop_entry)
+
+set(CPACK_VERBATIM_VARIABLES TRUE)
+set(CPACK_PACKAGE_NAME zeko)
+set(CPACK_PACKAGE_VENDOR zeko)
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Cash-register calculator with a Japanese user interface")
+set(CPACK_GENERATOR TGZ)
+set(CPACK_STRIP_FILES TRUE)
+# Only the folder itself: the desktop entry with install-time paths stays out of the archive.
+set(CPACK_INSTALL_CMAKE_PROJECTS "${CMAKE_BINARY_DIR};${PROJECT_NAME};zeko;/")
+set(CPACK_SOURCE_GENERATOR TGZ)
+set(CPACK_SOURCE_IGNORE_FILES "/\\.git/" "/build[^/]*/" "/out/")
+include(CPack)
