@@ -6,9 +6,11 @@
 #include "app/program.h"
 #include "runtime/qt/front_end.h"
 #include "runtime/qt/qt_services.h"
+#include "runtime/qt/translations.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
+  zeko::qt::installJapaneseTranslations(app);
   // The settings file lives beside the program.
   const std::filesystem::path folder = QCoreApplication::applicationDirPath().toStdString();
 

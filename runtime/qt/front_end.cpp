@@ -32,6 +32,10 @@ QColor toQColor(rt::Color c) {
   return {c.red, c.green, c.blue};
 }
 
+// Preferences, not restrictions: no "Only" hint, so an input method may still send anything.
+constexpr Qt::InputMethodHints kFieldInputHints =
+    Qt::ImhPreferNumbers | Qt::ImhPreferLatin | Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase;
+
 // The runtime counts characters (code points); QString positions count UTF-16 units.
 int toChars(const QString& text, int units) {
   int chars = 0;
@@ -50,6 +54,45 @@ int toUnits(const QString& text, int chars) {
     units += pair ? 2 : 1;
   }
   return units;
+}
+
+// What a screen reader says for a control: the name the screen gave it (a field is named by its
+// label), else its caption as the operator reads it, without the access-key "&". A frame without
+// a caption is named by the labels inside it, so the group around the total is "合計金額".
+QString spokenName(const rt::Control& control) {
+  if (!control.accessibleName.empty()) return q(control.accessibleName);
+  std::string caption;
+  switch (control.kind()) {
+    case rt::ControlKind::Frame:
+      caption = static_cast<const rt::Frame&>(control).caption();
+      if (caption.empty()) {
+        for (const rt::Control* other : control.screen().controls()) {
+          if (other->container != &control || other->kind() != rt::ControlKind::Label) continue;
+          if (!caption.empty()) caption += ' ';
+          caption += static_cast<const rt::Label&>(*other).caption();
+        }
+      }
+      break;
+    case rt::ControlKind::Label:
+      caption = static_cast<const rt::Label&>(control).caption();
+      break;
+    case rt::ControlKind::Button:
+      caption = static_cast<const rt::Button&>(control).caption();
+      break;
+    case rt::ControlKind::TextBox:
+      break;
+  }
+  QString name = q(caption);
+  // "&&" is a literal "&"; a single "&" only marks the access key.
+  for (qsizetype i = 0; i < name.size(); ++i) {
+    if (name.at(i) == u'&') name.remove(i, 1);
+  }
+  return name;
+}
+
+void setSpokenName(QWidget& widget, const rt::Control& control) {
+  const QString name = spokenName(control);
+  if (widget.accessibleName() != name) widget.setAccessibleName(name);
 }
 
 void setCaption(QPushButton& button, const QString& caption) {
@@ -237,6 +280,9 @@ QWidget* QtFrontEnd::build(Window& window, rt::Control& control) {
     case rt::ControlKind::TextBox: {
       auto* edit = new QLineEdit(parent);
       edit->setAlignment(Qt::AlignVCenter | (control.alignRight ? Qt::AlignRight : Qt::AlignLeft));
+      // Amounts and rates: an input method switched to Japanese should still give "1000", not
+      // full-width "１０００". Only hints: whatever arrives is typed, the screens check it.
+      edit->setInputMethodHints(kFieldInputHints);
       connectTextBox(*edit, static_cast<rt::TextBox&>(control));
       widget = edit;
       break;
@@ -246,6 +292,12 @@ QWidget* QtFrontEnd::build(Window& window, rt::Control& control) {
       // Enter goes to the runtime, which clicks the focused button; no default button.
       button->setAutoDefault(false);
       button->setDefault(false);
+      // Mouse, Space and the access key never reach Qt's click (see filter()); what still
+      // clicks is a screen reader's press action, and that is the operator's press too.
+      QObject::connect(button, &QPushButton::clicked, button, [this, button, &control] {
+        if (!targets_.count(button)) return;
+        forward([&] { runtime_.press(static_cast<rt::Button&>(control)); });
+      });
       widget = button;
       break;
     }
@@ -258,7 +310,7 @@ QWidget* QtFrontEnd::build(Window& window, rt::Control& control) {
   widget->setFont(toQFont(control.font, control.screen().defaultFont));
   widget->setGeometry(toQRect(control.place));
   applyColors(*widget, control);
-  if (!control.accessibleName.empty()) widget->setAccessibleName(q(control.accessibleName));
+  setSpokenName(*widget, control);
   widget->installEventFilter(input_.get());
   window.widgets[&control] = widget;
   targets_[widget] = {&control.screen(), &control};
@@ -381,6 +433,7 @@ void QtFrontEnd::syncState(Window& window) {
       }
     }
     if (widget->isEnabled() != control.enabled()) widget->setEnabled(control.enabled());
+    setSpokenName(*widget, control);  // the preset buttons' captions come from the file
   }
 }
 

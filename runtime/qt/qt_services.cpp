@@ -31,6 +31,27 @@ QMessageBox::Icon toQIcon(rt::Icon icon) {
   return QMessageBox::NoIcon;
 }
 
+// Without Qt's Japanese translation installed a standard button keeps Qt's English text; the
+// box then names it as the translation does.
+void addStandardButton(QMessageBox& message, QMessageBox::StandardButton which) {
+  struct Fallback {
+    QMessageBox::StandardButton button;
+    const char* english;
+    const char* japanese;
+  };
+  static constexpr Fallback kFallbacks[] = {
+      {QMessageBox::Yes, "&Yes", "はい(&Y)"},
+      {QMessageBox::No, "&No", "いいえ(&N)"},
+      {QMessageBox::Cancel, "Cancel", "キャンセル"},
+  };
+  QPushButton* button = message.addButton(which);
+  for (const Fallback& fallback : kFallbacks) {
+    if (fallback.button == which && button->text() == QLatin1String(fallback.english)) {
+      button->setText(QString::fromUtf8(fallback.japanese));
+    }
+  }
+}
+
 struct Stroke {
   int key;
   Qt::KeyboardModifiers modifiers;
@@ -73,14 +94,16 @@ rt::Answer QtMessageBoxes::show(const rt::Box& box) {
                       QApplication::activeWindow());
   message.setTextFormat(Qt::PlainText);
   message.setWindowModality(Qt::ApplicationModal);
+  // Qt's standard buttons, in Qt's Japanese translation (translations.h). Their "&" letters
+  // answer the box: Y and N, as the box's own key handling presses a button by its letter.
   if (box.buttons == rt::Buttons::YesNoCancel) {
-    message.addButton(QMessageBox::Yes)->setText(QStringLiteral("はい(&Y)"));
-    message.addButton(QMessageBox::No)->setText(QStringLiteral("いいえ(&N)"));
-    message.addButton(QMessageBox::Cancel)->setText(QStringLiteral("キャンセル"));
+    for (const auto button : {QMessageBox::Yes, QMessageBox::No, QMessageBox::Cancel}) {
+      addStandardButton(message, button);
+    }
     message.setDefaultButton(QMessageBox::Yes);
     message.setEscapeButton(QMessageBox::Cancel);
   } else {
-    message.addButton(QMessageBox::Ok)->setText(QStringLiteral("OK"));
+    addStandardButton(message, QMessageBox::Ok);
     message.setDefaultButton(QMessageBox::Ok);
     message.setEscapeButton(QMessageBox::Ok);
   }

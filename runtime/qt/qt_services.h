@@ -11,7 +11,7 @@ namespace zeko::qt {
 
 class QtFrontEnd;
 
-// Application-modal QMessageBox with Japanese button texts.
+// Application-modal QMessageBox with Qt's standard buttons in Japanese (translations.h).
 class QtMessageBoxes final : public rt::MessageBoxes {
  public:
   rt::Answer show(const rt::Box& box) override;

@@ -8,10 +8,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QApplication>
 #include <QClipboard>
 #include <QFontMetrics>
 #include <QGroupBox>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -27,8 +30,14 @@
 #include "app/program.h"
 #include "runtime/qt/fonts.h"
 #include "runtime/qt/qt_services.h"
+#include "runtime/qt/translations.h"
 #include "support/by_name.h"
 #include "support/session.h"
+
+// Readable failure messages: gtest finds this beside QString.
+static void PrintTo(const QString& text, std::ostream* os) {
+  *os << '"' << text.toStdString() << '"';
+}
 
 namespace zeko::qt {
 namespace {
@@ -193,7 +202,9 @@ struct PlaceRow {
   QRect geometry;  // in the control's container
 };
 
-void PrintTo(const PlaceRow& row, std::ostream* os) { *os << row.name; }
+void PrintTo(const PlaceRow& row, std::ostream* os) {
+  *os << row.name;
+}
 
 class Place : public ::testing::TestWithParam<PlaceRow> {};
 
@@ -282,6 +293,152 @@ TEST(Fonts, PointsAreNinetySixDpiPixelsAndJapaneseGlyphsAreThere) {
           << QFontInfo(w.font()).family().toStdString();
     }
   }
+}
+
+// --- what a screen reader says ---
+
+QAccessibleInterface& spoken(QWidget& widget) {
+  QAccessibleInterface* found = QAccessible::queryAccessibleInterface(&widget);
+  if (!found) throw std::runtime_error("no accessible interface");
+  return *found;
+}
+
+struct NameRow {
+  std::string name;
+  rt::Control& (*control)(Desk&);
+  QAccessible::Role role;
+  QString spoken;
+};
+
+void PrintTo(const NameRow& row, std::ostream* os) {
+  *os << row.name;
+}
+
+class SpokenNames : public ::testing::TestWithParam<NameRow> {};
+
+// A field is named by the label beside it; a button, label or frame by its caption as the
+// operator reads it, without the access key's "&".
+TEST_P(SpokenNames, ControlsAreNamedAsTheOperatorSeesThem) {
+  const NameRow& row = GetParam();
+  Desk d;
+  rt::Control& control = row.control(d);
+  if (&control.screen() == &d.set) d.click(d.reg.btnWari_Settei);
+  QAccessibleInterface& a = spoken(d.widget(control));
+  EXPECT_EQ(a.role(), row.role);
+  EXPECT_EQ(a.text(QAccessible::Name), row.spoken);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Screens, SpokenNames,
+    ::testing::Values(
+        NameRow{"SalesField", [](Desk& d) -> rt::Control& { return d.reg.txt販売金額; },
+                QAccessible::EditableText, "販売金額"},
+        NameRow{"TotalField", [](Desk& d) -> rt::Control& { return d.reg.txt合計金額; },
+                QAccessible::EditableText, "合計金額"},
+        NameRow{"DiscountField", [](Desk& d) -> rt::Control& { return d.reg.txt割引率; },
+                QAccessible::EditableText, "割引（％）"},
+        NameRow{"QuantityField", [](Desk& d) -> rt::Control& { return d.reg.txt個数; },
+                QAccessible::EditableText, "個数"},
+        NameRow{"ExitButtonWithoutTheAmpersand",
+                [](Desk& d) -> rt::Control& { return d.reg.btnQuit; }, QAccessible::Button,
+                "終了(C)"},
+        NameRow{"HalfWidthCancel", [](Desk& d) -> rt::Control& { return d.reg.btnCancel; },
+                QAccessible::Button, "ｷｬﾝｾﾙ"},
+        NameRow{"KeypadSeven", [](Desk& d) -> rt::Control& { return d.reg.btnNUM[7]; },
+                QAccessible::Button, "7"},
+        NameRow{"PointKey", [](Desk& d) -> rt::Control& { return d.reg.btnDot; },
+                QAccessible::Button, "・"},
+        NameRow{"PresetCaptionFromTheFile",
+                [](Desk& d) -> rt::Control& { return d.reg.btn割引率[3]; }, QAccessible::Button,
+                "30"},
+        NameRow{"TotalFrameNamedByItsLabel", [](Desk& d) -> rt::Control& { return d.reg.Frame5; },
+                QAccessible::Grouping, "合計金額"},
+        NameRow{"DiscountFrame", [](Desk& d) -> rt::Control& { return d.reg.Frame4; },
+                QAccessible::Grouping, "割引（％）"},
+        NameRow{"PercentLabel", [](Desk& d) -> rt::Control& { return d.reg.Label3; },
+                QAccessible::StaticText, "％"},
+        NameRow{"SettingsField1",
+                [](Desk& d) -> rt::Control& { return d.set.txt固定割引率と消費税[1]; },
+                QAccessible::EditableText, "固定割引率１:"},
+        NameRow{"TaxField", [](Desk& d) -> rt::Control& { return d.set.txt固定割引率と消費税[4]; },
+                QAccessible::EditableText, "消費税率"},
+        NameRow{"EditButtonNamesItsField", [](Desk& d) -> rt::Control& { return d.set.btnEdit[2]; },
+                QAccessible::Button, "編集 固定割引率２:"},
+        NameRow{"ReturnButton", [](Desk& d) -> rt::Control& { return d.set.btnQuit; },
+                QAccessible::Button, "戻る(C)"},
+        NameRow{"SettingsFrame", [](Desk& d) -> rt::Control& { return d.set.Frame1; },
+                QAccessible::Grouping, "操作ボタン"}),
+    test::ByName{});
+
+TEST(Accessibility, EveryControlOfBothScreensHasAName) {
+  Desk d;
+  std::vector<std::string> nameless;
+  std::size_t seen = 0;
+  const auto check = [&](rt::Screen& screen) {
+    EXPECT_EQ(spoken(d.window(screen)).text(QAccessible::Name), q(screen.caption()));
+    for (rt::Control* control : screen.controls()) {
+      ++seen;
+      if (spoken(d.widget(*control)).text(QAccessible::Name).trimmed().isEmpty()) {
+        nameless.push_back(d.widget(*control).objectName().toStdString());
+      }
+    }
+  };
+  check(d.reg);
+  d.click(d.reg.btnWari_Settei);
+  check(d.set);
+  EXPECT_THAT(nameless, IsEmpty());
+  EXPECT_EQ(seen, d.reg.controls().size() + d.set.controls().size());
+}
+
+TEST(Accessibility, AButtonsNameFollowsItsCaption) {
+  Desk d;
+  d.reg.btn割引率[1].setCaption("15");
+  d.frontEnd.render();
+  EXPECT_EQ(spoken(d.widget(d.reg.btn割引率[1])).text(QAccessible::Name), "15");
+}
+
+// The settings screen as it appears: the stored values in closed fields, 戻る disabled, the
+// focus on the keypad's Enter, all as a screen reader reads them.
+TEST(Accessibility, TextsStatesAndTheFocusAreThereToRead) {
+  Desk d;
+  d.click(d.reg.btnWari_Settei);
+  QStringList values;
+  for (auto& field : d.set.txt固定割引率と消費税) {
+    QAccessibleInterface& a = spoken(d.widget(*field));
+    values << a.text(QAccessible::Value);
+    EXPECT_TRUE(a.state().disabled) << field->index();
+  }
+  EXPECT_EQ(values, (QStringList{"10", "20", "30", "5"}));
+  EXPECT_TRUE(spoken(d.widget(d.set.btnQuit)).state().disabled);
+  EXPECT_FALSE(spoken(d.widget(d.set.btnCancel)).state().disabled);
+  // The screen reader's "focused" is the application's focus, which needs the window active:
+  // deliver the activation the window system has already queued.
+  QCoreApplication::processEvents();
+  ASSERT_EQ(QApplication::activeWindow(), &d.window(d.set));
+  EXPECT_TRUE(spoken(d.widget(d.set.btnEnter)).state().focused);
+  d.key(Qt::Key_Tab);
+  EXPECT_FALSE(spoken(d.widget(d.set.btnEnter)).state().focused);
+  EXPECT_TRUE(spoken(d.widget(d.set.btnEdit[1])).state().focused);
+}
+
+// A screen reader's press action ends in the button's click(), after Qt's press animation; the
+// runtime takes it as the operator's press, with the field's check first.
+TEST(Accessibility, APressActionIsTheOperatorsPress) {
+  Desk d;
+  auto& seven = d.widget<QPushButton>(d.reg.btnNUM[7]);
+  ASSERT_TRUE(spoken(seven).actionInterface());
+  EXPECT_TRUE(spoken(seven).actionInterface()->actionNames().contains(
+      QAccessibleActionInterface::pressAction()));
+  seven.click();
+  seven.click();
+  EXPECT_EQ(d.reg.txt販売金額.text(), "77");
+  EXPECT_EQ(d.program.runtime.focused(), &d.reg.btnNUM[7]);
+
+  d.widget<QPushButton>(d.reg.btnSetFocus1).click();
+  d.type("x");
+  d.widget<QPushButton>(d.reg.btnSetFocus2).click();  // the sales check warns: used up
+  EXPECT_THAT(d.boxes->log, ElementsAre(test::Warning("数値以外は入力できません")));
+  EXPECT_EQ(d.program.runtime.focused(), &d.reg.btnSetFocus2);
 }
 
 // --- the operator's input reaches the runtime ---
@@ -423,6 +580,185 @@ TEST(Keyboard, AltLetterPressesTheButtonWithThatAccessKey) {
   EXPECT_EQ(d.qtFocus(d.reg), &d.widget(d.reg.txt販売金額));
 }
 
+// Each screen's whole Tab cycle through the real widgets, from the control that has the focus
+// when the screen appears; the labels, the frames and the disabled controls are passed over.
+struct TabRow {
+  std::string name;
+  bool settings;                 // open the settings screen first
+  std::vector<QString> forward;  // the Qt focus widget after each Tab
+};
+
+void PrintTo(const TabRow& row, std::ostream* os) {
+  *os << row.name;
+}
+
+class TabOrder : public ::testing::TestWithParam<TabRow> {};
+
+TEST_P(TabOrder, TabAndShiftTabFollowTheScreensTabOrder) {
+  const TabRow& row = GetParam();
+  Desk d;
+  if (row.settings) d.click(d.reg.btnWari_Settei);
+  rt::Screen& screen = *d.program.runtime.activeScreen();
+  const QString start = d.qtFocus(screen)->objectName();
+  std::vector<QString> seen;
+  for (std::size_t i = 0; i < row.forward.size(); ++i) {
+    seen.push_back(d.key(Qt::Key_Tab).qtFocus(screen)->objectName());
+  }
+  EXPECT_EQ(seen, row.forward);
+  ASSERT_EQ(seen.back(), start) << "the cycle must come back to where it began";
+
+  // Backwards: the same stops in reverse order, whether the keyboard sends Backtab or Shift+Tab.
+  std::vector<QString> back;
+  for (std::size_t i = 0; i < row.forward.size(); ++i) {
+    d.key(i % 2 ? Qt::Key_Tab : Qt::Key_Backtab, Qt::ShiftModifier);
+    back.push_back(d.qtFocus(screen)->objectName());
+  }
+  std::vector<QString> expected(row.forward.rbegin() + 1, row.forward.rend());
+  expected.push_back(start);
+  EXPECT_EQ(back, expected);
+  EXPECT_THAT(d.boxes->log, IsEmpty());  // the fields passed on the way hold valid texts
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Screens, TabOrder,
+    ::testing::Values(
+        TabRow{"Register",
+               false,
+               {"btnCut",         "btnNUM(1)", "btnNUM(2)",    "btnNUM(0)",    "btnNUM(3)",
+                "btnNUM(4)",      "btnNUM(5)", "btnTax",       "btnNUM(6)",    "btnNUM(7)",
+                "btnNUM(8)",      "btnNUM(9)", "btnDot",       "btnBackSpace", "btnClear",
+                "btnSymbol",      "btnEnter",  "btn割引率(1)", "btn割引率(2)", "btn割引率(3)",
+                "txt割引率",      "btnUpdate", "btnCancel",    "btnSetFocus1", "btnSetFocus2",
+                "btnWari_Settei", "btnCount",  "txt個数",      "txt合計金額",  "btnCopy",
+                "btnCLear2",      "btnQuit",   "txt販売金額"}},
+        // Fields closed and 戻る disabled, as the screen appears.
+        TabRow{"Settings",
+               true,
+               {"btnEdit(1)", "btnEdit(2)", "btnEdit(3)", "btnSymbol",  "btnClear",  "btnBackSpace",
+                "btnDot",     "btnNUM(9)",  "btnNUM(8)",  "btnNUM(7)",  "btnNUM(6)", "btnNUM(5)",
+                "btnNUM(4)",  "btnNUM(3)",  "btnNUM(0)",  "btnNUM(2)",  "btnNUM(1)", "btnCut",
+                "btnDefault", "btnUpdate",  "btnCancel",  "btnEdit(4)", "btnEnter"}}),
+    test::ByName{});
+
+// The Enter key in a field goes to that field's KeyPress, never to a button.
+struct EnterRow {
+  std::string name;
+  void (*operate)(Desk&);  // ends with the focus in the field and Enter pressed
+  rt::TextBox& (*field)(Desk&);
+  QString text;  // the field's text afterwards
+  std::vector<rt::Box> boxes;
+  rt::Control& (*focus)(Desk&);
+};
+
+void PrintTo(const EnterRow& row, std::ostream* os) {
+  *os << row.name;
+}
+
+class EnterInAField : public ::testing::TestWithParam<EnterRow> {};
+
+TEST_P(EnterInAField, ReachesTheFieldsKeyPress) {
+  const EnterRow& row = GetParam();
+  Desk d;
+  row.operate(d);
+  EXPECT_EQ(d.shown(row.field(d)), row.text);
+  EXPECT_EQ(d.boxes->log, row.boxes);
+  EXPECT_EQ(d.qtFocus(*d.program.runtime.activeScreen()), &d.widget(row.focus(d)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fields, EnterInAField,
+    ::testing::Values(
+        EnterRow{"SalesChecksItsText",
+                 [](Desk& d) { d.type("x").key(Qt::Key_Return); },
+                 [](Desk& d) -> rt::TextBox& { return d.reg.txt販売金額; },
+                 "0",
+                 {test::Warning("数値以外は入力できません")},
+                 [](Desk& d) -> rt::Control& { return d.reg.txt販売金額; }},
+        // 1000 on the keypad, then 10 typed into the discount field: Enter applies 10 %.
+        EnterRow{"DiscountAppliesTheTypedRate",
+                 [](Desk& d) {
+                   for (int digit : {1, 0, 0, 0}) d.click(d.reg.btnNUM[digit]);
+                   click(d.widget(d.reg.txt割引率));
+                   d.key(Qt::Key_Backspace).type("10").key(Qt::Key_Return);
+                 },
+                 [](Desk& d) -> rt::TextBox& { return d.reg.txt販売金額; },
+                 "900",
+                 {},
+                 [](Desk& d) -> rt::Control& { return d.reg.txt割引率; }},
+        EnterRow{"QuantityGoesOnToTheEnterButton",
+                 [](Desk& d) {
+                   click(d.widget(d.reg.txt個数));
+                   d.key(Qt::Key_Return);
+                 },
+                 [](Desk& d) -> rt::TextBox& { return d.reg.txt個数; },
+                 "1",
+                 {},
+                 [](Desk& d) -> rt::Control& { return d.reg.btnEnter; }},
+        EnterRow{"SettingsFieldChecksItsRate",
+                 [](Desk& d) {
+                   d.click(d.reg.btnWari_Settei).click(d.set.btnEdit[3]);
+                   d.type("abc").key(Qt::Key_Return);
+                 },
+                 [](Desk& d) -> rt::TextBox& { return d.set.txt固定割引率と消費税[3]; },
+                 "",
+                 {test::Warning("数値以外は入力できません")},
+                 [](Desk& d) -> rt::Control& { return d.set.txt固定割引率と消費税[3]; }}),
+    test::ByName{});
+
+TEST(Keyboard, EscOnTheSettingsScreenPressesキャンセルWhereTheFocusIs) {
+  Desk d;
+  d.click(d.reg.btnWari_Settei).click(d.set.btnNUM[5]);  // no field open: the key does nothing
+  ASSERT_FALSE(d.widget(d.set.btnQuit).isEnabled());
+  d.key(Qt::Key_Escape);
+  EXPECT_FALSE(d.widget(d.set.btnUpdate).isEnabled());
+  EXPECT_FALSE(d.widget(d.set.btnCancel).isEnabled());
+  EXPECT_TRUE(d.widget(d.set.btnQuit).isEnabled());
+  EXPECT_EQ(d.qtFocus(d.set), &d.widget(d.set.btnNUM[5]));
+}
+
+TEST(Keyboard, AltCOnTheRegisterScreenPresses終了) {
+  Desk d;
+  d.key(Qt::Key_C, Qt::AltModifier);
+  EXPECT_TRUE(d.program.runtime.ended());
+  EXPECT_EQ(d.endings, 1);
+}
+
+// --- input method ---
+
+TEST(InputMethod, EveryFieldAsksForHalfWidthLatinWithoutRestrictingIt) {
+  Desk d;
+  std::vector<std::string> checked;
+  const auto check = [&](rt::Screen& screen) {
+    for (rt::Control* control : screen.controls()) {
+      if (control->kind() != rt::ControlKind::TextBox) continue;
+      auto& edit = d.widget<QLineEdit>(*control);
+      // What the input method reads from the field.
+      const auto hints = Qt::InputMethodHints(edit.inputMethodQuery(Qt::ImHints).toInt());
+      EXPECT_TRUE(hints.testFlag(Qt::ImhPreferLatin)) << control->name();
+      EXPECT_TRUE(hints.testFlag(Qt::ImhNoPredictiveText)) << control->name();
+      EXPECT_EQ(hints & Qt::ImhExclusiveInputMask, Qt::ImhNone) << control->name();
+      EXPECT_EQ(edit.validator(), nullptr) << control->name();
+      EXPECT_TRUE(edit.inputMask().isEmpty()) << control->name();
+      checked.push_back(control->name());
+    }
+  };
+  check(d.reg);
+  d.click(d.reg.btnWari_Settei);
+  check(d.set);
+  EXPECT_EQ(checked.size(), 8U);
+}
+
+// An input method that still sends full-width digits is not filtered: the text goes in as it
+// came, and the field's own check speaks about it later.
+TEST(InputMethod, ACommittedStringGoesIntoTheFieldAsItIs) {
+  Desk d;
+  QInputMethodEvent commit;
+  commit.setCommitString("１２");
+  QCoreApplication::sendEvent(&d.widget(d.reg.txt販売金額), &commit);
+  EXPECT_EQ(d.reg.txt販売金額.text(), "0１２");
+  EXPECT_EQ(d.shown(d.reg.txt販売金額), "0１２");
+}
+
 // --- screens and the end ---
 
 // The close box and the exit button both close the last visible screen: the program ends once
@@ -492,79 +828,155 @@ TEST(Render, ShowsTheRuntimeStateWithoutReportingItBack) {
   EXPECT_EQ(sales.selLength(), 2);
 }
 
+// What a modal box showed, read from inside its own event loop as soon as it runs.
+struct ShownBox {
+  QMessageBox::Icon icon{};
+  QString title, text;
+  QStringList buttons;  // sorted
+  QStringList spoken;   // what a screen reader says for each button, sorted
+};
+
 struct BoxRow {
   std::string name;
   rt::Box box;
-  QMessageBox::StandardButton click;  // NoButton: Esc
+  QMessageBox::StandardButton click;  // NoButton: the key instead
+  Qt::Key key;                        // the box's own key handling answers
   QMessageBox::Icon icon;
   QStringList buttons;
   rt::Answer answer;
 };
 
-void PrintTo(const BoxRow& row, std::ostream* os) { *os << row.name; }
+void PrintTo(const BoxRow& row, std::ostream* os) {
+  *os << row.name;
+}
 
-class MessageBoxes : public ::testing::TestWithParam<BoxRow> {};
-
-TEST_P(MessageBoxes, ShowTheBoxModallyAndReturnTheAnswer) {
-  const BoxRow& row = GetParam();
-  QMessageBox::Icon icon{};
-  QString title, text;
-  QStringList buttons;
-  // Answered from inside the box's own event loop, as soon as it runs.
+// Shows the box through the service and answers it as the row says.
+rt::Answer showAndAnswer(const BoxRow& row, ShownBox& shown) {
   QMetaObject::invokeMethod(
       qApp,
       [&] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         if (!box) return;
-        icon = box->icon();
-        title = box->windowTitle();
-        text = box->text();
-        for (QAbstractButton* b : box->buttons()) buttons << b->text();
+        shown.icon = box->icon();
+        shown.title = box->windowTitle();
+        shown.text = box->text();
+        for (QAbstractButton* b : box->buttons()) {
+          shown.buttons << b->text();
+          shown.spoken << QAccessible::queryAccessibleInterface(b)->text(QAccessible::Name);
+        }
+        shown.buttons.sort();
+        shown.spoken.sort();
         if (row.click == QMessageBox::NoButton) {
-          key(*box, Qt::Key_Escape, Qt::NoModifier);
+          const QString text = row.key == Qt::Key_Escape   ? QString("\x1b")
+                               : row.key == Qt::Key_Return ? QString("\r")
+                                                           : QString(QChar(row.key).toLower());
+          // To the focused button, as the keyboard sends it; the box gets what it passes on.
+          QWidget* target = box->focusWidget() ? box->focusWidget() : box;
+          key(*target, row.key, Qt::NoModifier, text);
         } else {
           box->button(row.click)->click();
         }
       },
       Qt::QueuedConnection);
-  EXPECT_EQ(QtMessageBoxes().show(row.box), row.answer);
-  EXPECT_EQ(icon, row.icon);
-  EXPECT_EQ(title, q(row.box.title));
-  EXPECT_EQ(text, q(row.box.text));
-  buttons.sort();
+  return QtMessageBoxes().show(row.box);
+}
+
+class MessageBoxes : public ::testing::TestWithParam<BoxRow> {};
+
+TEST_P(MessageBoxes, ShowTheBoxModallyAndReturnTheAnswer) {
+  const BoxRow& row = GetParam();
+  ShownBox shown;
+  EXPECT_EQ(showAndAnswer(row, shown), row.answer);
+  EXPECT_EQ(shown.icon, row.icon);
+  EXPECT_EQ(shown.title, q(row.box.title));
+  EXPECT_EQ(shown.text, q(row.box.text));
   QStringList expected = row.buttons;
   expected.sort();
-  EXPECT_EQ(buttons, expected);
+  EXPECT_EQ(shown.buttons, expected);
 }
 
 const rt::Box kClear{"合計金額 をクリアしますか？", "合計金額クリア", rt::Icon::Error,
                      rt::Buttons::YesNoCancel};
+const rt::Box kCopied{"コピーしました。", "合計金額取得", rt::Icon::Information, rt::Buttons::Ok};
 const QStringList kYesNoCancel{"はい(&Y)", "いいえ(&N)", "キャンセル"};
+constexpr auto kNoKey = Qt::Key_unknown;
 
 INSTANTIATE_TEST_SUITE_P(
     Qt, MessageBoxes,
     ::testing::Values(BoxRow{"WarningOk",
                              test::Warning("数値以外は入力できません"),
                              QMessageBox::Ok,
+                             kNoKey,
                              QMessageBox::Warning,
                              {"OK"},
                              rt::Answer::Ok},
                       BoxRow{"InformationEscIsOk",
-                             {"コピーしました。", "合計金額取得", rt::Icon::Information,
-                              rt::Buttons::Ok},
+                             kCopied,
                              QMessageBox::NoButton,
+                             Qt::Key_Escape,
                              QMessageBox::Information,
                              {"OK"},
                              rt::Answer::Ok},
-                      BoxRow{"QuestionYes", kClear, QMessageBox::Yes, QMessageBox::Critical,
+                      BoxRow{"InformationEnterIsOk",
+                             kCopied,
+                             QMessageBox::NoButton,
+                             Qt::Key_Return,
+                             QMessageBox::Information,
+                             {"OK"},
+                             rt::Answer::Ok},
+                      BoxRow{"QuestionYes", kClear, QMessageBox::Yes, kNoKey, QMessageBox::Critical,
                              kYesNoCancel, rt::Answer::Yes},
-                      BoxRow{"QuestionNo", kClear, QMessageBox::No, QMessageBox::Critical,
+                      BoxRow{"QuestionNo", kClear, QMessageBox::No, kNoKey, QMessageBox::Critical,
                              kYesNoCancel, rt::Answer::No},
-                      BoxRow{"QuestionCancel", kClear, QMessageBox::Cancel, QMessageBox::Critical,
-                             kYesNoCancel, rt::Answer::Cancel},
-                      BoxRow{"QuestionEscIsCancel", kClear, QMessageBox::NoButton,
-                             QMessageBox::Critical, kYesNoCancel, rt::Answer::Cancel}),
+                      BoxRow{"QuestionCancel", kClear, QMessageBox::Cancel, kNoKey,
+                             QMessageBox::Critical, kYesNoCancel, rt::Answer::Cancel},
+                      BoxRow{"QuestionEscIsCancel", kClear, QMessageBox::NoButton, Qt::Key_Escape,
+                             QMessageBox::Critical, kYesNoCancel, rt::Answer::Cancel},
+                      BoxRow{"QuestionYIsYes", kClear, QMessageBox::NoButton, Qt::Key_Y,
+                             QMessageBox::Critical, kYesNoCancel, rt::Answer::Yes},
+                      BoxRow{"QuestionNIsNo", kClear, QMessageBox::NoButton, Qt::Key_N,
+                             QMessageBox::Critical, kYesNoCancel, rt::Answer::No},
+                      BoxRow{"QuestionEnterIsYes", kClear, QMessageBox::NoButton, Qt::Key_Return,
+                             QMessageBox::Critical, kYesNoCancel, rt::Answer::Yes}),
     test::ByName{});
+
+// The installed translator, set by main().
+QTranslator* japanese = nullptr;
+
+TEST(Translations, QtsOwnTextsAreJapanese) {
+  ASSERT_NE(japanese, nullptr) << "qtbase_ja.qm not found (Debian: qt6-translations-l10n)";
+  // The standard buttons, and the line edit's own context menu.
+  EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "&Yes"), "はい(&Y)");
+  EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "&No"), "いいえ(&N)");
+  EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), "キャンセル");
+  EXPECT_EQ(QCoreApplication::translate("QLineEdit", "&Paste"), "貼り付け(&P)");
+  // A screen reader says the buttons without the "&".
+  ShownBox shown;
+  showAndAnswer({"", kClear, QMessageBox::Yes, kNoKey, {}, {}, {}}, shown);
+  EXPECT_EQ(shown.spoken, (QStringList{"いいえ(N)", "はい(Y)", "キャンセル"}));
+}
+
+// A system without the translation still shows the question in Japanese, and Y and N answer it.
+TEST(Translations, WithoutQtsTranslationTheBoxesKeepTheirJapaneseButtons) {
+  ASSERT_NE(japanese, nullptr);
+  QCoreApplication::removeTranslator(japanese);
+  struct Reinstall {
+    ~Reinstall() { QCoreApplication::installTranslator(japanese); }
+  } reinstall;
+  ASSERT_EQ(QCoreApplication::translate("QPlatformTheme", "&Yes"), "&Yes");
+  for (const auto& [key, answer] :
+       {std::pair{Qt::Key_Y, rt::Answer::Yes}, std::pair{Qt::Key_N, rt::Answer::No},
+        std::pair{Qt::Key_Escape, rt::Answer::Cancel}}) {
+    ShownBox shown;
+    EXPECT_EQ(showAndAnswer({"", kClear, QMessageBox::NoButton, key, {}, {}, {}}, shown), answer);
+    QStringList expected = kYesNoCancel;
+    expected.sort();
+    EXPECT_EQ(shown.buttons, expected);
+  }
+  ShownBox shown;
+  showAndAnswer({"", kCopied, QMessageBox::Ok, kNoKey, {}, {}, {}}, shown);
+  EXPECT_EQ(shown.buttons, QStringList{"OK"});
+}
 
 }  // namespace
 }  // namespace zeko::qt
@@ -573,6 +985,8 @@ int main(int argc, char** argv) {
   // Test discovery runs this binary without CTest's environment.
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
+  // As main() does: the standard dialogs read Japanese whatever the locale.
+  zeko::qt::japanese = zeko::qt::installJapaneseTranslations(app);
   ::testing::InitGoogleMock(&argc, argv);
   return RUN_ALL_TESTS();
 }
