@@ -1,5 +1,7 @@
 #include "runtime/qt/front_end.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QCoreApplication>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -135,6 +137,19 @@ void applyColors(QWidget& widget, const rt::Control& control) {
   widget.setPalette(palette);
 }
 
+// A screen's window is a bare QWidget, which Qt's accessibility reports as a "filler" inside the
+// application; a screen reader announces a window by its role, so it is a window here.
+constexpr const char* kScreenProperty = "zekoScreen";
+
+QAccessibleInterface* screenWindowAccessible(const QString& className, QObject* object) {
+  auto* widget = qobject_cast<QWidget*>(object);
+  if (className != QLatin1String("QWidget") || !widget || !widget->isWindow() ||
+      !widget->property(kScreenProperty).toBool()) {
+    return nullptr;
+  }
+  return new QAccessibleWidget(widget, QAccessible::Window);
+}
+
 void quitApplication() {
   // Before exec() there is no loop to leave yet: leave the first one that starts.
   if (QThread::currentThread()->loopLevel() > 0) {
@@ -178,6 +193,11 @@ class QtFrontEnd::Input final : public QObject {
 QtFrontEnd::QtFrontEnd(rt::Runtime& runtime)
     : ended(quitApplication), runtime_(runtime), input_(std::make_unique<Input>(*this)) {
   installFontSubstitutes();
+  static const bool accessibleWindows = [] {
+    QAccessible::installFactory(screenWindowAccessible);
+    return true;
+  }();
+  (void)accessibleWindows;
   // The runtime decides when the program ends: a message box closed while no screen is shown
   // (at start-up) must not quit the application.
   if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
@@ -220,6 +240,7 @@ void QtFrontEnd::screenShown(rt::Screen& screen) {
                                        Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
   window.window = top;
   top->setObjectName(q(screen.name()));
+  top->setProperty(kScreenProperty, true);
   top->setWindowTitle(q(screen.caption()));
   top->setFont(toQFont({}, screen.defaultFont));
   top->setFocusPolicy(Qt::NoFocus);

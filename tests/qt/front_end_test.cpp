@@ -376,6 +376,7 @@ TEST(Accessibility, EveryControlOfBothScreensHasAName) {
   std::size_t seen = 0;
   const auto check = [&](rt::Screen& screen) {
     EXPECT_EQ(spoken(d.window(screen)).text(QAccessible::Name), q(screen.caption()));
+    EXPECT_EQ(spoken(d.window(screen)).role(), QAccessible::Window);
     for (rt::Control* control : screen.controls()) {
       ++seen;
       if (spoken(d.widget(*control)).text(QAccessible::Name).trimmed().isEmpty()) {
