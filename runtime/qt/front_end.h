@@ -8,6 +8,10 @@
 // Enter, Esc and the access keys go to the runtime. What Qt still does natively are the edits
 // inside a line edit that the runtime does not model (Delete, cut and paste, undo, input methods,
 // caret and selection moves); those are reported after the fact through edit() and select().
+// Qt's click signal comes only from a screen reader's press action, and is reported as a press.
+//
+// Every widget has an accessible name (a field the name of its label, others their caption
+// without the access-key "&"), and the entry fields ask the input method for half-width Latin.
 //
 // render() copies the runtime's state into the widgets, comparing before it sets, and reports
 // nothing back while it runs.
