@@ -63,12 +63,14 @@ struct Action {
 // digits and signs, nothing, and numbers past every type's range.
 const std::vector<std::string>& Tokens() {
   static const std::vector<std::string> tokens = {
-      "0",     "1",      "5",    "9",   "12",          "100",
-      "150",   "1000",   "12.5", "0.5", "-5",          "-",
-      ".",     "-.",     "12.",  "a",   "abc",         "12a",
-      "x",     "１２３", "５",   "ー",  "－",          "．",
-      "",      " ",      "00",   "007", "99999999999", "9999999999999999999999",
-      "100.4", "-0.4",   "1e5",  "+3",  "3,5",         "¥"};
+      // clang-format off
+      "0", "1", "5", "9", "12", "100", "150", "1000", "12.5", "0.5", "-5", "-", ".", "-.", "12.",
+      "a", "abc", "12a", "x", "１２３", "５", "ー", "－", "．", "", " ", "00", "007", "+3", "3,5",
+      "¥", "1e5", "100.4", "-0.4", "99999999999", "9999999999999999999999",
+      // The edges of Integer, Long and Money, and Doubles near their largest.
+      "32767", "32768", "2147483647", "2147483648", "922337203685477", "-922337203685477",
+      "1" + std::string(308, '0'), std::string(309, '9')};
+  // clang-format on
   return tokens;
 }
 
