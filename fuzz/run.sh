@@ -33,6 +33,9 @@ cmake --build "$build" -j"$(nproc)" --target "${targets[@]}"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 mkdir -p "$build/artifacts"
+# The settings-file target writes its files under TMPDIR; a crash leaves them here, not in /tmp.
+export TMPDIR=$PWD/$build/tmp
+rm -rf "$TMPDIR" && mkdir -p "$TMPDIR"
 for name in "${targets[@]}"; do
   seeds=fuzz/corpus/${name%_fuzz}
   work=$build/corpus/${name%_fuzz}
