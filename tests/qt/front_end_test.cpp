@@ -1,8 +1,5 @@
 // The real program on real Qt widgets (offscreen): what the operator sees, and that the
 // operator's clicks and keys reach the runtime in the order its rules need.
-//
-// Mouse events go to the window, not to the widget, so a click is hit-tested at its position as
-// the window system's would be; keys go to the widget that has the keyboard focus.
 #include "runtime/qt/front_end.h"
 
 #include <gmock/gmock.h>
@@ -28,146 +25,19 @@
 #include <string>
 
 #include "app/program.h"
+#include "qt/desk.h"
 #include "runtime/qt/fonts.h"
 #include "runtime/qt/qt_services.h"
 #include "runtime/qt/translations.h"
 #include "support/by_name.h"
 #include "support/session.h"
 
-// Readable failure messages: gtest finds this beside QString.
-static void PrintTo(const QString& text, std::ostream* os) {
-  *os << '"' << text.toStdString() << '"';
-}
-
 namespace zeko::qt {
 namespace {
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
-
-rt::Services servicesFor(const std::filesystem::path& folder,
-                         const std::shared_ptr<test::ScriptedBoxes>& boxes,
-                         const std::shared_ptr<QtKeySender>& keys) {
-  rt::Services services = qtServices(folder, keys);
-  services.boxes = boxes;  // modal boxes would wait for an operator
-  return services;
-}
-
-// The operator's hand: real mouse and key events, delivered at once.
-void mouse(QWidget& widget, QEvent::Type type, Qt::MouseButtons held) {
-  QWindow* window = widget.window()->windowHandle();
-  if (!window) throw std::runtime_error("widget not shown");
-  const QPoint at = widget.mapTo(widget.window(), widget.rect().center());
-  QMouseEvent event(type, at, widget.mapToGlobal(widget.rect().center()), Qt::LeftButton, held,
-                    Qt::NoModifier);
-  QCoreApplication::sendEvent(window, &event);
-}
-
-void click(QWidget& widget) {
-  mouse(widget, QEvent::MouseButtonPress, Qt::LeftButton);
-  mouse(widget, QEvent::MouseButtonRelease, Qt::NoButton);
-}
-
-// What a widget gets for a double click: the second press comes as a double-click event.
-void doubleClick(QWidget& widget) {
-  click(widget);
-  mouse(widget, QEvent::MouseButtonDblClick, Qt::LeftButton);
-  mouse(widget, QEvent::MouseButtonRelease, Qt::NoButton);
-}
-
-void key(QWidget& widget, int key, Qt::KeyboardModifiers modifiers, const QString& text = {}) {
-  QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
-  QCoreApplication::sendEvent(&widget, &press);
-  QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
-  QCoreApplication::sendEvent(&widget, &release);
-}
-
-// The text a keyboard sends with a key.
-QString keyText(Qt::Key key, Qt::KeyboardModifiers modifiers) {
-  switch (key) {
-    case Qt::Key_Return:
-      return "\r";
-    case Qt::Key_Space:
-      return " ";
-    case Qt::Key_Backspace:
-      return "\b";
-    case Qt::Key_Tab:
-      return "\t";
-    case Qt::Key_Escape:
-      return "\x1b";
-    case Qt::Key_Delete:
-      return "\x7f";
-    default:
-      break;
-  }
-  if (key >= Qt::Key_A && key <= Qt::Key_Z) {
-    const QChar letter(key);
-    return modifiers.testFlag(Qt::ShiftModifier) ? QString(letter) : QString(letter.toLower());
-  }
-  return {};
-}
-
-void keyClicks(QWidget& widget, const QString& text) {
-  for (const QChar c : text) {
-    const QChar upper = c.toUpper();
-    const int code = upper.isLetterOrNumber() ? upper.unicode() : int{Qt::Key_unknown};
-    key(widget, code, Qt::NoModifier, QString(c));
-  }
-}
-
-// The program as main() wires it, in a temporary application folder, with scripted boxes.
-class Desk {
- public:
-  explicit Desk(std::string_view prefFile = test::kDefaultFile)
-      : program(servicesFor(folder.path(), boxes, keys)), frontEnd(program.runtime) {
-    std::ofstream(folder.path() / "ZekoPref.txt", std::ios::binary) << prefFile;
-    frontEnd.ended = [this] { ++endings; };
-    keys->attach(frontEnd);
-    program.start();
-  }
-
-  test::TempFolder folder;
-  std::shared_ptr<test::ScriptedBoxes> boxes = std::make_shared<test::ScriptedBoxes>();
-  std::shared_ptr<QtKeySender> keys = std::make_shared<QtKeySender>();
-  Program program;
-  QtFrontEnd frontEnd;
-  int endings = 0;
-
-  frmZekoFunc& reg = program.frmZekoFunc;
-  frmWari_Settei& set = program.frmWari_Settei;
-
-  template <class W = QWidget>
-  W& widget(const rt::Control& control) {
-    W* found = qobject_cast<W*>(frontEnd.widget(control));
-    if (!found) throw std::runtime_error("no widget for " + control.name());
-    return *found;
-  }
-  QWidget& window(const rt::Screen& screen) {
-    QWidget* found = frontEnd.window(screen);
-    if (!found) throw std::runtime_error("no window for " + screen.name());
-    return *found;
-  }
-  // Where the keyboard's keys go: the focus widget of the active screen's window.
-  QWidget& keyTarget() {
-    QWidget& top = window(*program.runtime.activeScreen());
-    return top.focusWidget() ? *top.focusWidget() : top;
-  }
-
-  Desk& click(const rt::Control& control) {
-    qt::click(widget(control));
-    return *this;
-  }
-  Desk& key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-    qt::key(keyTarget(), key, modifiers, keyText(key, modifiers));
-    return *this;
-  }
-  Desk& type(const QString& text) {
-    keyClicks(keyTarget(), text);
-    return *this;
-  }
-  QString shown(const rt::TextBox& box) { return widget<QLineEdit>(box).text(); }
-  QWidget* qtFocus(const rt::Screen& screen) { return window(screen).focusWidget(); }
-};
+using namespace desk;
 
 QString q(std::string_view utf8) {
   return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
