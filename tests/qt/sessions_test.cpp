@@ -322,5 +322,26 @@ TEST(SettingsSession, CancelTwiceAfterAFieldEmptiedFromTheKeyboard) {
           });
 }
 
+// The register window is closed while the settings window is up; the total and the sales amount
+// it kept come back with it.
+TEST(SettingsSession, TheTripKeepsTheTotalAndTheSalesAmount) {
+  Desk d;
+  Play(d, {
+              {"a sale of 1500, then 300 typed",
+               [&] { d.type("1500").click(d.reg.btnUpdate).type("300"); },
+               "sales <0300> rate <0> qty <1> total 1500 | presets <10> <20> <30> tax on | focus "
+               "txt販売金額"},
+              {"設定: the register window closes", [&] { d.click(d.reg.btnWari_Settei); },
+               "[10] [20] [30] [5] edited | focus btnEnter"},
+              {"キャンセル", [&] { d.click(d.set.btnCancel); },
+               "[10] [20] [30] [5] settled | focus btnEdit(4)"},
+              {"戻る", [&] { d.click(d.set.btnQuit); },
+               "sales <300> rate <0> qty <1> total 1500 | presets <10> <20> <30> tax on | focus "
+               "txt販売金額"},
+          });
+  EXPECT_EQ(d.frontEnd.window(d.set), nullptr);
+  EXPECT_EQ(d.window(d.reg).windowTitle(), "ゼコ機能");
+}
+
 }  // namespace
 }  // namespace zeko::qt
