@@ -16,7 +16,7 @@ import warnings
 import gi
 
 gi.require_version("Atspi", "2.0")
-from gi.repository import Atspi  # noqa: E402
+from gi.repository import Atspi, GLib  # noqa: E402
 
 # Atspi.Action.get_action_name is deprecated for atspi_action_get_name, which this binding does
 # not offer (Accessible.get_name hides it).
@@ -39,7 +39,10 @@ def until(probe, what, seconds=20):
     """Polls probe() until it gives something true (at most `seconds`) and returns that."""
     deadline = time.monotonic() + seconds
     while True:
-        value = probe()
+        try:
+            value = probe()
+        except GLib.Error:
+            value = None  # an object went away while it was read: the screen is still changing
         if value:
             return value
         if time.monotonic() > deadline:
@@ -93,8 +96,11 @@ def top_level(role, name):
     if app is None:
         return None
     for node in children(app):
-        if node.get_role_name() == role and node.get_name() == name and showing(node):
-            return node
+        try:
+            if node.get_role_name() == role and node.get_name() == name and showing(node):
+                return node
+        except GLib.Error:
+            continue  # a box that closed while it was read is not shown
     return None
 
 
