@@ -312,13 +312,22 @@ def register_again():
 
 program = None
 ratio = 1.0  # X server pixels per pixel on the bus, set by window()
+def registry_ready():
+    """True once the accessibility registry answers: an application started before it would
+    not be registered, and a screen reader would never see it."""
+    Atspi.get_desktop(0).get_child_count()
+    return True
+
+
 bus = subprocess.Popen([launcher, "--launch-immediately"])
 try:
+    until(registry_ready, "the accessibility registry", seconds=60)
     env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_ACCESSIBILITY="1",
                QT_SCALE_FACTOR=str(scale))
     env.pop("QT_QPA_PLATFORM", None)
     program = subprocess.Popen([zeko], env=env)
-    until(application, "zeko on the accessibility bus")
+    # Generous: under a sanitizer on a loaded machine the start-up takes its time.
+    until(application, "zeko on the accessibility bus", seconds=60)
     register_screen()
     settings_screen()
     register_again()
