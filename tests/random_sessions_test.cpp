@@ -16,7 +16,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <iterator>
 #include <memory>
 #include <optional>
 #include <random>
@@ -332,9 +331,9 @@ class RandomSession {
 
   // The file on disk: one line of four values the loader reads, ended by CR LF.
   std::optional<std::string> fileFault() const {
-    std::ifstream in(prefPath(), std::ios::binary);
-    if (!in) return "missing";
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::optional<std::string> read = ReadFileBytes(prefPath());
+    if (!read) return "missing";
+    const std::string& bytes = *read;
     if (bytes.empty()) return "empty";
     const std::size_t end = bytes.find_first_of("\r\n,");
     if (end == std::string::npos || bytes.substr(end) != "\r\n") return Quoted(bytes);

@@ -11,7 +11,6 @@
 #include <QPushButton>
 #include <fstream>
 #include <functional>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -70,9 +69,7 @@ QString Describe(Desk& d) {
 }
 
 std::string fileBytes(Desk& d) {
-  std::ifstream in(d.folder.path() / "ZekoPref.txt", std::ios::binary);
-  if (!in) return "<missing>";
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  return test::ReadFileBytes(d.folder.path() / "ZekoPref.txt").value_or("<missing>");
 }
 
 struct Step {

@@ -103,10 +103,14 @@ fs::path Session::prefPath() const {
   return folder.path() / "ZekoPref.txt";
 }
 
-std::string Session::file() const {
-  std::ifstream in(prefPath(), std::ios::binary);
-  if (!in) return "<missing>";
+std::optional<std::string> ReadFileBytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::string Session::file() const {
+  return ReadFileBytes(prefPath()).value_or("<missing>");
 }
 
 void Session::writeFile(std::string_view bytes) const {

@@ -44,6 +44,9 @@ class TempFolder {
 
 inline constexpr std::string_view kDefaultFile = "10;20;30;5;\r\n";
 
+// A file's bytes as they are on disk; nullopt when it cannot be read.
+std::optional<std::string> ReadFileBytes(const std::filesystem::path& path);
+
 // The boxes the program shows, as the tests compare them.
 rt::Box Warning(std::string_view text);  // title "エラー", warning icon, OK
 rt::Box ErrorBox(std::string_view text, std::string_view title);  // error icon, OK
