@@ -10,10 +10,6 @@
 #
 # The .tar.gz from CPack holds the same folder without zeko.desktop: where it will be unpacked is
 # unknown when it is built, so install-desktop-entry.sh writes the entry after unpacking.
-if(NOT TARGET zeko)
-  return()
-endif()
-
 set(ZEKO_PACKAGING_DIR ${CMAKE_CURRENT_LIST_DIR}/packaging)
 
 install(TARGETS zeko RUNTIME DESTINATION . COMPONENT zeko)
