@@ -9,6 +9,7 @@
 
 #include "settings/module_zeko.h"
 #include "support/by_name.h"
+#include "support/script_step.h"
 #include "support/session.h"
 
 namespace zeko::test {
@@ -76,13 +77,7 @@ void Keys(Session& s, std::string_view keys) {
   }
 }
 
-struct Step {
-  const char* doing;
-  std::function<void()> act;
-  const char* state;
-  std::vector<rt::Box> boxes = {};
-  const char* file = nullptr;  // the file's bytes afterwards; nullptr: not looked at
-};
+using Step = ScriptStep;
 
 void Play(Session& s, const std::vector<Step>& script) {
   for (const Step& step : script) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "qt/desk.h"
+#include "support/script_step.h"
 #include "support/session.h"
 
 namespace zeko::qt {
@@ -71,13 +72,7 @@ std::string fileBytes(Desk& d) {
   return test::ReadFileBytes(d.folder.path() / "ZekoPref.txt").value_or("<missing>");
 }
 
-struct Step {
-  const char* doing;
-  std::function<void()> act;
-  const char* state;
-  std::vector<rt::Box> boxes = {};
-  const char* file = nullptr;  // the file's bytes afterwards; nullptr: not looked at
-};
+using Step = test::ScriptStep;
 
 void Play(Desk& d, const std::vector<Step>& script) {
   std::size_t seen = d.boxes->log.size();
