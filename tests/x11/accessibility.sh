@@ -38,7 +38,7 @@ trap cleanup EXIT
 cp "$zeko" "$work/zeko"
 printf '10;20;30;5;\r\n' >"$work/ZekoPref.txt"
 
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" 2>/dev/null &
 xvfb=$!
 for _ in $(seq 100); do [[ -s $work/display ]] && break; sleep 0.1; done
 [[ -s $work/display ]] || { echo "FAIL: Xvfb did not start" >&2; exit 1; }

@@ -132,7 +132,9 @@ desktop-file-validate "$entry" || fail "the unpacked folder's zeko.desktop does 
 [ "$(entry_value "$entry" Categories)" = "Office;Finance;" ] || fail "unpacked Categories are wrong"
 
 # --- an X server of its own -----------------------------------------------------------------------
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$tmp/display" 2>"$tmp/xvfb.log" &
+# -noreset: the server would otherwise reset when the first run closes its last connection, and a
+# second program connecting during the reset fails to find the display.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$tmp/display" 2>"$tmp/xvfb.log" &
 xvfb_pid=$!
 deadline=$((SECONDS + 15))
 until [ -s "$tmp/display" ]; do
