@@ -1,0 +1,98 @@
+// The one place that talks to the operating system about files and the program's folder.
+//
+// Two implementations sit behind this header, posix.cpp and win32.cpp; CMake builds the one for
+// the target. Nothing outside this folder uses an #ifdef for the platform or includes a system
+// header for files. Paths are std::filesystem paths; on Windows they are UTF-16 underneath and
+// the conversion happens here only. Bytes are written exactly as given: no line-end translation.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace zeko::platform {
+
+// What an operation came to. Callers turn these into the runtime's error numbers.
+enum class Status {
+  Ok,
+  NotFound,    // no file at the path (a dangling link counts)
+  NoFolder,    // the folder the file should be in does not exist
+  NotRegular,  // a folder, FIFO, device or socket in the file's place
+  TooLarge,    // longer than the caller's bound
+  Denied,      // no permission, read-only file or folder
+  Failed,      // anything else: full disk, I/O error, a rename refused for good
+};
+
+struct ReadResult {
+  Status status = Status::Failed;
+  std::string bytes;  // the whole file when status is Ok
+};
+
+// Reads a regular file (a link to one counts) in one go, at most `limit` bytes; a longer file
+// gives TooLarge without reading it. Never blocks on a FIFO or device.
+ReadResult ReadRegularFile(const std::filesystem::path& path, std::size_t limit);
+
+// Replaces the file's contents durably: the bytes go to a uniquely named new file beside the
+// file (beside a link's target, so the link stays a link), which is flushed to disk and moved
+// over the old one, so a reader sees the old or the new file whole. The file's mode (and owner
+// and group where allowed) carry over. Where the folder refuses the move, the file is rewritten
+// in place instead. On failure only this call's own new file is removed.
+Status ReplaceFile(const std::filesystem::path& path, std::string_view bytes);
+
+// An advisory exclusive lock on a file that is created if missing, held while the object lives.
+// Waits for another holder (another instance) to let go.
+class Lock {
+ public:
+  Lock() = default;
+  Lock(Lock&& other) noexcept;
+  Lock& operator=(Lock&& other) noexcept;
+  Lock(const Lock&) = delete;
+  Lock& operator=(const Lock&) = delete;
+  ~Lock();
+  explicit operator bool() const { return handle_ != kNone; }
+
+  static Lock Acquire(const std::filesystem::path& lockFile, Status& status);
+
+ private:
+  static constexpr std::intptr_t kNone = -1;
+  explicit Lock(std::intptr_t handle) : handle_(handle) {}
+  std::intptr_t handle_ = kNone;
+};
+
+// A file opened for appending, created if missing, locked for its whole life so that lines of
+// several instances never interleave.
+class AppendFile {
+ public:
+  AppendFile(AppendFile&& other) noexcept;
+  AppendFile& operator=(AppendFile&& other) noexcept;
+  AppendFile(const AppendFile&) = delete;
+  AppendFile& operator=(const AppendFile&) = delete;
+  ~AppendFile();
+
+  static std::optional<AppendFile> Open(const std::filesystem::path& path, Status& status);
+
+  std::uint64_t Size() const;
+  // The last byte of the file, if it has one: tells whether the previous writer ended its line.
+  std::optional<char> LastByte() const;
+  // One write of all bytes at the end of the file, then flushed to disk before it returns.
+  Status Append(std::string_view bytes);
+
+ private:
+  explicit AppendFile(std::intptr_t handle) : handle_(handle) {}
+  static constexpr std::intptr_t kNone = -1;
+  std::intptr_t handle_ = kNone;
+};
+
+// Creates the folder if it is missing. NotRegular when something else stands in its place.
+Status MakeFolder(const std::filesystem::path& folder);
+
+// Removes a file; true when it is gone afterwards.
+bool RemoveFile(const std::filesystem::path& path);
+
+// The folder of the running program's executable.
+std::filesystem::path ProgramFolder();
+
+}  // namespace zeko::platform
