@@ -65,12 +65,34 @@ class DefaultKeySender : public KeySender {
   void send(Runtime& runtime, std::string_view keys) override;
 };
 
+// What the register tells the sales record about one registration: the screen's own texts.
+struct SaleRecordEntry {
+  std::string keyed;     // the sales text before quantity, discount or tax changed it
+  std::string quantity;  // the quantity applied; "" when none was
+  std::string discountRate;  // "" when no discount was applied
+  int preset = 0;            // 1 to 3 for a fixed-rate button, 0 for a typed rate
+  std::string taxRate;       // the percentage when 税込 was applied, else ""
+  std::string amount, total;  // the amount registered and 合計金額 after it
+};
+
+// Hears of each event the sales record keeps. The default hears nothing, so a run without a
+// record (the tests, a benchmark) behaves as before.
+class SaleLog {
+ public:
+  virtual ~SaleLog() = default;
+  virtual void started() {}
+  virtual void registered(const SaleRecordEntry&) {}
+  virtual void cleared(std::string_view /*clearedTotal*/) {}
+  virtual void ended() {}
+};
+
 struct Services {
   std::shared_ptr<MessageBoxes> boxes;
   std::shared_ptr<Clipboard> clipboard = std::make_shared<MemoryClipboard>();
   std::shared_ptr<KeySender> keys = std::make_shared<DefaultKeySender>();
   std::shared_ptr<EventPump> events;  // nullptr: nothing is pending headless
   std::filesystem::path appFolder;    // the folder of the running program
+  std::shared_ptr<SaleLog> saleLog = std::make_shared<SaleLog>();
 };
 
 }  // namespace zeko::rt
