@@ -55,8 +55,8 @@ struct Line {
   std::int64_t number = 0;  // counts the lines of a day's file from 1
   std::string instance;     // the running program that wrote it
   // 売上 only: what was keyed and what was applied to it.
-  std::string keyed;     // the sales text before quantity, discount or tax changed it
-  std::string quantity;  // the quantity applied; "" when none was
+  std::string keyed;         // the sales text before quantity, discount or tax changed it
+  std::string quantity;      // the quantity applied; "" when none was
   std::string discountRate;  // "" when no discount was applied
   DiscountSource discountSource = DiscountSource::None;
   int preset = 0;       // 1 to 3 for a preset discount
@@ -124,17 +124,17 @@ struct RateFigures {
 
 struct InstanceFigures {
   std::string instance;
-  std::string lastTotal;      // 合計金額 after its last line of the day
+  std::string lastTotal;       // 合計金額 after its last line of the day
   bool endedNormally = false;  // its last line of the day is 終了
   bool carriedOver = false;    // another instance took its last total over (引継)
   friend bool operator==(const InstanceFigures&, const InstanceFigures&) = default;
 };
 
 struct DayFigures {
-  std::size_t sales = 0;  // count of 売上 lines
-  Sum salesSum;           // all amounts registered
-  std::vector<RateFigures> byRate;  // by rate, lowest first
-  Sum withoutTax;                   // amounts registered without 税込
+  std::size_t sales = 0;                   // count of 売上 lines
+  Sum salesSum;                            // all amounts registered
+  std::vector<RateFigures> byRate;         // by rate, lowest first
+  Sum withoutTax;                          // amounts registered without 税込
   std::vector<InstanceFigures> instances;  // in order of first appearance
   std::size_t damaged = 0;
   friend bool operator==(const DayFigures&, const DayFigures&) = default;
@@ -187,15 +187,19 @@ class Writer : public rt::SaleLog {
   bool flush();
 
   struct Failure {
-    std::size_t unwritten = 0;  // lines kept in memory, not yet in the file
+    std::size_t unwritten = 0;                       // lines kept in memory, not yet in the file
     platform::Status status = platform::Status::Ok;  // of the last attempt that failed
     std::string reason;  // Japanese, for the window: "ディスクがいっぱいです" ...; "" when none
     friend bool operator==(const Failure&, const Failure&) = default;
   };
   const Failure& failure() const { return failure_; }
 
-  // Called with each new line as it is made (written or kept), after the attempt to write it.
+  // Called with each line as it reaches the file, in file order, with its number.
   void setListener(std::function<void(const Line&)> listener) { listener_ = std::move(listener); }
+  // Called whenever failure() changes: a line could not be written, or all are written again.
+  void setFailureListener(std::function<void(const Failure&)> listener) {
+    failureListener_ = std::move(listener);
+  }
 
   const std::string& instance() const { return instance_; }
   const std::filesystem::path& folder() const { return folder_; }
@@ -219,6 +223,7 @@ class Writer : public rt::SaleLog {
   std::vector<Pending> pending_;
   Failure failure_;
   std::function<void(const Line&)> listener_;
+  std::function<void(const Failure&)> failureListener_;
   // The day file as this writer last left it: when it has not grown since, no one else wrote.
   std::string date_;
   std::uint64_t size_ = 0;

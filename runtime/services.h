@@ -67,11 +67,11 @@ class DefaultKeySender : public KeySender {
 
 // What the register tells the sales record about one registration: the screen's own texts.
 struct SaleRecordEntry {
-  std::string keyed;     // the sales text before quantity, discount or tax changed it
-  std::string quantity;  // the quantity applied; "" when none was
-  std::string discountRate;  // "" when no discount was applied
-  int preset = 0;            // 1 to 3 for a fixed-rate button, 0 for a typed rate
-  std::string taxRate;       // the percentage when 税込 was applied, else ""
+  std::string keyed;          // the sales text before quantity, discount or tax changed it
+  std::string quantity;       // the quantity applied; "" when none was
+  std::string discountRate;   // "" when no discount was applied
+  int preset = 0;             // 1 to 3 for a fixed-rate button, 0 for a typed rate
+  std::string taxRate;        // the percentage when 税込 was applied, else ""
   std::string amount, total;  // the amount registered and 合計金額 after it
 };
 
