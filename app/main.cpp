@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "app/program.h"
+#include "record/record.h"
 #include "runtime/qt/front_end.h"
 #include "runtime/qt/qt_services.h"
 #include "runtime/qt/translations.h"
@@ -15,7 +16,11 @@ int main(int argc, char** argv) {
   const std::filesystem::path folder = QCoreApplication::applicationDirPath().toStdString();
 
   auto keys = std::make_shared<zeko::qt::QtKeySender>();
-  zeko::Program program(zeko::qt::qtServices(folder, keys));
+  zeko::rt::Services services = zeko::qt::qtServices(folder, keys);
+  // The sales record goes to a folder beside the settings file.
+  auto record = std::make_shared<zeko::record::Writer>(folder / "records");
+  services.saleLog = record;
+  zeko::Program program(std::move(services));
   zeko::qt::QtFrontEnd frontEnd(program.runtime);
   keys->attach(frontEnd);
 
