@@ -512,24 +512,26 @@ bool Writer::writeAll() {
 // file's size tells whether the line went in whole.
 platform::Status Writer::writeOne(platform::AppendFile& file, Pending& pending,
                                   const std::string& date) {
-  auto append = [&file](std::string_view bytes) {
-    const std::uint64_t before = file.Size();
+  // The file is locked while it is open, so only this writer's appends change its size.
+  std::uint64_t size = file.Size();
+  auto append = [&file, &size](std::string_view bytes) {
     const platform::Status status = file.Append(bytes);
-    if (status == platform::Status::Ok) return status;
-    // Written whole but not confirmed on disk: it is in the file, so it stays written.
-    if (file.Size() == before + bytes.size()) {
+    if (status != platform::Status::Ok) {
+      const std::uint64_t now = file.Size();
+      // Written whole but not confirmed on disk: it is in the file, so it stays written.
+      if (now != size + bytes.size()) return status;
       std::cerr << "zeko: 売上記録: 書き込んだ行をディスクに確定できませんでした\n";
-      return platform::Status::Ok;
     }
-    return status;
+    size += bytes.size();
+    return platform::Status::Ok;
   };
-  const std::uint64_t size = file.Size();
   if (size == 0) {
     number_ = 0;
     const platform::Status status = append(std::string(kByteOrderMark) + std::string(kHeader));
     if (status != platform::Status::Ok) return status;
-  } else {
-    if (date != date_ || size != size_) number_ = LastNumber(fileFor(date));
+  } else if (date != date_ || size != size_) {
+    // Someone else wrote since this writer's last line (or this is its first line there).
+    number_ = LastNumber(fileFor(date));
     if (file.LastByte() != '\n') {
       Line torn{.kind = Kind::Torn,
                 .time = pending.line.time,
@@ -545,7 +547,7 @@ platform::Status Writer::writeOne(platform::AppendFile& file, Pending& pending,
   if (status != platform::Status::Ok) return status;
   ++number_;
   date_ = date;
-  size_ = file.Size();
+  size_ = size;
   return platform::Status::Ok;
 }
 
