@@ -179,6 +179,12 @@ bool IsDayFileName(std::string_view name) {
   return true;
 }
 
+// Paths as UTF-8 for messages and names, whatever the system's own encoding of them.
+std::string Utf8(const fs::path& path) {
+  const std::u8string text = path.u8string();
+  return std::string(text.begin(), text.end());
+}
+
 std::string_view Reason(platform::Status status) {
   switch (status) {
     case platform::Status::NotFound:
@@ -360,7 +366,7 @@ std::vector<std::string> RecordedDays(const fs::path& folder) {
   std::vector<std::string> days;
   std::error_code ec;
   for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-    const std::string name = it->path().filename().string();
+    const std::string name = Utf8(it->path().filename());
     if (IsDayFileName(name) && it->is_regular_file(ec)) days.push_back(name.substr(0, 10));
   }
   std::sort(days.begin(), days.end());
@@ -678,7 +684,7 @@ void Writer::fail(platform::Status status) {
   failure_.status = status;
   failure_.reason = std::string(Reason(status));
   std::cerr << "zeko: 売上記録: " << failure_.unwritten
-            << " 行を書き込めません: " << failure_.reason << " (" << folder_.string() << ")\n";
+            << " 行を書き込めません: " << failure_.reason << " (" << Utf8(folder_) << ")\n";
   if (failureListener_) failureListener_(failure_);
 }
 
