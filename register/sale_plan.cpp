@@ -75,7 +75,7 @@ SalePlan PlanSale(const SaleInput& in) {
     sale.quantity = Sale::Multiplied{std::string(in.quantity), rt::TextToLong(in.quantity),
                                      std::move(product.text)};
   }
-  // The discount is "0" after every reset, so this normally runs and drops the fraction.
+  // Left at "0" by every reset, the rate usually takes nothing off but still cuts the fraction.
   if (!in.discount.empty() && !in.discountApplied) {
     const Rate rate = ReadRate(in.discount);
     if (rate.refusal) {
