@@ -72,7 +72,7 @@ class Register {
   void Sale() {
     zeko::frmZekoFunc& r = program_->frmZekoFunc;
     zeko::rt::Runtime& rt = program_->runtime;
-    for (int d = 1; d <= 4; ++d) rt.press(r.btnNUM[d]);
+    for (int d = 1; d <= 4; ++d) rt.press(r.keypad.btnNUM[d]);
     rt.press(r.btn割引率[1]);
     rt.press(r.btnTax);
     rt.press(r.btnUpdate);
