@@ -8,6 +8,7 @@
 #include <string>
 
 #include "keypad/keypad.h"
+#include "register/sale_memo.h"
 #include "register/sale_plan.h"
 #include "runtime/forms.h"
 #include "runtime/numeric.h"
@@ -131,6 +132,7 @@ class frmZekoFunc : public rt::Screen {
   std::string str個数;                       // the quantity Enter last multiplied by
   bool flg販売金額小数点 = false, flg割引率小数点 = false;
   std::string str現在フィールド;
+  SaleMemo memo_;  // what was applied to the item, for the sales record
 };
 
 }  // namespace zeko

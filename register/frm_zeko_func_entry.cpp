@@ -140,6 +140,10 @@ void frmZekoFunc::EnterOnQuantity() {
 }
 
 void frmZekoFunc::MultiplyTo(const std::string& quantity, const std::string& sales) {
+  if (!quantity.empty() && !txt販売金額.text().empty()) {
+    memo_.before(txt販売金額.text());
+    memo_.multiplied(quantity);
+  }
   str個数 = quantity;
   Save();
   txt販売金額.setText(sales);
@@ -157,6 +161,7 @@ void frmZekoFunc::EnterOnDiscount() {
     return;
   }
   if (!DiscountStep(rate.value)) return;
+  memo_.discounted(txt割引率.text(), 0);
   for (auto& preset : btn割引率) preset->setEnabled(false);
   flg割引率フィールド = true;
 }
@@ -173,6 +178,7 @@ bool frmZekoFunc::DiscountStep(double rate) {
 
 // Once the tax is on, the saved amount stays the one from before it, so ｷｬﾝｾﾙ undoes both.
 void frmZekoFunc::ShowDiscounted(const std::string& sales) {
+  memo_.before(txt販売金額.text());
   if (btnTax.enabled()) Save();
   txt販売金額.setText(sales);
 }
@@ -187,6 +193,7 @@ void frmZekoFunc::btn割引率_Click(int index) {
     return;
   }
   if (!DiscountStep(presetRate(index))) return;
+  memo_.discounted(rt::IntegerToText(presetRate(index)), index);
   // The field goes first, so the focus handed on from a disabled button skips the entry fields.
   txt割引率.setEnabled(false);
   for (auto& preset : btn割引率) preset->setEnabled(false);
@@ -204,6 +211,8 @@ void frmZekoFunc::btnTax_Click() {
     return;
   }
   if (AnyPresetEnabled()) Save();
+  memo_.before(sales);
+  memo_.taxed(rt::IntegerToText(module_.int固定割引率と消費税[4]));
   txt販売金額.setText(taxed.text);
   keypad.btnCut.Click();  // the Cut key: it only cuts while the sales field is the current one
   btnTax.setEnabled(false);
@@ -236,14 +245,21 @@ void frmZekoFunc::btnUpdate_Click() {
     return;
   }
   const Sale& sale = std::get<Sale>(plan);
+  const std::string salesAsKeyed = txt販売金額.text();  // when nothing was applied before
   if (sale.quantity) MultiplyTo(sale.quantity->quantity, sale.quantity->sales);
   if (sale.rateRefusal) RefuseRate(*sale.rateRefusal);
-  if (sale.discount) ShowDiscounted(sale.discount->sales);
+  if (sale.discount) {
+    ShowDiscounted(sale.discount->sales);
+    memo_.discounted(txt割引率.text(), 0);
+  }
   module_.cur販売金額 = sale.amount;
   txt販売金額.setText("0");
   EnableOperations();
   if (txt合計金額.text().empty()) txt合計金額.setText("0");
   txt合計金額.setText(rt::MoneyToText(sale.total));
+  runtime().saleLog().registered(
+      memo_.entry(salesAsKeyed, rt::MoneyToText(sale.amount), txt合計金額.text()));
+  memo_.clear();
   txt割引率.setText("0");
   txt個数.setText("1");
   FocusIfAble(txt販売金額);
@@ -253,6 +269,7 @@ void frmZekoFunc::btnUpdate_Click() {
 
 // The flags stay set: what Enter applied and ｷｬﾝｾﾙ took back, 売上 does not apply again.
 void frmZekoFunc::btnCancel_Click() {
+  memo_.clear();
   txt販売金額.setText(str元販売金額);
   EnableOperations();
   txt個数.setText("1");
@@ -279,7 +296,10 @@ void frmZekoFunc::btnCopy_Click() {
 void frmZekoFunc::btnCLear2_Click() {
   const rt::Answer answer =
       runtime().msgBox(kClearTotal, kClearTotalTitle, rt::Icon::Error, rt::Buttons::YesNoCancel);
-  if (answer == rt::Answer::Yes) txt合計金額.setText("0");
+  if (answer != rt::Answer::Yes) return;
+  const std::string cleared = txt合計金額.text();
+  txt合計金額.setText("0");
+  runtime().saleLog().cleared(cleared);
 }
 
 }  // namespace zeko
