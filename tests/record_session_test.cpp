@@ -105,6 +105,20 @@ INSTANTIATE_TEST_SUITE_P(
                    {"売上,1000,1,,,,1000,1000,"}},
         // 売上 takes the discount field's 0 % off, which drops the fraction: the record keeps
         // the amount as keyed beside the amount registered.
+        // ｷｬﾝｾﾙ put the amount back, and 売上 does not multiply again: no quantity applied.
+        SessionRow{"CancelTakesTheQuantityBack",
+                   [](Session& s) {
+                     s.keypad("1000").press(s.reg.btnCount).keypad("3");
+                     s.press(s.reg.keypad.btnEnter).press(s.reg.btnCancel).press(s.reg.btnUpdate);
+                   },
+                   {"売上,1000,,,,,1000,1000,"}},
+        SessionRow{"TypedDiscountTwice",
+                   [](Session& s) {
+                     s.keypad("1000");
+                     Fill(s, s.reg.txt割引率, "10").key(rt::kKeyEnter).key(rt::kKeyEnter);
+                     s.press(s.reg.btnUpdate);
+                   },
+                   {"売上,1000,1,10+10,任意,,810,810,"}},
         SessionRow{"MinusAndTheFractionDropped",
                    [](Session& s) {
                      s.keypad("12.5").press(s.reg.keypad.btnSymbol).press(s.reg.btnUpdate);
