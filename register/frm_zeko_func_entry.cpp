@@ -235,7 +235,7 @@ void frmZekoFunc::btnUpdate_Click() {
     RefuseSale(*refused);
     return;
   }
-  const Sale& sale = std::get<Sale>(plan);
+  const SaleSteps& sale = std::get<SaleSteps>(plan);
   if (sale.quantity) MultiplyTo(sale.quantity->quantity, sale.quantity->sales);
   if (sale.rateRefusal) RefuseRate(*sale.rateRefusal);
   if (sale.discount) ShowDiscounted(sale.discount->sales);

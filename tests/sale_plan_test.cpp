@@ -27,7 +27,7 @@ std::string Describe(const SalePlan& plan) {
         return refused->field == Fault::Quantity ? "refused: quantity" : "refused: sales";
     }
   }
-  const Sale& sale = std::get<Sale>(plan);
+  const SaleSteps& sale = std::get<SaleSteps>(plan);
   std::string out;
   if (sale.quantity) {
     out += "x" + rt::LongToText(sale.quantity->count) + " (\"" + sale.quantity->quantity +
