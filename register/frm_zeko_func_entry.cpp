@@ -244,7 +244,7 @@ void frmZekoFunc::btnUpdate_Click() {
     RefuseSale(*refused);
     return;
   }
-  const Sale& sale = std::get<Sale>(plan);
+  const SaleSteps& sale = std::get<SaleSteps>(plan);
   const std::string salesAsKeyed = txt販売金額.text();  // when nothing was applied before
   if (sale.quantity) MultiplyTo(sale.quantity->quantity, sale.quantity->sales);
   if (sale.rateRefusal) RefuseRate(*sale.rateRefusal);
