@@ -623,7 +623,7 @@ bool Writer::writeAll() {
         return false;
       }
       const Line written = std::move(pending_.front().line);
-      pending_.erase(pending_.begin());
+      pending_.pop_front();
       failure_.unwritten = pending_.size();
       if (listener_) listener_(written);
     }
