@@ -306,11 +306,13 @@ namespace {
 // one, which is enough for flock.
 int OpenLockFile(const fs::path& lockFile, Status& status) {
   int fd = Retry([&] { return ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644); });
-  if (fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS)) {
+  int error = errno;
+  if (fd < 0 && (error == EACCES || error == EPERM || error == EROFS)) {
+    // When there is none to open either, the folder's refusal to make one is the answer.
     fd = Retry([&] { return ::open(lockFile.c_str(), O_RDONLY | O_CLOEXEC); });
+    if (fd < 0 && errno != ENOENT) error = errno;
   }
   if (fd < 0) {
-    const int error = errno;
     status = error == ENOENT ? MissingFileOrFolder(lockFile) : FromOpenErrno(error);
     return -1;
   }
