@@ -92,6 +92,10 @@ Status MakeFolder(const std::filesystem::path& folder);
 // Removes a file; true when it is gone afterwards.
 bool RemoveFile(const std::filesystem::path& path);
 
+// The file that a chain of symbolic links ends at (the path itself when it is no link), whether
+// or not that file exists. Relative links are taken from the folder of the link.
+std::filesystem::path LinkTarget(const std::filesystem::path& path);
+
 // The folder of the running program's executable.
 std::filesystem::path ProgramFolder();
 
