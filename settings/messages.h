@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "runtime/files.h"
 #include "runtime/numeric.h"
 
 namespace zeko::pref_text {
@@ -16,6 +17,7 @@ inline constexpr std::string_view kBadPath = "パスが不正です";
 inline constexpr std::string_view kNotFound = "ファイルが見つかりません";
 inline constexpr std::string_view kReadErrorTitle = "ファイル読取エラー";  // both boxes above
 inline constexpr std::string_view kTrapTitle = "エラートラップ";
+inline constexpr std::string_view kSaveErrorTitle = "保存エラー";
 
 }  // namespace zeko::pref_text
 
@@ -25,6 +27,19 @@ namespace zeko {
 inline std::string UnexpectedErrorMessage(int number) {
   return "予期せぬエラーです。プログラムを終了します。\r\n"
          "プログラム作成者に エラー番号 を報告してください\r\n"
+         "（エラー番号： " +
+         rt::LongToText(number) + "）";
+}
+
+// A settings file longer than the loader reads: said plainly, before the program ends.
+inline std::string FileTooLargeMessage(std::string_view fileName) {
+  return "設定ファイル " + std::string(fileName) + " が大きすぎるため読み込めません（" +
+         std::to_string(rt::kMaxFileBytes) + " バイトまで）。\r\nファイルを確認してください。";
+}
+
+// A save that could not write the file; the program goes on with the edit on screen.
+inline std::string SaveFailedMessage(int number) {
+  return "設定を保存できませんでした。画面の値はそのまま残っています。\r\n"
          "（エラー番号： " +
          rt::LongToText(number) + "）";
 }

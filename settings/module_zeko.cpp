@@ -6,10 +6,11 @@ std::string ReadLastField(rt::Files& files, const std::filesystem::path& path) {
   const int number = files.FreeFile();
   rt::FileGuard guard(files, number);
   files.Open(path, rt::FileMode::Input, number);
-  std::string field;
+  std::string_view field;  // a view into the file as read, copied once at the end
   while (!files.Eof(number)) field = files.Input(number);
+  std::string last(field);
   files.Close(number);
-  return field;
+  return last;
 }
 
 void ParsePrefField(std::string_view field, std::span<std::int16_t> elements) {
@@ -43,9 +44,16 @@ void Module_Zeko::WritePrefLine(std::string_view line) {
 void Module_Zeko::ShowFileError(int number) {
   if (number == rt::kPathNotFound) {
     runtime_.msgBox(pref_text::kBadPath, pref_text::kReadErrorTitle, rt::Icon::Error);
+  } else if (number == rt::kFileTooLarge) {
+    runtime_.msgBox(FileTooLargeMessage(kPrefFileName), pref_text::kReadErrorTitle,
+                    rt::Icon::Error);
   } else {
     runtime_.msgBox(UnexpectedErrorMessage(number), pref_text::kTrapTitle, rt::Icon::Error);
   }
+}
+
+void Module_Zeko::ShowSaveError(int number) {
+  runtime_.msgBox(SaveFailedMessage(number), pref_text::kSaveErrorTitle, rt::Icon::Warning);
 }
 
 void Module_Zeko::Trap(int number, PrefTrap caller, const std::function<void()>& retry) {

@@ -56,6 +56,8 @@ class Module_Zeko {
   void WriteDefaultFile() { WritePrefLine(kDefaultPrefLine); }
   // The box for a file error other than a missing file.
   void ShowFileError(int number);
+  // The box for a 変更確定 that could not write the file: it says so, and the program goes on.
+  void ShowSaveError(int number);
   // The file trap. A missing file (except for the defaults button) is replaced by the default
   // file and retry runs; anything else ends the program after its box. Errors raised in here go
   // to the caller.
