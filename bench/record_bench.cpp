@@ -101,6 +101,21 @@ void BM_SaleWithoutRecord(benchmark::State& state) {
   Sales(state, false);
 }
 
+// The writer alone, without the register around it.
+void BM_WriterLine(benchmark::State& state) {
+  Folder folder;
+  zeko::record::Writer w(folder.path() / "records", Noon, "0a1b2c3d");
+  const zeko::rt::SaleRecordEntry sale{.keyed = "1234",
+                                       .quantity = "1",
+                                       .discountRate = "10",
+                                       .preset = 1,
+                                       .taxRate = "5",
+                                       .amount = "1165",
+                                       .total = "1165"};
+  for (auto _ : state) w.registered(sale);
+  if (w.failure().unwritten != 0) state.SkipWithError("a line was not written");
+}
+
 // What the record's own work is measured against: the same bytes, appended and flushed.
 void BM_BareAppend(benchmark::State& state) {
   Folder folder;
@@ -212,6 +227,7 @@ void BM_BareRead(benchmark::State& state) {
 
 BENCHMARK(BM_SaleWithRecord)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SaleWithoutRecord)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WriterLine)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BareAppend)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ReadDay)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadDayFigures)->Unit(benchmark::kMillisecond);
