@@ -250,24 +250,39 @@ Status ReplaceFile(const fs::path& path, std::string_view bytes) {
   }
 
   // ReplaceFileW keeps the old file's attributes and security; a new file is simply moved in.
+  // The old file goes to a backup name of our own, so nothing else is left behind on a failure.
   // A scanner or an editor can hold the file for a moment, so a refused move is tried again.
+  fs::path backup = temp;
+  backup += L".old";
   DWORD error = 0;
   for (int attempt = 0; attempt < 5; ++attempt) {
     if (attempt > 0) Sleep(10);
-    const bool moved = exists
-                           ? ReplaceFileW(target.c_str(), temp.c_str(), nullptr,
-                                          REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr) != 0
-                           : MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH) != 0;
-    if (moved) return Status::Ok;
+    if (!exists) {
+      if (MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH)) return Status::Ok;
+      error = GetLastError();
+      // Someone made the file meanwhile: replace it from now on.
+      if (error != ERROR_ALREADY_EXISTS && error != ERROR_FILE_EXISTS) break;
+      exists = true;
+      continue;
+    }
+    if (ReplaceFileW(target.c_str(), temp.c_str(), backup.c_str(), REPLACEFILE_IGNORE_MERGE_ERRORS,
+                     nullptr, nullptr)) {
+      DeleteFileW(backup.c_str());
+      return Status::Ok;
+    }
     error = GetLastError();
-    if (exists && !sharingRefused(error) &&
-        MoveFileExW(temp.c_str(), target.c_str(),
-                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    if (error == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2) {
+      // The old file went to the backup name and the new one did not follow: put it back.
+      if (!MoveFileExW(backup.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH)) {
+        DeleteFileW(temp.c_str());
+        return Status::Failed;
+      }
+    } else if (error == ERROR_UNABLE_TO_MOVE_REPLACEMENT &&
+               MoveFileExW(temp.c_str(), target.c_str(),
+                           MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
       return Status::Ok;
     }
     if (!sharingRefused(error)) break;
-    // The file may have appeared since it was looked at: replace it from now on.
-    if (!exists && GetFileAttributesW(target.c_str()) != INVALID_FILE_ATTRIBUTES) exists = true;
   }
   DeleteFileW(temp.c_str());
   if (exists && sharingRefused(error)) return rewriteInPlace(target, bytes);
