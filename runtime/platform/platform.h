@@ -92,6 +92,15 @@ Status MakeFolder(const std::filesystem::path& folder);
 // Removes a file; true when it is gone afterwards.
 bool RemoveFile(const std::filesystem::path& path);
 
+// The file that a chain of symbolic links ends at (the path itself when it is no link), whether
+// or not that file exists. Relative links are taken from the folder of the link.
+std::filesystem::path LinkTarget(const std::filesystem::path& path);
+
+// The lock file that guards replacing `file`: beside the file its links end at, so that every
+// instance reaching it through any link waits on the same lock. The lock file itself is never
+// replaced, unlike the file, whose lock would go with the old copy at each replace.
+std::filesystem::path LockFileFor(const std::filesystem::path& file);
+
 // The folder of the running program's executable.
 std::filesystem::path ProgramFolder();
 

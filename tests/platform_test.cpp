@@ -1,0 +1,307 @@
+// The platform layer on its own, through its header and std::filesystem only, so that the same
+// cases run on every system the layer is built for. Cases that need POSIX calls to set up live
+// in file_faults_test.cpp.
+#include "runtime/platform/platform.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <mutex>
+#include <optional>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/by_name.h"
+
+namespace zeko::test {
+namespace {
+
+namespace fs = std::filesystem;
+using platform::Status;
+
+// A fresh folder under the system's temporary folder, removed with all it holds.
+class Scratch {
+ public:
+  Scratch() {
+    std::random_device seed;
+    path_ = fs::temp_directory_path() / ("zeko-platform-" + std::to_string(seed()));
+    fs::create_directory(path_);
+  }
+  ~Scratch() {
+    std::error_code ec;
+    fs::remove_all(path_, ec);
+  }
+  Scratch(const Scratch&) = delete;
+  Scratch& operator=(const Scratch&) = delete;
+  fs::path operator/(const char* name) const { return path_ / name; }
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+void Put(const fs::path& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::string Get(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::vector<std::string> Names(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+bool TryLink(const fs::path& target, const fs::path& link) {
+  std::error_code ec;
+  fs::create_symlink(target, link, ec);
+  return !ec;
+}
+
+// ---------------------------------------------------------------------------------------------
+// ReadRegularFile
+
+enum class Shape { File, Missing, MissingFolder, Folder, LinkToFile };
+
+struct ReadCase {
+  const char* name;
+  Shape shape;
+  std::string bytes;
+  std::size_t limit;
+  Status status;
+};
+
+void PrintTo(const ReadCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class ReadRegular : public ::testing::TestWithParam<ReadCase> {};
+
+TEST_P(ReadRegular, GivesTheWholeFileOrSaysWhyNot) {
+  const ReadCase& c = GetParam();
+  Scratch folder;
+  fs::path path = folder / "f.txt";
+  switch (c.shape) {
+    case Shape::File:
+      Put(path, c.bytes);
+      break;
+    case Shape::Missing:
+      break;
+    case Shape::MissingFolder:
+      path = folder / "gone" / "f.txt";
+      break;
+    case Shape::Folder:
+      fs::create_directory(path);
+      break;
+    case Shape::LinkToFile:
+      Put(folder / "target.txt", c.bytes);
+      if (!TryLink("target.txt", path)) GTEST_SKIP() << "no symbolic links here";
+      break;
+  }
+  const platform::ReadResult r = platform::ReadRegularFile(path, c.limit);
+  EXPECT_EQ(r.status, c.status);
+  EXPECT_EQ(r.bytes, c.status == Status::Ok ? c.bytes : "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Platform, ReadRegular,
+    ::testing::Values(
+        ReadCase{"Line", Shape::File, "10;20;30;5;\r\n", 4096, Status::Ok},
+        ReadCase{"Empty", Shape::File, "", 4096, Status::Ok},
+        ReadCase{"BinaryBytes", Shape::File, std::string("a\0\r\n\x1a\xff", 6), 16, Status::Ok},
+        ReadCase{"ExactlyTheLimit", Shape::File, std::string(4096, 'x'), 4096, Status::Ok},
+        ReadCase{"OneByteOverTheLimit", Shape::File, std::string(4097, 'x'), 4096,
+                 Status::TooLarge},
+        ReadCase{"ZeroLimitEmptyFile", Shape::File, "", 0, Status::Ok},
+        ReadCase{"ZeroLimitOneByte", Shape::File, "x", 0, Status::TooLarge},
+        ReadCase{"Missing", Shape::Missing, "", 4096, Status::NotFound},
+        ReadCase{"MissingFolder", Shape::MissingFolder, "", 4096, Status::NoFolder},
+        ReadCase{"Folder", Shape::Folder, "", 4096, Status::NotRegular},
+        ReadCase{"LinkToFile", Shape::LinkToFile, "1;2;3;4;\r\n", 4096, Status::Ok}),
+    ByName{});
+
+// ---------------------------------------------------------------------------------------------
+// ReplaceFile
+
+TEST(ReplaceFile, MakesANewFileAndLeavesNothingElse) {
+  Scratch folder;
+  EXPECT_EQ(platform::ReplaceFile(folder / "f.txt", "10;20;30;5;\r\n"), Status::Ok);
+  EXPECT_EQ(Get(folder / "f.txt"), "10;20;30;5;\r\n");
+  EXPECT_THAT(Names(folder.path()), ::testing::ElementsAre("f.txt"));
+}
+
+TEST(ReplaceFile, ReplacesLongerAndShorterContentsWhole) {
+  Scratch folder;
+  Put(folder / "f.txt", "10;20;30;5;\r\n");
+  for (const std::string& bytes :
+       std::vector<std::string>{"1;2;3;4;\r\n", std::string(3000, 'y') + "\r\n", ""}) {
+    ASSERT_EQ(platform::ReplaceFile(folder / "f.txt", bytes), Status::Ok);
+    EXPECT_EQ(Get(folder / "f.txt"), bytes);
+  }
+  EXPECT_THAT(Names(folder.path()), ::testing::ElementsAre("f.txt"));
+}
+
+TEST(ReplaceFile, RefusesWhatIsNoFileOrHasNoFolder) {
+  Scratch folder;
+  fs::create_directory(folder / "dir");
+  EXPECT_EQ(platform::ReplaceFile(folder / "dir", "x"), Status::NotRegular);
+  EXPECT_TRUE(fs::is_directory(folder / "dir"));
+  EXPECT_EQ(platform::ReplaceFile(folder / "gone" / "f.txt", "x"), Status::NoFolder);
+  EXPECT_THAT(Names(folder.path()), ::testing::ElementsAre("dir"));
+}
+
+TEST(ReplaceFile, WritesThroughALinkToItsTarget) {
+  Scratch folder;
+  fs::create_directory(folder / "shared");
+  Put(folder / "shared" / "f.txt", "old\r\n");
+  if (!TryLink(fs::path("shared") / "f.txt", folder / "link.txt")) {
+    GTEST_SKIP() << "no symbolic links here";
+  }
+  ASSERT_EQ(platform::ReplaceFile(folder / "link.txt", "new\r\n"), Status::Ok);
+  EXPECT_TRUE(fs::is_symlink(folder / "link.txt"));
+  EXPECT_EQ(Get(folder / "shared" / "f.txt"), "new\r\n");
+  EXPECT_THAT(Names(folder / "shared"), ::testing::ElementsAre("f.txt"));
+  EXPECT_EQ(platform::LinkTarget(folder / "link.txt"), folder / "shared" / "f.txt");
+  EXPECT_EQ(platform::LockFileFor(folder / "link.txt"), folder / "shared" / "f.txt.lock");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Lock and AppendFile: a second holder waits for the first.
+
+TEST(Lock, IsMadeIfMissingAndHeldUntilItGoes) {
+  Scratch folder;
+  Status status = Status::Failed;
+  std::string order;
+  std::mutex orderMutex;
+  auto note = [&](char c) {
+    const std::lock_guard<std::mutex> hold(orderMutex);
+    order += c;
+  };
+  {
+    platform::Lock first = platform::Lock::Acquire(folder / "f.lock", status);
+    ASSERT_EQ(status, Status::Ok);
+    ASSERT_TRUE(first);
+    EXPECT_TRUE(fs::is_regular_file(folder / "f.lock"));
+    std::thread second([&] {
+      Status s = Status::Failed;
+      const platform::Lock lock = platform::Lock::Acquire(folder / "f.lock", s);
+      EXPECT_EQ(s, Status::Ok);
+      note('B');
+    });
+    // While the first holds the lock, the second cannot get in between these notes.
+    for (int i = 0; i < 2000; ++i) note('A');
+    platform::Lock moved = std::move(first);
+    EXPECT_FALSE(first);  // NOLINT(bugprone-use-after-move): a moved lock is empty
+    for (int i = 0; i < 2000; ++i) note('A');
+    moved = platform::Lock();
+    second.join();
+  }
+  EXPECT_EQ(order, std::string(4000, 'A') + "B");
+  EXPECT_FALSE(platform::Lock::Acquire(folder / "gone" / "f.lock", status));
+  EXPECT_EQ(status, Status::NoFolder);
+}
+
+TEST(AppendFile, AddsAtTheEndAndNeverTruncates) {
+  Scratch folder;
+  const fs::path path = folder / "log.csv";
+  Status status = Status::Failed;
+  {
+    std::optional<platform::AppendFile> file = platform::AppendFile::Open(path, status);
+    ASSERT_EQ(status, Status::Ok);
+    ASSERT_TRUE(file);
+    EXPECT_EQ(file->Size(), 0u);
+    EXPECT_EQ(file->LastByte(), std::nullopt);
+    EXPECT_EQ(file->Append("a,1\r\n"), Status::Ok);
+    EXPECT_EQ(file->Append("b,2"), Status::Ok);
+    EXPECT_EQ(file->Size(), 8u);
+    EXPECT_EQ(file->LastByte(), '2');
+    EXPECT_EQ(file->Append(""), Status::Ok);
+  }
+  std::optional<platform::AppendFile> again = platform::AppendFile::Open(path, status);
+  ASSERT_EQ(status, Status::Ok);
+  EXPECT_EQ(again->Size(), 8u);
+  EXPECT_EQ(again->LastByte(), '2');
+  EXPECT_EQ(again->Append("\r\nc,3\r\n"), Status::Ok);
+  EXPECT_EQ(again->LastByte(), '\n');
+  platform::AppendFile moved = std::move(*again);
+  again.reset();
+  EXPECT_EQ(moved.Append("d,4\r\n"), Status::Ok);
+  EXPECT_EQ(Get(path), "a,1\r\nb,2\r\nc,3\r\nd,4\r\n");
+}
+
+TEST(AppendFile, RefusesAFolderOrAMissingFolder) {
+  Scratch folder;
+  fs::create_directory(folder / "dir");
+  Status status = Status::Ok;
+  EXPECT_FALSE(platform::AppendFile::Open(folder / "dir", status));
+  EXPECT_EQ(status, Status::NotRegular);
+  EXPECT_FALSE(platform::AppendFile::Open(folder / "gone" / "log.csv", status));
+  EXPECT_EQ(status, Status::NoFolder);
+}
+
+TEST(AppendFile, ASecondWriterWaitsForTheFirstToClose) {
+  Scratch folder;
+  const fs::path path = folder / "log.csv";
+  Status status = Status::Failed;
+  std::optional<platform::AppendFile> first = platform::AppendFile::Open(path, status);
+  ASSERT_EQ(status, Status::Ok);
+  std::thread second([&] {
+    Status s = Status::Failed;
+    std::optional<platform::AppendFile> file = platform::AppendFile::Open(path, s);
+    ASSERT_EQ(s, Status::Ok);
+    for (int i = 0; i < 50; ++i) EXPECT_EQ(file->Append("B\n"), Status::Ok);
+  });
+  for (int i = 0; i < 50; ++i) EXPECT_EQ(first->Append("A\n"), Status::Ok);
+  first.reset();
+  second.join();
+  std::string want;
+  for (int i = 0; i < 50; ++i) want += "A\n";
+  for (int i = 0; i < 50; ++i) want += "B\n";
+  EXPECT_EQ(Get(path), want);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Folders, removal and the program's place
+
+TEST(MakeFolder, MakesOrFindsAFolderAndRefusesAFile) {
+  Scratch folder;
+  EXPECT_EQ(platform::MakeFolder(folder / "records"), Status::Ok);
+  EXPECT_TRUE(fs::is_directory(folder / "records"));
+  EXPECT_EQ(platform::MakeFolder(folder / "records"), Status::Ok);
+  Put(folder / "file", "x");
+  EXPECT_EQ(platform::MakeFolder(folder / "file"), Status::NotRegular);
+  EXPECT_EQ(Get(folder / "file"), "x");
+  EXPECT_EQ(platform::MakeFolder(folder / "gone" / "records"), Status::NoFolder);
+}
+
+TEST(RemoveFile, TrueWhenTheFileIsGone) {
+  Scratch folder;
+  Put(folder / "f.txt", "x");
+  EXPECT_TRUE(platform::RemoveFile(folder / "f.txt"));
+  EXPECT_FALSE(fs::exists(folder / "f.txt"));
+  EXPECT_TRUE(platform::RemoveFile(folder / "f.txt")) << "a missing file is gone too";
+  fs::create_directories(folder / "dir" / "inner");
+  EXPECT_FALSE(platform::RemoveFile(folder / "dir"));
+  EXPECT_TRUE(fs::is_directory(folder / "dir" / "inner"));
+}
+
+TEST(ProgramFolder, IsTheFolderOfThisTestProgram) {
+  const fs::path folder = platform::ProgramFolder();
+  EXPECT_TRUE(folder.is_absolute()) << folder;
+  EXPECT_TRUE(fs::exists(folder / "zeko_tests") || fs::exists(folder / "zeko_tests.exe")) << folder;
+}
+
+}  // namespace
+}  // namespace zeko::test
