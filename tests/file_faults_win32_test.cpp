@@ -216,9 +216,9 @@ class Handle {
   ~Handle() { reset(); }
   HANDLE get() const { return h_; }
   HANDLE* out() { return &h_; }
-  void reset() {
+  void reset(HANDLE h = nullptr) {
     if (h_ != nullptr && h_ != INVALID_HANDLE_VALUE) CloseHandle(h_);
-    h_ = nullptr;
+    h_ = h;
   }
 
  private:
@@ -268,7 +268,7 @@ class Child {
                               nullptr, &startup, &info) != 0;
     SetEnvironmentVariableW(L"ZEKO_CHILD_ROLE", nullptr);
     if (!started_) return;
-    process_ = Handle(info.hProcess);
+    process_.reset(info.hProcess);
     CloseHandle(info.hThread);
   }
   Child(const Child&) = delete;
@@ -402,6 +402,10 @@ struct HoldCase {
   bool saves;
 };
 
+void PrintTo(const HoldCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
 class Win32HeldFile : public ::testing::TestWithParam<HoldCase> {};
 
 // An editor or a viewer that lets others write (as the C runtime's fopen does) or delete does
@@ -425,9 +429,10 @@ TEST_P(Win32HeldFile, SavesOrReportsAndChangesNothing) {
     EXPECT_EQ(s.file(), kDefaultFile);
     EXPECT_TRUE(s.set.btnUpdate.enabled());
   }
-  EXPECT_THAT(Leftovers(s.folder.path(), {"ZekoPref.txt"}), IsEmpty());
   holder.release();
   EXPECT_EQ(holder.wait(), 0u);
+  // What a save set aside while the file was held is gone once the holder has let go.
+  EXPECT_THAT(Leftovers(s.folder.path(), {"ZekoPref.txt"}), IsEmpty());
 
   if (!c.saves) {
     s.press(s.set.btnUpdate);
@@ -493,7 +498,16 @@ TEST(Win32TwoInstances, SavesNeverMixAndLinesNeverInterleave) {
   std::vector<std::string> seen;
   const char firsts[] = {one.next(), two.next()};
   ASSERT_TRUE(firsts[0] != 0 && firsts[1] != 0);
-  for (int n = 0; n < 200; ++n) seen.push_back(ReadFileBytes(path).value_or("<missing>"));
+  // This reader reads as the program does, under the lock a save holds while it replaces the
+  // file. (Wine replaces a file that is open elsewhere in two steps, with a moment in between
+  // when a reader that does not wait on the lock finds no file.)
+  for (int n = 0; n < 200; ++n) {
+    platform::Status status;
+    const platform::Lock lock = platform::Lock::Acquire(rt::LockFileFor(path), status);
+    EXPECT_EQ(status, platform::Status::Ok);
+    platform::ReadResult read = platform::ReadRegularFile(path, 4096);
+    seen.push_back(read.status == platform::Status::Ok ? read.bytes : "<unreadable>");
+  }
 
   std::set<std::string> saved{first};
   std::vector<std::string> last;

@@ -5,6 +5,8 @@
 // opened with the share modes that let another reader (another instance, an editor) in, and with
 // FILE_SHARE_DELETE so that a save of ours can still move a new file over one we are reading.
 #include <windows.h>
+// windows.h maps ReplaceFile to ReplaceFileA; ours is the layer's own function.
+#undef ReplaceFile
 
 #include <cstring>
 #include <string>
@@ -205,12 +207,13 @@ ReadResult ReadRegularFile(const fs::path& path, std::size_t limit) {
       result.status = Status::Failed;
       return result;
     }
-    if (n == 0) break;
     done += n;
     if (done > limit) {
       result.status = Status::TooLarge;
       return result;
     }
+    // A disk file gives less than asked only at its end.
+    if (n < want) break;
     if (done == bytes.size()) bytes.resize(std::min(limit + 1, bytes.size() * 2));
   }
   bytes.resize(done);
@@ -249,40 +252,37 @@ Status ReplaceFile(const fs::path& path, std::string_view bytes) {
     return Status::Failed;
   }
 
-  // ReplaceFileW keeps the old file's attributes and security; a new file is simply moved in.
-  // The old file goes to a backup name of our own, so nothing else is left behind on a failure.
-  // A scanner or an editor can hold the file for a moment, so a refused move is tried again.
-  fs::path backup = temp;
-  backup += L".old";
+  // One rename over the old file, so a reader sees the old or the new file whole; the new file
+  // already carries the old one's marks. A scanner or an editor can hold the file for a moment,
+  // so a refused move is tried again.
   DWORD error = 0;
   for (int attempt = 0; attempt < 5; ++attempt) {
     if (attempt > 0) Sleep(10);
-    if (!exists) {
-      if (MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH)) return Status::Ok;
-      error = GetLastError();
-      // Someone made the file meanwhile: replace it from now on.
-      if (error != ERROR_ALREADY_EXISTS && error != ERROR_FILE_EXISTS) break;
-      exists = true;
-      continue;
+    if (MoveFileExW(temp.c_str(), target.c_str(),
+                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+      return Status::Ok;
     }
+    error = GetLastError();
+    if (!sharingRefused(error)) break;
+  }
+  if (exists && sharingRefused(error)) {
+    // Held open by a program that lets the file be deleted but not overwritten by a rename:
+    // ReplaceFileW gets past that. The old file goes to a backup name of our own (so a failure
+    // leaves nothing else behind), which is gone once that program lets go of it.
+    fs::path backup = temp;
+    backup += L".old";
     if (ReplaceFileW(target.c_str(), temp.c_str(), backup.c_str(), REPLACEFILE_IGNORE_MERGE_ERRORS,
                      nullptr, nullptr)) {
       DeleteFileW(backup.c_str());
       return Status::Ok;
     }
     error = GetLastError();
-    if (error == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2) {
-      // The old file went to the backup name and the new one did not follow: put it back.
-      if (!MoveFileExW(backup.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH)) {
-        DeleteFileW(temp.c_str());
-        return Status::Failed;
-      }
-    } else if (error == ERROR_UNABLE_TO_MOVE_REPLACEMENT &&
-               MoveFileExW(temp.c_str(), target.c_str(),
-                           MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-      return Status::Ok;
+    // The old file went to the backup name and the new one did not follow: put it back.
+    if (error == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2 &&
+        !MoveFileExW(backup.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH)) {
+      DeleteFileW(temp.c_str());
+      return Status::Failed;
     }
-    if (!sharingRefused(error)) break;
   }
   DeleteFileW(temp.c_str());
   if (exists && sharingRefused(error)) return rewriteInPlace(target, bytes);
