@@ -15,6 +15,8 @@ enum ErrorNumber : int {
   kFileNotFound = 53,
   kPathFileAccess = 75,  // the file exists but cannot be opened, written or replaced
   kPathNotFound = 76,
+  // The program's own numbers, beyond those of the runtime it follows.
+  kFileTooLarge = 1001,  // a file longer than the runtime reads (rt::kMaxFileBytes)
 };
 
 class Error : public std::runtime_error {

@@ -1,15 +1,19 @@
 // Numbered sequential text files.
 //
 // A file is opened under a number taken from FreeFile() and closed before anything else runs;
-// nothing holds a file open between events. Writing is atomic: Output opens a new file beside the
-// target, and Close flushes it to disk and renames it over the target, so an interrupted write
-// never leaves an empty or half-written file.
+// nothing holds a file open between events. Input reads the whole file at Open, once, and only a
+// regular file of at most kMaxFileBytes. Output collects the lines, and Close replaces the file
+// with them atomically (platform::ReplaceFile), so an interrupted write never leaves an empty or
+// half-written file. Both hold the file's lock file (the file's name and ".lock", beside it)
+// while they touch the file, so that the saves of several instances never interleave and a
+// reader never meets a save half-way.
 //
 // Errors: 53 file not found, 76 path not found, 75 a file that exists but cannot be opened,
-// written or replaced (a folder in its place, no permission, a full disk), 52 a bad file number.
+// written or replaced (a folder, FIFO or device in its place, no permission, a full disk),
+// kFileTooLarge a file longer than kMaxFileBytes, 52 a bad file number.
 #pragma once
 
-#include <cstdio>
+#include <cstddef>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -19,6 +23,15 @@ namespace zeko::rt {
 
 enum class FileMode { Input, Output };
 
+// The longest file Input reads. The settings line is about fifteen bytes; a file of more than
+// a few KiB is not one this program wrote, and reading it would only cost memory and time.
+inline constexpr std::size_t kMaxFileBytes = 4096;
+
+// The lock file that Files holds around its reads and replaces of `path`. It sits beside the
+// path as given, in the program's own folder, rather than beside a link's target: the program
+// makes files only where it keeps its own.
+std::filesystem::path LockFileFor(const std::filesystem::path& path);
+
 class Files {
  public:
   Files() = default;
@@ -27,8 +40,9 @@ class Files {
 
   int FreeFile() const;  // the lowest number not in use, from 1
   void Open(const std::filesystem::path& path, FileMode mode, int number);
-  // Reads one field: up to a comma or a line end (CR LF, CR or LF), which it consumes.
-  std::string Input(int number);
+  // Reads one field: up to a comma or a line end (CR LF, CR or LF), which it consumes. The view
+  // stays valid until the file is closed.
+  std::string_view Input(int number);
   bool Eof(int number) const;
   void PrintLine(int number, std::string_view text);  // appends CR LF
   void Close(int number);
@@ -39,7 +53,7 @@ class Files {
  private:
   struct OpenFile {
     FileMode mode;
-    std::filesystem::path path, temp;
+    std::filesystem::path path;
     std::string data;  // Input: the whole file; Output: what is written so far
     std::size_t pos = 0;
   };

@@ -8,10 +8,11 @@ std::string ReadLastField(rt::Files& files, const std::filesystem::path& path) {
   const int number = files.FreeFile();
   rt::FileGuard guard(files, number);
   files.Open(path, rt::FileMode::Input, number);
-  std::string field;
+  std::string_view field;  // a view into the file as read, copied once at the end
   while (!files.Eof(number)) field = files.Input(number);
+  std::string last(field);
   files.Close(number);
-  return field;
+  return last;
 }
 
 void ParsePrefField(std::string_view field, std::span<std::int16_t> elements) {
@@ -36,6 +37,17 @@ std::string UnexpectedErrorMessage(int number) {
          rt::LongToText(number) + "）";
 }
 
+std::string FileTooLargeMessage() {
+  return "設定ファイル " + std::string(kPrefFileName) + " が大きすぎるため読み込めません（" +
+         std::to_string(rt::kMaxFileBytes) + " バイトまで）。\r\nファイルを確認してください。";
+}
+
+std::string SaveFailedMessage(int number) {
+  return "設定を保存できませんでした。画面の値はそのまま残っています。\r\n"
+         "（エラー番号： " +
+         rt::LongToText(number) + "）";
+}
+
 std::filesystem::path Module_Zeko::PrefPath() const {
   return runtime_.appFolder() / kPrefFileName;
 }
@@ -52,9 +64,15 @@ void Module_Zeko::WritePrefLine(std::string_view line) {
 void Module_Zeko::ShowFileError(int number) {
   if (number == rt::kPathNotFound) {
     runtime_.msgBox("パスが不正です", "ファイル読取エラー", rt::Icon::Error);
+  } else if (number == rt::kFileTooLarge) {
+    runtime_.msgBox(FileTooLargeMessage(), "ファイル読取エラー", rt::Icon::Error);
   } else {
     runtime_.msgBox(UnexpectedErrorMessage(number), "エラートラップ", rt::Icon::Error);
   }
+}
+
+void Module_Zeko::ShowSaveError(int number) {
+  runtime_.msgBox(SaveFailedMessage(number), "保存エラー", rt::Icon::Warning);
 }
 
 void Module_Zeko::Trap(int number, PrefTrap caller, const std::function<void()>& retry) {

@@ -34,6 +34,10 @@ void ParsePrefField(std::string_view field, std::span<std::int16_t> elements);
 
 // The three lines of the unexpected-error box, naming the error number.
 std::string UnexpectedErrorMessage(int number);
+// The box for a settings file longer than the loader reads.
+std::string FileTooLargeMessage();
+// The box for a save that could not write the file; the program goes on.
+std::string SaveFailedMessage(int number);
 
 // Who armed the settings-file error trap; they differ only in what error 53 does.
 enum class PrefTrap { PrefLoad, RegisterLoad, DefaultButton };
@@ -57,6 +61,8 @@ class Module_Zeko {
   void WriteDefaultFile() { WritePrefLine(kDefaultPrefLine); }
   // The box for a file error other than a missing file: the bad path, or the unexpected error.
   void ShowFileError(int number);
+  // The box for a 変更確定 that could not write the file: it says so, and the program goes on.
+  void ShowSaveError(int number);
   // Handles a settings-file error for the procedure that trapped it. On 53 (except for the
   // defaults button) it writes the default file and runs retry; otherwise it ends the program.
   // Errors raised here go to the caller.

@@ -184,7 +184,7 @@ bool frmWari_Settei::WritePrefLine() {
     module_.WritePrefLine(line);
     return true;
   } catch (const rt::Error& e) {
-    module_.ShowFileError(e.number());
+    module_.ShowSaveError(e.number());
     return false;
   }
 }

@@ -8,6 +8,7 @@
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,6 +19,7 @@
 #include <functional>
 #include <optional>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -37,6 +39,25 @@ using ::testing::IsEmpty;
 const rt::Box kPathBox = ErrorBox("パスが不正です", "ファイル読取エラー");
 rt::Box Unexpected(int number) {
   return ErrorBox(UnexpectedErrorMessage(number), "エラートラップ");
+}
+const rt::Box kTooLargeBox = ErrorBox(FileTooLargeMessage(), "ファイル読取エラー");
+const rt::Box kMissingBox =
+    ErrorBox("設定を保存したファイルが見つからなかったので、デフォルトファイルを作成します",
+             "デフォルトファイル作成");
+rt::Box SaveFailed(int number) {
+  return rt::Box{SaveFailedMessage(number), "保存エラー", rt::Icon::Warning, rt::Buttons::Ok};
+}
+
+// New files that a save left behind anywhere under the folder (its own are named
+// "<file>.new-<process>-<count>-<try>").
+std::vector<std::string> Leftovers(const fs::path& folder) {
+  std::vector<std::string> found;
+  std::error_code ec;
+  for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.find(".new") != std::string::npos) found.push_back(name);
+  }
+  return found;
 }
 
 // Marks a file or folder immutable, the one mark that stops root too; undone on destruction.
@@ -169,7 +190,22 @@ void RunAt(Session& s, At at, const std::function<void()>& strike) {
   }
 }
 
-enum class Fault { FolderGone, FileIsFolder, ReadOnlyFile, ReadOnlyFolder, DiskFull };
+enum class Fault {
+  FolderGone,
+  FileIsFolder,
+  ReadOnlyFile,
+  ReadOnlyFolder,
+  DiskFull,
+  Fifo,         // a named pipe in the file's place: opening it must not wait for a writer
+  DevZeroLink,  // links to endless devices: reading them must not fill the memory
+  DevUrandomLink,
+  DanglingLink,    // a link to a file not there yet, beside it
+  LinkToFile,      // a link to a file in another folder, shared between folders
+  OverTheBound,    // one byte longer than the runtime reads, a good line at its end
+  HugeSparseFile,  // a gibibyte of nothing, which must not be read
+  Mode0664,        // a mode the operator set, that a save must keep
+  OwnerAndGroup,   // another owner and group (root only), that a save must keep
+};
 
 struct FaultCase {
   std::string name;
@@ -177,7 +213,8 @@ struct FaultCase {
   At at;
   std::vector<rt::Box> boxes;  // after the start-up, which shows none
   bool ends;
-  const char* fileAfter;  // the bytes, "<missing>", or nullptr where a folder stands in its place
+  // The bytes, "<missing>", or nullptr where what the fault put in the file's place stays.
+  const char* fileAfter;
 };
 
 void PrintTo(const FaultCase& c, std::ostream* os) {
@@ -199,20 +236,26 @@ TEST_P(FileFault, EndsAsTheTrapSaysAndLosesNothing) {
   const FaultCase& c = GetParam();
   Session s(kDefaultFile, false);
   const fs::path folder = s.folder.path();
+  const fs::path shared = folder / "shared";  // where a link to a file points
   std::optional<Immutable> immutable;
   std::optional<FullDisk> disk;
   std::function<void()> strike, mend;
+  std::function<void()> after = [] {};  // what else must hold once the moment has run
+  auto replaceWith = [&](const std::function<void()>& make) {
+    return [&, make] {
+      fs::remove(s.prefPath());
+      make();
+    };
+  };
+  auto removeIt = [&] { fs::remove(s.prefPath()); };
   switch (c.fault) {
     case Fault::FolderGone:
       strike = [&] { fs::remove_all(folder); };
       mend = [&] { fs::create_directory(folder); };
       break;
     case Fault::FileIsFolder:
-      strike = [&] {
-        fs::remove(s.prefPath());
-        fs::create_directory(s.prefPath());
-      };
-      mend = [&] { fs::remove(s.prefPath()); };
+      strike = replaceWith([&] { fs::create_directory(s.prefPath()); });
+      mend = removeIt;
       break;
     case Fault::ReadOnlyFile:
     case Fault::ReadOnlyFolder: {
@@ -231,19 +274,79 @@ TEST_P(FileFault, EndsAsTheTrapSaysAndLosesNothing) {
       strike = [&] { ASSERT_TRUE(disk->fill()); };
       mend = [&] { disk->makeRoom(); };
       break;
+    case Fault::Fifo:
+      strike = replaceWith([&] { ASSERT_EQ(::mkfifo(s.prefPath().c_str(), 0644), 0); });
+      mend = removeIt;
+      break;
+    case Fault::DevZeroLink:
+    case Fault::DevUrandomLink: {
+      const char* device = c.fault == Fault::DevZeroLink ? "/dev/zero" : "/dev/urandom";
+      strike = replaceWith([&, device] { fs::create_symlink(device, s.prefPath()); });
+      mend = removeIt;
+      break;
+    }
+    case Fault::DanglingLink:
+      strike = replaceWith([&] { fs::create_symlink("elsewhere.txt", s.prefPath()); });
+      after = [&] {
+        EXPECT_TRUE(fs::is_symlink(s.prefPath()));
+        EXPECT_EQ(Bytes(folder / "elsewhere.txt"), s.file()) << "written through the link";
+      };
+      break;
+    case Fault::LinkToFile:
+      strike = [&] {
+        fs::create_directory(shared);
+        fs::rename(s.prefPath(), shared / kPrefFileName);
+        fs::create_symlink(fs::path("shared") / kPrefFileName, s.prefPath());
+      };
+      after = [&] {
+        EXPECT_TRUE(fs::is_symlink(s.prefPath())) << "the link stays a link";
+        EXPECT_EQ(Bytes(shared / kPrefFileName), s.file());
+        EXPECT_EQ(fs::read_symlink(s.prefPath()), fs::path("shared") / kPrefFileName);
+      };
+      break;
+    case Fault::OverTheBound:
+      strike = [&] {
+        const std::string line(kDefaultFile);
+        s.writeFile(std::string(rt::kMaxFileBytes + 1 - line.size(), '\n') + line);
+      };
+      break;
+    case Fault::HugeSparseFile:
+      strike = [&] { fs::resize_file(s.prefPath(), std::uintmax_t{1} << 30); };
+      break;
+    case Fault::Mode0664:
+      strike = [&] { fs::permissions(s.prefPath(), static_cast<fs::perms>(0664)); };
+      after = [&] {
+        EXPECT_EQ(fs::status(s.prefPath()).permissions(), static_cast<fs::perms>(0664));
+      };
+      break;
+    case Fault::OwnerAndGroup:
+      if (::geteuid() != 0) GTEST_SKIP() << "only root can give a file to another owner";
+      strike = [&] { ASSERT_EQ(::chown(s.prefPath().c_str(), 4321, 4322), 0); };
+      after = [&] {
+        struct stat st {};
+        ASSERT_EQ(::stat(s.prefPath().c_str(), &st), 0);
+        EXPECT_EQ(st.st_uid, 4321u);
+        EXPECT_EQ(st.st_gid, 4322u);
+      };
+      break;
   }
 
-  RunAt(s, c.at, strike);
+  fs::file_type struck = fs::file_type::none;
+  RunAt(s, c.at, [&] {
+    strike();
+    struck = fs::symlink_status(s.prefPath()).type();
+  });
   EXPECT_EQ(s.takeBoxes(), c.boxes);
   EXPECT_EQ(s.runtime.ended(), c.ends);
   if (c.fileAfter) {
     EXPECT_EQ(s.file(), c.fileAfter);
   } else {
-    EXPECT_TRUE(fs::is_directory(s.prefPath()));
+    EXPECT_EQ(fs::symlink_status(s.prefPath()).type(), struck) << "what stands there stays";
   }
-  EXPECT_FALSE(fs::exists(s.prefPath().string() + ".new")) << "a new file was left behind";
+  after();
+  EXPECT_THAT(Leftovers(folder), IsEmpty()) << "a new file was left behind";
   EXPECT_EQ(s.runtime.files().openCount(), 0);
-  if (c.at != At::Save || c.ends) return;
+  if (c.at != At::Save || c.ends || c.boxes.empty()) return;
 
   // Nothing the operator keyed is lost: the edit is still there, and saves once mended.
   EXPECT_EQ(s.set.txt固定割引率と消費税[1].text(), "25");
@@ -257,35 +360,70 @@ TEST_P(FileFault, EndsAsTheTrapSaysAndLosesNothing) {
 
 std::vector<FaultCase> FaultTable() {
   const char* old = kDefaultFile.data();
+  const char* saved = "25;20;30;5;\r\n";
   const rt::Box e75 = Unexpected(75);
+  const rt::Box save75 = SaveFailed(75);
   return {
       // The folder goes: every load ends with the path box; a save reports it and goes on.
       Row(Fault::FolderGone, "FolderGone", At::StartUp, {kPathBox}, true, "<missing>"),
       Row(Fault::FolderGone, "FolderGone", At::Return, {kPathBox}, true, "<missing>"),
       Row(Fault::FolderGone, "FolderGone", At::Cancel, {kPathBox}, true, "<missing>"),
-      Row(Fault::FolderGone, "FolderGone", At::Save, {kPathBox}, false, "<missing>"),
+      Row(Fault::FolderGone, "FolderGone", At::Save, {SaveFailed(76)}, false, "<missing>"),
       Row(Fault::FolderGone, "FolderGone", At::Defaults, {kPathBox}, true, "<missing>"),
       // A folder in the file's place cannot be opened (75).
       Row(Fault::FileIsFolder, "FileIsFolder", At::StartUp, {e75}, true, nullptr),
       Row(Fault::FileIsFolder, "FileIsFolder", At::Return, {e75}, true, nullptr),
       Row(Fault::FileIsFolder, "FileIsFolder", At::Cancel, {e75}, true, nullptr),
-      Row(Fault::FileIsFolder, "FileIsFolder", At::Save, {e75}, false, nullptr),
+      Row(Fault::FileIsFolder, "FileIsFolder", At::Save, {save75}, false, nullptr),
       Row(Fault::FileIsFolder, "FileIsFolder", At::Defaults, {e75}, true, nullptr),
       // A file that cannot be changed still loads; writing it fails with 75 and leaves it whole.
       Row(Fault::ReadOnlyFile, "ReadOnlyFile", At::StartUp, {}, false, old),
       Row(Fault::ReadOnlyFile, "ReadOnlyFile", At::Return, {}, false, old),
       Row(Fault::ReadOnlyFile, "ReadOnlyFile", At::Cancel, {}, false, old),
-      Row(Fault::ReadOnlyFile, "ReadOnlyFile", At::Save, {e75}, false, old),
+      Row(Fault::ReadOnlyFile, "ReadOnlyFile", At::Save, {save75}, false, old),
       Row(Fault::ReadOnlyFile, "ReadOnlyFile", At::Defaults, {e75}, true, old),
       // A folder that takes no new file: the new file beside the old one cannot be made.
       Row(Fault::ReadOnlyFolder, "ReadOnlyFolder", At::StartUp, {}, false, old),
-      Row(Fault::ReadOnlyFolder, "ReadOnlyFolder", At::Save, {e75}, false, old),
+      Row(Fault::ReadOnlyFolder, "ReadOnlyFolder", At::Save, {save75}, false, old),
       Row(Fault::ReadOnlyFolder, "ReadOnlyFolder", At::Defaults, {e75}, true, old),
       // A full disk: reading needs no room; a write fails before anything is replaced.
       Row(Fault::DiskFull, "DiskFull", At::StartUp, {}, false, old),
       Row(Fault::DiskFull, "DiskFull", At::Cancel, {}, false, old),
-      Row(Fault::DiskFull, "DiskFull", At::Save, {e75}, false, old),
+      Row(Fault::DiskFull, "DiskFull", At::Save, {save75}, false, old),
       Row(Fault::DiskFull, "DiskFull", At::Defaults, {e75}, true, old),
+      // Not a file: turned away at once like an unreadable file, never waited on or read.
+      Row(Fault::Fifo, "Fifo", At::StartUp, {e75}, true, nullptr),
+      Row(Fault::Fifo, "Fifo", At::Return, {e75}, true, nullptr),
+      Row(Fault::Fifo, "Fifo", At::Cancel, {e75}, true, nullptr),
+      Row(Fault::Fifo, "Fifo", At::Save, {save75}, false, nullptr),
+      Row(Fault::Fifo, "Fifo", At::Defaults, {e75}, true, nullptr),
+      Row(Fault::DevZeroLink, "DevZeroLink", At::StartUp, {e75}, true, nullptr),
+      Row(Fault::DevZeroLink, "DevZeroLink", At::Cancel, {e75}, true, nullptr),
+      Row(Fault::DevZeroLink, "DevZeroLink", At::Save, {save75}, false, nullptr),
+      Row(Fault::DevZeroLink, "DevZeroLink", At::Defaults, {e75}, true, nullptr),
+      Row(Fault::DevUrandomLink, "DevUrandomLink", At::StartUp, {e75}, true, nullptr),
+      Row(Fault::DevUrandomLink, "DevUrandomLink", At::Save, {save75}, false, nullptr),
+      // A link to a missing file is a missing file: the defaults are written where it points.
+      Row(Fault::DanglingLink, "DanglingLink", At::StartUp, {kMissingBox}, false, old),
+      Row(Fault::DanglingLink, "DanglingLink", At::Cancel, {kMissingBox}, false, old),
+      Row(Fault::DanglingLink, "DanglingLink", At::Save, {}, false, saved),
+      // A link to a file is the file: read through it, written through it, left a link.
+      Row(Fault::LinkToFile, "LinkToFile", At::StartUp, {}, false, old),
+      Row(Fault::LinkToFile, "LinkToFile", At::Save, {}, false, saved),
+      Row(Fault::LinkToFile, "LinkToFile", At::Defaults, {}, false, old),
+      // Longer than the runtime reads: a box that says so, and the end, at every load.
+      Row(Fault::OverTheBound, "OverTheBound", At::StartUp, {kTooLargeBox}, true, nullptr),
+      Row(Fault::OverTheBound, "OverTheBound", At::Return, {kTooLargeBox}, true, nullptr),
+      Row(Fault::OverTheBound, "OverTheBound", At::Cancel, {kTooLargeBox}, true, nullptr),
+      Row(Fault::OverTheBound, "OverTheBound", At::Save, {}, false, saved),
+      Row(Fault::OverTheBound, "OverTheBound", At::Defaults, {}, false, old),
+      Row(Fault::HugeSparseFile, "HugeSparseFile", At::StartUp, {kTooLargeBox}, true, nullptr),
+      Row(Fault::HugeSparseFile, "HugeSparseFile", At::Cancel, {kTooLargeBox}, true, nullptr),
+      // What the operator set on the file outlives a save.
+      Row(Fault::Mode0664, "Mode0664", At::Save, {}, false, saved),
+      Row(Fault::Mode0664, "Mode0664", At::Defaults, {}, false, old),
+      Row(Fault::OwnerAndGroup, "OwnerAndGroup", At::Save, {}, false, saved),
+      Row(Fault::OwnerAndGroup, "OwnerAndGroup", At::Defaults, {}, false, old),
   };
 }
 
@@ -299,13 +437,10 @@ TEST(FileFaultFirstStart, FullDiskCannotWriteTheDefaults) {
   if (!disk.mounted()) GTEST_SKIP() << "cannot mount a tmpfs here: " << disk.why();
   ASSERT_TRUE(disk.fill());
   s.start();
-  EXPECT_THAT(s.takeBoxes(), ElementsAre(ErrorBox("設定を保存したファイルが見つからなかったので、"
-                                                  "デフォルトファイルを作成します",
-                                                  "デフォルトファイル作成"),
-                                         Unexpected(75)));
+  EXPECT_THAT(s.takeBoxes(), ElementsAre(kMissingBox, Unexpected(75)));
   EXPECT_TRUE(s.runtime.ended());
   EXPECT_EQ(s.file(), "<missing>");
-  EXPECT_FALSE(fs::exists(s.prefPath().string() + ".new"));
+  EXPECT_THAT(Leftovers(s.folder.path()), IsEmpty());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -359,9 +494,11 @@ TEST_P(FileShape, LoadsOrEndsAndASaveWritesOneCrLfLine) {
 }
 
 std::vector<ShapeCase> ShapeTable() {
-  const std::string mib = RandomBytes(1 << 20, 6);
+  // As much as fits under the runtime's bound with the good line after it.
+  const std::size_t room = rt::kMaxFileBytes - 2 - kDefaultFile.size();
+  const std::string random = RandomBytes(room, 6);
   // Random bytes with no separator and no ";": one value that is not a number.
-  const std::string junk = RandomBytes(1 << 20, 7, ",;\r\n");
+  const std::string junk = RandomBytes(rt::kMaxFileBytes - 3, 7, ",;\r\n");
   return {
       {"CrOnly", "10;20;30;5;\r", {0, 10, 20, 30, 5}, 0},
       {"CrOnlyTwoLines", "1;2;3;4;\r10;20;30;5;\r", {0, 10, 20, 30, 5}, 0},
@@ -374,18 +511,19 @@ std::vector<ShapeCase> ShapeTable() {
        {},
        13},
       {"ByteOrderMarkOnAnEarlierLine", "\xEF\xBB\xBF\r\n10;20;30;5;\r\n", {0, 10, 20, 30, 5}, 0},
-      {"OneMebibyteRandomThenAGoodLine", mib + "\r\n10;20;30;5;\r\n", {0, 10, 20, 30, 5}, 0},
-      {"OneMebibyteOneValue", junk + ";\r\n", {}, 13},
+      {"RandomBytesToTheBoundThenAGoodLine", random + "\r\n10;20;30;5;\r\n", {0, 10, 20, 30, 5}, 0},
+      {"OneValueToTheBound", junk + ";\r\n", {}, 13},
   };
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, FileShape, ::testing::ValuesIn(ShapeTable()), ByName{});
 
-// Raw random bytes: whatever the last field holds, the program either reads values or ends with
-// the unexpected-error box for a parse error, and never writes the file.
-TEST(FileShapeRandom, OneMebibyteOfRandomBytesEndsCleanly) {
-  for (const unsigned seed : {1u, 2u, 3u}) {
-    const std::string bytes = RandomBytes(1 << 20, seed);
+// Raw random bytes, as many as the runtime reads: whatever the last field holds, the program
+// either reads values or ends with the unexpected-error box for a parse error, and never writes
+// the file.
+TEST(FileShapeRandom, RandomBytesToTheBoundEndCleanly) {
+  for (const unsigned seed : {1u, 2u, 3u, 4u, 5u, 6u}) {
+    const std::string bytes = RandomBytes(rt::kMaxFileBytes, seed);
     Session s(bytes);
     const std::vector<rt::Box> boxes = s.takeBoxes();
     if (!boxes.empty()) {
@@ -455,18 +593,194 @@ TEST(FileFaultKilledSave, LeavesTheOldOrTheNewFileWhole) {
     ASSERT_THAT(now, AnyOf(contents[0], contents[1])) << "round " << round;
   }
 
-  // A new file left over by the kill does not stop the program: it starts on the whole file
-  // and its next save replaces the leftover.
+  // A new file left over by a kill does not stop the program: it starts on the whole file, and
+  // its next save goes to a new file of its own, leaving the other alone.
   Session s(std::nullopt, false);
   fs::copy_file(path, s.prefPath());
-  std::ofstream(s.prefPath().string() + ".new", std::ios::binary) << "15;2";
+  const fs::path leftover = s.prefPath().string() + ".new-1-0-0";
+  std::ofstream(leftover, std::ios::binary) << "15;2";
   s.start();
   EXPECT_THAT(s.takeBoxes(), IsEmpty());
   EXPECT_FALSE(s.runtime.ended());
   s.press(s.reg.btnWari_Settei).press(s.set.btnEdit[2]).keypad("40").press(s.set.btnUpdate);
   EXPECT_THAT(s.takeBoxes(), IsEmpty());
   EXPECT_THAT(s.file(), AnyOf("10;40;30;5;\r\n", "15;40;35;8;\r\n"));
-  EXPECT_FALSE(fs::exists(s.prefPath().string() + ".new"));
+  EXPECT_THAT(Leftovers(s.folder.path()), ElementsAre(leftover.filename().string()));
+}
+
+// ---------------------------------------------------------------------------------------------
+// A shared folder with the sticky bit (like /tmp), where only a file's owner may rename over it:
+// another user whom the file lets write saves it in place, one it does not is refused.
+
+struct StickyCase {
+  const char* name;
+  int mode;    // of the settings file, owned by a user who is not the saver
+  bool saves;  // whether the other user's save succeeds
+};
+
+void PrintTo(const StickyCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class StickyFolder : public ::testing::TestWithParam<StickyCase> {};
+
+TEST_P(StickyFolder, ASaveOfAnotherUsersFileKeepsItWholeAndHis) {
+  const StickyCase& c = GetParam();
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to set up files of two users";
+  TempFolder folder;
+  fs::permissions(folder.path(), static_cast<fs::perms>(01777));
+  const fs::path path = folder.path() / kPrefFileName;
+  std::ofstream(path, std::ios::binary) << kDefaultFile;
+  constexpr uid_t kOwner = 4321, kSaver = 4333;
+  ASSERT_EQ(::chown(path.c_str(), kOwner, kOwner), 0);
+  fs::permissions(path, static_cast<fs::perms>(c.mode));
+
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (::setgid(kSaver) != 0 || ::setuid(kSaver) != 0) ::_exit(3);
+    rt::Files files;
+    try {
+      files.Open(path, rt::FileMode::Output, 1);
+      files.PrintLine(1, "15;25;35;8;");
+      files.Close(1);
+    } catch (const rt::Error& e) {
+      ::_exit(e.number() == rt::kPathFileAccess ? 1 : 2);
+    }
+    ::_exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), c.saves ? 0 : 1) << "0 saved, 1 refused with 75";
+  EXPECT_EQ(Bytes(path), c.saves ? "15;25;35;8;\r\n" : kDefaultFile);
+  struct stat st {};
+  ASSERT_EQ(::lstat(path.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISREG(st.st_mode));
+  EXPECT_EQ(st.st_uid, kOwner) << "the file stays its owner's";
+  EXPECT_EQ(st.st_mode & 07777, static_cast<unsigned>(c.mode));
+  EXPECT_THAT(Leftovers(folder.path()), IsEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, StickyFolder,
+                         ::testing::Values(StickyCase{"WritableToAll", 0666, true},
+                                           StickyCase{"WritableToItsOwnerOnly", 0644, false}),
+                         ByName{});
+
+// ---------------------------------------------------------------------------------------------
+// Two instances saving at once while a third reads.
+
+// Runs `body` in a child that reports on a pipe; returns the child's id and the pipe's end.
+std::pair<pid_t, int> Child(const std::function<void(int)>& body) {
+  int fds[2];
+  if (::pipe(fds) != 0) return {-1, -1};
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(fds[0]);
+    try {
+      body(fds[1]);
+    } catch (...) {
+      ::_exit(2);
+    }
+    ::_exit(0);
+  }
+  ::close(fds[1]);
+  return {pid, fds[0]};
+}
+
+void Report(int fd, const std::string& text) {
+  const std::string line = text + "\n";
+  if (::write(fd, line.data(), line.size()) != static_cast<ssize_t>(line.size())) ::_exit(3);
+}
+
+// Everything a child reported, one line each, once it has ended.
+std::vector<std::string> Collect(pid_t pid, int fd) {
+  std::string all;
+  char buffer[4096];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    all.append(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child status " << status;
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t end; (end = all.find('\n', start)) != std::string::npos; start = end + 1) {
+    lines.push_back(all.substr(start, end - start));
+  }
+  return lines;
+}
+
+// Each saver writes its own numbered lines through the program's file code and reports each
+// result; the reader reports every file it sees. Every file seen is one some saver was told
+// it saved, whole; every save is reported as what it did; the last file is a saver's last.
+TEST(FileFaultTwoInstances, SavesNeverMixAndReportWhatTheyDid) {
+  TempFolder folder;
+  const fs::path path = folder.path() / kPrefFileName;
+  const std::string first = "10;20;30;5;\r\n";
+  std::ofstream(path, std::ios::binary) << first;
+  constexpr int kSaves = 200;
+  auto lineOf = [](int saver, int n) {
+    return std::to_string(saver) + ";" + std::to_string(n) + ";30;5;";
+  };
+
+  std::vector<std::pair<pid_t, int>> savers;
+  for (int saver = 1; saver <= 2; ++saver) {
+    savers.push_back(Child([&, saver](int out) {
+      rt::Files files;
+      for (int n = 0; n < kSaves; ++n) {
+        const int number = files.FreeFile();
+        try {
+          files.Open(path, rt::FileMode::Output, number);
+          files.PrintLine(number, lineOf(saver, n));
+          files.Close(number);
+          Report(out, "saved " + lineOf(saver, n));
+        } catch (const rt::Error& e) {
+          files.Abandon(number);
+          Report(out, "failed " + std::to_string(e.number()));
+        }
+      }
+    }));
+  }
+  const auto reader = Child([&](int out) {
+    for (int n = 0; n < 2 * kSaves; ++n) {
+      std::string bytes = ReadFileBytes(path).value_or("<missing>");
+      // One report per line: the line end is kept apart.
+      if (bytes.size() >= 2 && bytes.substr(bytes.size() - 2) == "\r\n") {
+        bytes.replace(bytes.size() - 2, 2, "<CRLF>");
+      }
+      Report(out, bytes);
+    }
+  });
+
+  std::set<std::string> saved{first};
+  std::vector<std::string> lastSaved;
+  int failed = 0;
+  for (const auto& [pid, fd] : savers) {
+    std::string last;
+    for (const std::string& line : Collect(pid, fd)) {
+      if (line.rfind("saved ", 0) == 0) {
+        last = line.substr(6) + "\r\n";
+        saved.insert(last);
+      } else {
+        ++failed;
+      }
+    }
+    lastSaved.push_back(last);
+  }
+  EXPECT_EQ(failed, 0) << "saves that were reported as failed";
+  std::vector<std::string> strays;
+  for (std::string seen : Collect(reader.first, reader.second)) {
+    const std::size_t crlf = seen.find("<CRLF>");
+    if (crlf != std::string::npos) seen.replace(crlf, 6, "\r\n");
+    if (!saved.count(seen)) strays.push_back(seen);
+  }
+  EXPECT_THAT(strays, IsEmpty()) << "files seen that no saver was told it saved";
+  EXPECT_THAT(Bytes(path), AnyOf(lastSaved[0], lastSaved[1]));
 }
 
 }  // namespace

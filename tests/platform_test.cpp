@@ -174,7 +174,6 @@ TEST(ReplaceFile, WritesThroughALinkToItsTarget) {
   EXPECT_EQ(Get(folder / "shared" / "f.txt"), "new\r\n");
   EXPECT_THAT(Names(folder / "shared"), ::testing::ElementsAre("f.txt"));
   EXPECT_EQ(platform::LinkTarget(folder / "link.txt"), folder / "shared" / "f.txt");
-  EXPECT_EQ(platform::LockFileFor(folder / "link.txt"), folder / "shared" / "f.txt.lock");
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -142,10 +142,10 @@ TEST(SettingsFile, AFolderInPlaceOfTheFileEnds) {
 // box and a clean end.
 TEST(SettingsFile, UnwritableFolderEndsWithABoxNotACrash) {
   Session s(std::nullopt, false);
-  // Root writes into any folder, so a folder where the new file must go stands for one that
-  // cannot be written.
-  std::filesystem::create_directory(s.folder.path() / "ZekoPref.txt.new");
-  std::filesystem::create_directory(s.folder.path() / "ZekoPref.txt.new" / "x");
+  // Root writes into any folder, so a folder where the save's lock file must go stands for one
+  // that cannot be written.
+  std::filesystem::create_directory(s.folder.path() / "ZekoPref.txt.lock");
+  std::filesystem::create_directory(s.folder.path() / "ZekoPref.txt.lock" / "x");
   s.start();
   ASSERT_EQ(s.boxes->log.size(), 2u);
   EXPECT_EQ(s.boxes->log[0].title, "デフォルトファイル作成");

@@ -556,8 +556,17 @@ INSTANTIATE_TEST_SUITE_P(
                       OtherFieldCase{"Fraction", "12.5", nullptr, "12.5;25;30;5;\r\n"}),
     ByName{});
 
-// A save that cannot write is reported; the program goes on with the edit on screen, still
-// selected and unsaved, and the save works once the file can be written again.
+// A save that cannot write is reported as a failed save, with no word of the program ending; the
+// program goes on with the edit on screen, still selected and unsaved, and the save works once
+// the file can be written again.
+rt::Box SaveFailedBox(int number) {
+  return rt::Box{
+      "設定を保存できませんでした。画面の値はそのまま残っています。\r\n"
+      "（エラー番号： " +
+          std::to_string(number) + "）",
+      "保存エラー", rt::Icon::Warning, rt::Buttons::Ok};
+}
+
 struct SaveFailureCase {
   const char* name;
   std::function<void(const Session&)> breakIt, mendIt;
@@ -607,21 +616,23 @@ INSTANTIATE_TEST_SUITE_P(
         SaveFailureCase{"AppFolderRemoved",
                         [](const Session& s) { fs::remove_all(s.folder.path()); },
                         [](const Session& s) { fs::create_directory(s.folder.path()); },
-                        ErrorBox("パスが不正です", "ファイル読取エラー"), "<missing>"},
+                        SaveFailedBox(76), "<missing>"},
         SaveFailureCase{"TargetIsAFolder",
                         [](const Session& s) {
                           fs::remove(s.prefPath());
                           fs::create_directory(s.prefPath());
                         },
-                        [](const Session& s) { fs::remove(s.prefPath()); },
-                        ErrorBox(UnexpectedErrorMessage(75), "エラートラップ"), nullptr},
-        // The runtime writes the new file beside the old one before it replaces it; a folder
-        // in that place makes the write fail at the end, with the old file still there.
-        SaveFailureCase{
-            "ReplacementBlocked",
-            [](const Session& s) { fs::create_directory(s.prefPath().string() + ".new"); },
-            [](const Session& s) { fs::remove(s.prefPath().string() + ".new"); },
-            ErrorBox(UnexpectedErrorMessage(75), "エラートラップ"), kDefaultFile.data()}),
+                        [](const Session& s) { fs::remove(s.prefPath()); }, SaveFailedBox(75),
+                        nullptr},
+        // A save waits on the lock file beside the settings file; a folder in its place makes
+        // the save fail before anything is written, with the old file still there.
+        SaveFailureCase{"LockFileBlocked",
+                        [](const Session& s) {
+                          fs::remove(s.prefPath().string() + ".lock");  // made by the loads before
+                          fs::create_directory(s.prefPath().string() + ".lock");
+                        },
+                        [](const Session& s) { fs::remove(s.prefPath().string() + ".lock"); },
+                        SaveFailedBox(75), kDefaultFile.data()}),
     ByName{});
 
 // ---------------------------------------------------------------------------------------------

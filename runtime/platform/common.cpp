@@ -20,10 +20,4 @@ fs::path LinkTarget(const fs::path& path) {
   return at;
 }
 
-fs::path LockFileFor(const fs::path& file) {
-  fs::path lock = LinkTarget(file);
-  lock += ".lock";
-  return lock;
-}
-
 }  // namespace zeko::platform

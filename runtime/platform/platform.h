@@ -96,11 +96,6 @@ bool RemoveFile(const std::filesystem::path& path);
 // or not that file exists. Relative links are taken from the folder of the link.
 std::filesystem::path LinkTarget(const std::filesystem::path& path);
 
-// The lock file that guards replacing `file`: beside the file its links end at, so that every
-// instance reaching it through any link waits on the same lock. The lock file itself is never
-// replaced, unlike the file, whose lock would go with the old copy at each replace.
-std::filesystem::path LockFileFor(const std::filesystem::path& file);
-
 // The folder of the running program's executable.
 std::filesystem::path ProgramFolder();
 

@@ -262,9 +262,7 @@ Status ReplaceFile(const fs::path& path, std::string_view bytes) {
     });
     if (fd < 0 && errno != EEXIST) {
       const int error = errno;
-      // A folder that takes no new file, but whose file may be written: the sticky shared
-      // folder of another user's file makes a new file possible but not the rename, a
-      // read-only folder neither. Both keep the file as it is here.
+      // A folder that takes no new file (read-only, full) leaves the file as it is.
       return error == ENOENT ? Status::NoFolder : FromOpenErrno(error);
     }
   }
@@ -274,15 +272,21 @@ Status ReplaceFile(const fs::path& path, std::string_view bytes) {
     ::unlink(temp.c_str());  // only the file this call made
     return status;
   };
-  if (!WriteAll(fd, bytes) || ::fsync(fd) != 0) return fail(Status::Failed);
+  // The old file's owner, group and mode carry over, set before the flush so that it takes
+  // them to disk with the bytes. Owner and group go first, and the mode after the write, as
+  // either may clear set-id bits. A user who may not give the file away keeps it under their
+  // own name, with the group where they may.
   if (exists) {
-    // Owner and group first: changing them may clear the set-id bits that the mode restores.
-    // A user who may not give the file away keeps it under their own name; the mode stays.
-    if (::fchown(fd, target.st.st_uid, target.st.st_gid) != 0) {
+    struct stat made {};
+    if (::fstat(fd, &made) != 0) return fail(Status::Failed);
+    if ((made.st_uid != target.st.st_uid || made.st_gid != target.st.st_gid) &&
+        ::fchown(fd, target.st.st_uid, target.st.st_gid) != 0) {
       ::fchown(fd, static_cast<uid_t>(-1), target.st.st_gid);
     }
-    if (::fchmod(fd, target.st.st_mode & 07777) != 0) return fail(Status::Failed);
   }
+  if (!WriteAll(fd, bytes)) return fail(Status::Failed);
+  if (exists && ::fchmod(fd, target.st.st_mode & 07777) != 0) return fail(Status::Failed);
+  if (::fsync(fd) != 0) return fail(Status::Failed);
   if (Retry([&] { return ::rename(temp.c_str(), target.path.c_str()); }) != 0) {
     const int error = errno;
     if (exists && (error == EPERM || error == EACCES)) {
@@ -306,11 +310,13 @@ namespace {
 // one, which is enough for flock.
 int OpenLockFile(const fs::path& lockFile, Status& status) {
   int fd = Retry([&] { return ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644); });
-  if (fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS)) {
+  int error = errno;
+  if (fd < 0 && (error == EACCES || error == EPERM || error == EROFS)) {
+    // When there is none to open either, the folder's refusal to make one is the answer.
     fd = Retry([&] { return ::open(lockFile.c_str(), O_RDONLY | O_CLOEXEC); });
+    if (fd < 0 && errno != ENOENT) error = errno;
   }
   if (fd < 0) {
-    const int error = errno;
     status = error == ENOENT ? MissingFileOrFolder(lockFile) : FromOpenErrno(error);
     return -1;
   }
