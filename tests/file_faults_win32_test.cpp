@@ -1,10 +1,13 @@
 // File faults as Windows makes them: the read-only attribute, a folder in the file's place, a
 // missing folder, a file another program holds open while a save replaces it, a save killed
 // half-way with TerminateProcess, and two instances saving and appending at once. The other
-// processes are this test program started again on a child entry (Win32Child below).
+// processes are this test program started again on a child entry (Win32Child below). Last, a
+// folder named in Japanese and the program's own folder.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <windows.h>
+// windows.h maps ReplaceFile to ReplaceFileA; here it is the platform layer's.
+#undef ReplaceFile
 
 #include <cstdlib>
 #include <filesystem>
@@ -557,6 +560,39 @@ TEST(Win32TwoInstances, SavesNeverMixAndLinesNeverInterleave) {
   EXPECT_EQ(start, lines.size()) << "the record ends with a whole line";
   EXPECT_EQ(next[1], 100);
   EXPECT_EQ(next[2], 100);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Names: a folder named in Japanese reaches the system as UTF-16, not as bytes of a code page.
+
+TEST(Win32Names, AJapaneseFolderNameIsStoredAsItReads) {
+  TempFolder base;
+  const fs::path folder = base.path() / fs::path(u8"売上 ゼコ");
+  ASSERT_EQ(platform::MakeFolder(folder), platform::Status::Ok);
+  ASSERT_EQ(platform::ReplaceFile(folder / "ZekoPref.txt", kDefaultFile), platform::Status::Ok);
+
+  WIN32_FIND_DATAW found{};
+  const std::wstring pattern = (base.path() / L"*").native();
+  HANDLE search = FindFirstFileW(pattern.c_str(), &found);
+  ASSERT_NE(search, INVALID_HANDLE_VALUE);
+  std::vector<std::wstring> names;
+  do {
+    const std::wstring name = found.cFileName;
+    if (name != L"." && name != L"..") names.push_back(name);
+  } while (FindNextFileW(search, &found));
+  FindClose(search);
+  EXPECT_THAT(names, ElementsAre(std::wstring(L"\u58f2\u4e0a \u30bc\u30b3")));
+
+  const platform::ReadResult read = platform::ReadRegularFile(folder / "ZekoPref.txt", 4096);
+  EXPECT_EQ(read.status, platform::Status::Ok);
+  EXPECT_EQ(read.bytes, kDefaultFile);
+}
+
+TEST(Win32Names, TheProgramFolderHoldsThisProgram) {
+  wchar_t self[32768];
+  const DWORD n = GetModuleFileNameW(nullptr, self, 32768);
+  ASSERT_GT(n, 0u);
+  EXPECT_EQ(platform::ProgramFolder() / fs::path(self).filename(), fs::path(self));
 }
 
 }  // namespace
