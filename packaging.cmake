@@ -24,7 +24,8 @@ if(WIN32)
   get_filename_component(ZEKO_QT_BIN "${ZEKO_QMAKE}" DIRECTORY)
   find_program(ZEKO_WINDEPLOYQT windeployqt HINTS "${ZEKO_QT_BIN}")
   if(ZEKO_WINDEPLOYQT)
-    install(CODE "execute_process(COMMAND \"${ZEKO_WINDEPLOYQT}\" --release --translations ja
+    install(CODE "execute_process(COMMAND \"${ZEKO_WINDEPLOYQT}\"
+        $<IF:$<CONFIG:Debug>,--debug,--release> --translations ja
         --no-system-d3d-compiler --no-opengl-sw \"\${CMAKE_INSTALL_PREFIX}/zeko.exe\"
         COMMAND_ERROR_IS_FATAL ANY)" COMPONENT zeko)
   else()
