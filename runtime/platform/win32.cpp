@@ -81,14 +81,20 @@ struct FileFacts {
   std::uint64_t size = 0;
 };
 
-// A regular file on a disk: not a pipe, a console or another device, and not a folder.
+// A regular file on a disk: not a pipe, a console or another device, and not a folder. (The
+// ...Ex queries, not GetFileInformationByHandle, which also asks the volume for its serial
+// number and costs a hundred times more under Wine.)
 bool regularFacts(HANDLE h, FileFacts& facts) {
   if (GetFileType(h) != FILE_TYPE_DISK) return false;
-  BY_HANDLE_FILE_INFORMATION info;
-  if (!GetFileInformationByHandle(h, &info)) return false;
-  if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return false;
-  facts.attributes = info.dwFileAttributes;
-  facts.size = (std::uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow;
+  FILE_BASIC_INFO basic;
+  FILE_STANDARD_INFO standard;
+  if (!GetFileInformationByHandleEx(h, FileBasicInfo, &basic, sizeof basic) ||
+      !GetFileInformationByHandleEx(h, FileStandardInfo, &standard, sizeof standard)) {
+    return false;
+  }
+  if (standard.Directory || (basic.FileAttributes & FILE_ATTRIBUTE_DIRECTORY)) return false;
+  facts.attributes = basic.FileAttributes;
+  facts.size = static_cast<std::uint64_t>(standard.EndOfFile.QuadPart);
   return true;
 }
 
