@@ -27,9 +27,12 @@ enum class FileMode { Input, Output };
 // a few KiB is not one this program wrote, and reading it would only cost memory and time.
 inline constexpr std::size_t kMaxFileBytes = 4096;
 
-// The lock file that Files holds around its reads and replaces of `path`. It sits beside the
-// path as given, in the program's own folder, rather than beside a link's target: the program
-// makes files only where it keeps its own.
+// The lock file that Files holds around its reads and replaces of `path`: the path as given and
+// ".lock". A lock on the file itself would not do, as each save replaces that file and a lock on
+// the old copy keeps out no one who opens the new one. It sits beside the path, in the program's
+// folder, rather than beside a link's target, so that a load never makes a file wherever a link
+// points (a link to a device, say); instances that share one file through links in different
+// folders therefore do not wait for each other, but each save is still whole.
 std::filesystem::path LockFileFor(const std::filesystem::path& path);
 
 class Files {

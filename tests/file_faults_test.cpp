@@ -205,6 +205,7 @@ enum class Fault {
   HugeSparseFile,  // a gibibyte of nothing, which must not be read
   Mode0664,        // a mode the operator set, that a save must keep
   OwnerAndGroup,   // another owner and group (root only), that a save must keep
+  LockIsFifo,      // a named pipe where the lock file goes: loads go on, saves are refused
 };
 
 struct FaultCase {
@@ -329,6 +330,15 @@ TEST_P(FileFault, EndsAsTheTrapSaysAndLosesNothing) {
         EXPECT_EQ(st.st_gid, 4322u);
       };
       break;
+    case Fault::LockIsFifo: {
+      const fs::path lock = rt::LockFileFor(s.prefPath());
+      strike = [&, lock] {
+        fs::remove(lock);
+        ASSERT_EQ(::mkfifo(lock.c_str(), 0644), 0);
+      };
+      mend = [lock] { fs::remove(lock); };
+      break;
+    }
   }
 
   fs::file_type struck = fs::file_type::none;
@@ -424,6 +434,10 @@ std::vector<FaultCase> FaultTable() {
       Row(Fault::Mode0664, "Mode0664", At::Defaults, {}, false, old),
       Row(Fault::OwnerAndGroup, "OwnerAndGroup", At::Save, {}, false, saved),
       Row(Fault::OwnerAndGroup, "OwnerAndGroup", At::Defaults, {}, false, old),
+      Row(Fault::LockIsFifo, "LockIsFifo", At::StartUp, {}, false, old),
+      Row(Fault::LockIsFifo, "LockIsFifo", At::Cancel, {}, false, old),
+      Row(Fault::LockIsFifo, "LockIsFifo", At::Save, {save75}, false, old),
+      Row(Fault::LockIsFifo, "LockIsFifo", At::Defaults, {e75}, true, old),
   };
 }
 

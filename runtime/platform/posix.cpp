@@ -307,13 +307,14 @@ Status ReplaceFile(const fs::path& path, std::string_view bytes) {
 namespace {
 
 // Opens a lock file, made if missing. One that another user made may be only readable to this
-// one, which is enough for flock.
+// one, which is enough for flock. Without waiting: a FIFO in its place must not hold the open.
 int OpenLockFile(const fs::path& lockFile, Status& status) {
-  int fd = Retry([&] { return ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644); });
+  int fd = Retry(
+      [&] { return ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0644); });
   int error = errno;
   if (fd < 0 && (error == EACCES || error == EPERM || error == EROFS)) {
     // When there is none to open either, the folder's refusal to make one is the answer.
-    fd = Retry([&] { return ::open(lockFile.c_str(), O_RDONLY | O_CLOEXEC); });
+    fd = Retry([&] { return ::open(lockFile.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC); });
     if (fd < 0 && errno != ENOENT) error = errno;
   }
   if (fd < 0) {
