@@ -48,6 +48,10 @@ class Handle {
     return ok;
   }
   HANDLE release() { return std::exchange(h_, INVALID_HANDLE_VALUE); }
+  void reset(HANDLE h) {
+    close();
+    h_ = h;
+  }
 
  private:
   HANDLE h_;
@@ -313,8 +317,18 @@ Lock::~Lock() {
 Lock Lock::Acquire(const fs::path& lockFile, Status& status) {
   Handle h(CreateFileW(lockFile.c_str(), GENERIC_READ | GENERIC_WRITE, kShareAll, nullptr,
                        OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!h.valid() && GetLastError() == ERROR_ACCESS_DENIED) {
+    // A lock file this user may only read (or in a read-only folder) still takes a lock.
+    h.reset(CreateFileW(lockFile.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
+                        FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!h.valid() && GetLastError() == ERROR_FILE_NOT_FOUND) SetLastError(ERROR_ACCESS_DENIED);
+  }
   if (!h.valid()) {
     status = lastStatus();
+    return Lock();
+  }
+  if (GetFileType(h.get()) != FILE_TYPE_DISK) {
+    status = Status::NotRegular;
     return Lock();
   }
   if (!lockHandle(h.get())) {
