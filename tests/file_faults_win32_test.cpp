@@ -210,21 +210,6 @@ std::vector<FaultCase> FaultTable() {
 
 INSTANTIATE_TEST_SUITE_P(Files, Win32FileFault, ::testing::ValuesIn(FaultTable()), ByName{});
 
-// A lock file this user may only read, as one made by another user can be, still guards loads
-// and saves.
-TEST(Win32LockFile, AReadOnlyLockFileStillTakesTheLock) {
-  Session s;
-  const fs::path lock = rt::LockFileFor(s.prefPath());
-  ASSERT_TRUE(fs::exists(lock)) << "the start-up's load made it";
-  ASSERT_TRUE(SetReadOnly(lock, true));
-  s.press(s.reg.btnWari_Settei).press(s.set.btnEdit[1]).keypad("25").press(s.set.btnUpdate);
-  s.press(s.set.btnQuit);
-  EXPECT_THAT(s.takeBoxes(), IsEmpty());
-  EXPECT_EQ(s.file(), "25;20;30;5;\r\n");
-  EXPECT_FALSE(s.runtime.ended());
-  SetReadOnly(lock, false);
-}
-
 // ---------------------------------------------------------------------------------------------
 // Other processes: this program again, on the child entry, told what to do by its environment.
 // It reports on one inherited pipe and, where it waits, waits for the end of another.
@@ -413,6 +398,29 @@ TEST(Win32Child, DISABLED_Entry) {
     std::exit(0);
   }
   std::exit(5);
+}
+
+// A lock file this user may only read, as one made by another user can be, still guards loads
+// and saves.
+TEST(Win32LockFile, AReadOnlyLockFileStillTakesTheLock) {
+  Session s;
+  const fs::path lock = rt::LockFileFor(s.prefPath());
+  ASSERT_TRUE(fs::exists(lock)) << "the start-up's load made it";
+  ASSERT_TRUE(SetReadOnly(lock, true));
+  {
+    Handle writable(CreateFileW(lock.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                nullptr, OPEN_EXISTING, 0, nullptr));
+    if (writable.get() != INVALID_HANDLE_VALUE) {
+      SetReadOnly(lock, false);
+      GTEST_SKIP() << "the read-only attribute does not keep this user from writing (Wine as root)";
+    }
+  }
+  s.press(s.reg.btnWari_Settei).press(s.set.btnEdit[1]).keypad("25").press(s.set.btnUpdate);
+  s.press(s.set.btnQuit);
+  EXPECT_THAT(s.takeBoxes(), IsEmpty());
+  EXPECT_EQ(s.file(), "25;20;30;5;\r\n");
+  EXPECT_FALSE(s.runtime.ended());
+  SetReadOnly(lock, false);
 }
 
 // ---------------------------------------------------------------------------------------------
