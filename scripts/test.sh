@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test: a Release build, then the same tests under
-# AddressSanitizer and UndefinedBehaviorSanitizer, then the short fuzz runs.
+# AddressSanitizer and UndefinedBehaviorSanitizer, then the core's tests built for Windows and
+# run under Wine, then the short fuzz runs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -14,6 +15,13 @@ for preset in release sanitize; do
   cmake --build --preset "$preset" -j"$jobs"
   ctest --preset "$preset" -j"$jobs" | tee -a "$log"
 done
+
+# The core and its headless tests built for Windows and run under Wine (the prefix lives in the
+# build folder and is made on the first run).
+echo "== windows-core build and tests (MinGW-w64, Wine)"
+cmake --preset windows-core >/dev/null
+cmake --build --preset windows-core -j"$jobs"
+ctest --preset windows-core -j"$jobs" | tee -a "$log"
 
 if [ -x fuzz/run.sh ]; then
   echo "== short fuzz runs"

@@ -9,8 +9,9 @@ namespace zeko::qt {
 
 namespace {
 
-// Installed fonts close to each Windows family, best first. IPA fonts are Debian's
-// fonts-ipafont; the others cover systems that ship a different Japanese set.
+// Installed fonts close to each Windows family, best first. A Windows that is not set up for
+// Japanese knows the real font by its English name only, so that comes first. IPA fonts are
+// Debian's fonts-ipafont; the others cover systems that ship a different Japanese set.
 struct Substitute {
   const char* family;
   QStringList replacements;
@@ -19,13 +20,14 @@ struct Substitute {
 const std::vector<Substitute>& substitutes() {
   static const std::vector<Substitute> table = {
       {"ＭＳ Ｐゴシック",
-       {"IPAPGothic", "IPA Pゴシック", "VL PGothic", "Noto Sans CJK JP", "Source Han Sans JP",
-        "Takao PGothic", "Droid Sans Fallback"}},
+       {"MS PGothic", "IPAPGothic", "IPA Pゴシック", "VL PGothic", "Noto Sans CJK JP",
+        "Source Han Sans JP", "Takao PGothic", "Droid Sans Fallback"}},
       {"ＭＳ ゴシック",
-       {"IPAGothic", "IPAゴシック", "VL Gothic", "Noto Sans Mono CJK JP", "Takao Gothic",
-        "Droid Sans Fallback"}},
-      {"ＭＳ Ｐ明朝", {"IPAPMincho", "IPA P明朝", "Noto Serif CJK JP", "Takao PMincho"}},
-      {"ＭＳ 明朝", {"IPAMincho", "IPA明朝", "Noto Serif CJK JP", "Takao Mincho"}},
+       {"MS Gothic", "IPAGothic", "IPAゴシック", "VL Gothic", "Noto Sans Mono CJK JP",
+        "Takao Gothic", "Droid Sans Fallback"}},
+      {"ＭＳ Ｐ明朝",
+       {"MS PMincho", "IPAPMincho", "IPA P明朝", "Noto Serif CJK JP", "Takao PMincho"}},
+      {"ＭＳ 明朝", {"MS Mincho", "IPAMincho", "IPA明朝", "Noto Serif CJK JP", "Takao Mincho"}},
   };
   return table;
 }

@@ -1,0 +1,447 @@
+// Win32 implementation of the platform layer.
+//
+// Paths go to the wide (...W) calls as the UTF-16 that std::filesystem::path holds on Windows;
+// no narrow string ever reaches the system, so the ANSI code page plays no part. Every handle is
+// opened with the share modes that let another reader (another instance, an editor) in, and with
+// FILE_SHARE_DELETE so that a save of ours can still move a new file over one we are reading.
+#include <windows.h>
+// windows.h maps ReplaceFile to ReplaceFileA; ours is the layer's own function.
+#undef ReplaceFile
+
+#include <cstring>
+#include <string>
+#include <utility>
+
+#include "runtime/platform/platform.h"
+
+namespace zeko::platform {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+// Byte-range locks on Windows are mandatory for the range they cover, so the lock is taken on one
+// byte far past any data: it excludes other lockers and never gets in the way of reads or writes.
+constexpr DWORD kLockOffsetHigh = 0x7fffffff;
+
+HANDLE toHandle(std::intptr_t value) {
+  return reinterpret_cast<HANDLE>(value);
+}
+std::intptr_t fromHandle(HANDLE handle) {
+  return reinterpret_cast<std::intptr_t>(handle);
+}
+
+class Handle {
+ public:
+  explicit Handle(HANDLE h) : h_(h) {}
+  Handle(const Handle&) = delete;
+  Handle& operator=(const Handle&) = delete;
+  ~Handle() { close(); }
+  HANDLE get() const { return h_; }
+  bool valid() const { return h_ != INVALID_HANDLE_VALUE; }
+  bool close() {
+    if (!valid()) return true;
+    const bool ok = CloseHandle(h_) != 0;
+    h_ = INVALID_HANDLE_VALUE;
+    return ok;
+  }
+  HANDLE release() { return std::exchange(h_, INVALID_HANDLE_VALUE); }
+  void reset(HANDLE h) {
+    close();
+    h_ = h;
+  }
+
+ private:
+  HANDLE h_;
+};
+
+Status statusOf(DWORD error) {
+  switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+      return Status::NotFound;
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_DRIVE:
+    case ERROR_BAD_NETPATH:
+    case ERROR_DIRECTORY:
+      return Status::NoFolder;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_WRITE_PROTECT:
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+      return Status::Denied;
+    default:
+      return Status::Failed;
+  }
+}
+
+Status lastStatus() {
+  return statusOf(GetLastError());
+}
+
+struct FileFacts {
+  DWORD attributes = 0;
+  std::uint64_t size = 0;
+};
+
+// A regular file on a disk: not a pipe, a console or another device, and not a folder. (The
+// ...Ex queries, not GetFileInformationByHandle, which also asks the volume for its serial
+// number and costs a hundred times more under Wine.)
+bool regularFacts(HANDLE h, FileFacts& facts) {
+  if (GetFileType(h) != FILE_TYPE_DISK) return false;
+  FILE_BASIC_INFO basic;
+  FILE_STANDARD_INFO standard;
+  if (!GetFileInformationByHandleEx(h, FileBasicInfo, &basic, sizeof basic) ||
+      !GetFileInformationByHandleEx(h, FileStandardInfo, &standard, sizeof standard)) {
+    return false;
+  }
+  if (standard.Directory || (basic.FileAttributes & FILE_ATTRIBUTE_DIRECTORY)) return false;
+  facts.attributes = basic.FileAttributes;
+  facts.size = static_cast<std::uint64_t>(standard.EndOfFile.QuadPart);
+  return true;
+}
+
+// Opens what is at the path, following links, without reading or changing it. A folder opens too
+// (FILE_FLAG_BACKUP_SEMANTICS), so that it can be told apart from a file we may not read.
+Handle openToInspect(const fs::path& path, DWORD access) {
+  return Handle(CreateFileW(path.c_str(), access, kShareAll, nullptr, OPEN_EXISTING,
+                            FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+}
+
+bool writeAll(HANDLE h, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30));
+    DWORD written = 0;
+    if (!WriteFile(h, bytes.data(), chunk, &written, nullptr) || written == 0) return false;
+    bytes.remove_prefix(written);
+  }
+  return true;
+}
+
+bool sharingRefused(DWORD error) {
+  return error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED ||
+         error == ERROR_LOCK_VIOLATION || error == ERROR_UNABLE_TO_REMOVE_REPLACED;
+}
+
+// Where a link points: the new file goes beside the target, so the link stays a link.
+fs::path finalTarget(const fs::path& path) {
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+    return path;
+  }
+  Handle h = openToInspect(path, 0);
+  if (!h.valid()) return path;
+  std::wstring buffer(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD n =
+        GetFinalPathNameByHandleW(h.get(), buffer.data(), static_cast<DWORD>(buffer.size()), 0);
+    if (n == 0) return path;
+    if (n < buffer.size()) {
+      buffer.resize(n);
+      return fs::path(buffer);
+    }
+    buffer.resize(n);
+  }
+}
+
+// A name no other save uses: the process, a counter and the clock, created with CREATE_NEW so
+// that two saves can never share one.
+Handle createUniqueBeside(const fs::path& target, DWORD attributes, fs::path& created,
+                          Status& status) {
+  static LONG counter = 0;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const unsigned long long stamp = GetTickCount64();
+    const std::wstring name = target.filename().native() + L"." +
+                              std::to_wstring(GetCurrentProcessId()) + L"-" +
+                              std::to_wstring(InterlockedIncrement(&counter)) + L"-" +
+                              std::to_wstring(stamp % 100000) + L".new";
+    fs::path candidate = target.parent_path() / name;
+    HANDLE h = CreateFileW(candidate.c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_READ, nullptr,
+                           CREATE_NEW, attributes, nullptr);
+    if (h != INVALID_HANDLE_VALUE) {
+      created = std::move(candidate);
+      return Handle(h);
+    }
+    const DWORD error = GetLastError();
+    if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) {
+      status = statusOf(error);
+      return Handle(INVALID_HANDLE_VALUE);
+    }
+  }
+  status = Status::Failed;
+  return Handle(INVALID_HANDLE_VALUE);
+}
+
+// The last resort when another program holds the file open without letting it be replaced but
+// does let it be written (as the C runtime's fopen does): the bytes go over the old ones.
+Status rewriteInPlace(const fs::path& target, std::string_view bytes) {
+  Handle h(CreateFileW(target.c_str(), GENERIC_WRITE, kShareAll, nullptr, OPEN_EXISTING,
+                       FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!h.valid()) return Status::Failed;
+  const bool ok = writeAll(h.get(), bytes) && SetEndOfFile(h.get()) && FlushFileBuffers(h.get());
+  return h.close() && ok ? Status::Ok : Status::Failed;
+}
+
+bool lockHandle(HANDLE h) {
+  OVERLAPPED at{};
+  at.OffsetHigh = kLockOffsetHigh;
+  return LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &at) != 0;
+}
+
+}  // namespace
+
+ReadResult ReadRegularFile(const fs::path& path, std::size_t limit) {
+  ReadResult result;
+  Handle h = openToInspect(path, GENERIC_READ);
+  if (!h.valid()) {
+    result.status = lastStatus();
+    return result;
+  }
+  FileFacts facts;
+  if (!regularFacts(h.get(), facts)) {
+    result.status = Status::NotRegular;
+    return result;
+  }
+  if (facts.size > limit) {
+    result.status = Status::TooLarge;
+    return result;
+  }
+  // One byte more than the bound shows a file that grew since it was measured.
+  std::string bytes(static_cast<std::size_t>(facts.size) + 1, '\0');
+  std::size_t done = 0;
+  for (;;) {
+    DWORD n = 0;
+    const DWORD want = static_cast<DWORD>(bytes.size() - done);
+    if (!ReadFile(h.get(), bytes.data() + done, want, &n, nullptr)) {
+      result.status = Status::Failed;
+      return result;
+    }
+    done += n;
+    if (done > limit) {
+      result.status = Status::TooLarge;
+      return result;
+    }
+    // A disk file gives less than asked only at its end.
+    if (n < want) break;
+    if (done == bytes.size()) bytes.resize(std::min(limit + 1, bytes.size() * 2));
+  }
+  bytes.resize(done);
+  result.bytes = std::move(bytes);
+  result.status = Status::Ok;
+  return result;
+}
+
+Status ReplaceFile(const fs::path& path, std::string_view bytes) {
+  const fs::path target = finalTarget(path);
+  bool exists = false;
+  DWORD attributes = FILE_ATTRIBUTE_NORMAL;
+  {
+    Handle old = openToInspect(target, FILE_READ_ATTRIBUTES);
+    if (old.valid()) {
+      FileFacts facts;
+      if (!regularFacts(old.get(), facts)) return Status::NotRegular;
+      if (facts.attributes & FILE_ATTRIBUTE_READONLY) return Status::Denied;
+      exists = true;
+      // The new file starts with the old one's hidden, system and archive marks.
+      attributes = facts.attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                                       FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED);
+      if (attributes == 0) attributes = FILE_ATTRIBUTE_NORMAL;
+    } else if (GetLastError() != ERROR_FILE_NOT_FOUND) {
+      return lastStatus();
+    }
+  }
+
+  fs::path temp;
+  Status status = Status::Failed;
+  Handle out = createUniqueBeside(target, attributes, temp, status);
+  if (!out.valid()) return status;
+  const bool written = writeAll(out.get(), bytes) && FlushFileBuffers(out.get());
+  if (!out.close() || !written) {
+    DeleteFileW(temp.c_str());
+    return Status::Failed;
+  }
+
+  // One rename over the old file, so a reader sees the old or the new file whole; the new file
+  // already carries the old one's marks. A scanner or an editor can hold the file for a moment,
+  // so a refused move is tried again.
+  DWORD error = 0;
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    if (attempt > 0) Sleep(10);
+    if (MoveFileExW(temp.c_str(), target.c_str(),
+                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+      return Status::Ok;
+    }
+    error = GetLastError();
+    if (!sharingRefused(error)) break;
+  }
+  if (exists && sharingRefused(error)) {
+    // Held open by a program that lets the file be deleted but not overwritten by a rename:
+    // ReplaceFileW gets past that. The old file goes to a backup name of our own (so a failure
+    // leaves nothing else behind), which is gone once that program lets go of it.
+    fs::path backup = temp;
+    backup += L".old";
+    if (ReplaceFileW(target.c_str(), temp.c_str(), backup.c_str(), REPLACEFILE_IGNORE_MERGE_ERRORS,
+                     nullptr, nullptr)) {
+      DeleteFileW(backup.c_str());
+      return Status::Ok;
+    }
+    error = GetLastError();
+    // The old file went to the backup name and the new one did not follow: put it back.
+    if (error == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2 &&
+        !MoveFileExW(backup.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH)) {
+      DeleteFileW(temp.c_str());
+      return Status::Failed;
+    }
+  }
+  DeleteFileW(temp.c_str());
+  if (exists && sharingRefused(error)) return rewriteInPlace(target, bytes);
+  return statusOf(error) == Status::Denied ? Status::Denied : Status::Failed;
+}
+
+Lock::Lock(Lock&& other) noexcept : handle_(std::exchange(other.handle_, kNone)) {}
+
+Lock& Lock::operator=(Lock&& other) noexcept {
+  if (this != &other) {
+    if (handle_ != kNone) CloseHandle(toHandle(handle_));
+    handle_ = std::exchange(other.handle_, kNone);
+  }
+  return *this;
+}
+
+Lock::~Lock() {
+  // Closing the handle lets go of the lock.
+  if (handle_ != kNone) CloseHandle(toHandle(handle_));
+}
+
+Lock Lock::Acquire(const fs::path& lockFile, Status& status) {
+  Handle h(CreateFileW(lockFile.c_str(), GENERIC_READ | GENERIC_WRITE, kShareAll, nullptr,
+                       OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!h.valid() && GetLastError() == ERROR_ACCESS_DENIED) {
+    // A lock file this user may only read (or in a read-only folder) still takes a lock.
+    h.reset(CreateFileW(lockFile.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
+                        FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!h.valid() && GetLastError() == ERROR_FILE_NOT_FOUND) SetLastError(ERROR_ACCESS_DENIED);
+  }
+  if (!h.valid()) {
+    status = lastStatus();
+    return Lock();
+  }
+  if (GetFileType(h.get()) != FILE_TYPE_DISK) {
+    status = Status::NotRegular;
+    return Lock();
+  }
+  if (!lockHandle(h.get())) {
+    status = Status::Failed;
+    return Lock();
+  }
+  status = Status::Ok;
+  return Lock(fromHandle(h.release()));
+}
+
+AppendFile::AppendFile(AppendFile&& other) noexcept
+    : handle_(std::exchange(other.handle_, kNone)) {}
+
+AppendFile& AppendFile::operator=(AppendFile&& other) noexcept {
+  if (this != &other) {
+    if (handle_ != kNone) CloseHandle(toHandle(handle_));
+    handle_ = std::exchange(other.handle_, kNone);
+  }
+  return *this;
+}
+
+AppendFile::~AppendFile() {
+  if (handle_ != kNone) CloseHandle(toHandle(handle_));
+}
+
+std::optional<AppendFile> AppendFile::Open(const fs::path& path, Status& status) {
+  // Append data without write data: every write goes to the end of the file, whoever else
+  // appends meanwhile.
+  Handle h(CreateFileW(path.c_str(),
+                       FILE_APPEND_DATA | FILE_READ_DATA | FILE_READ_ATTRIBUTES | SYNCHRONIZE,
+                       kShareAll, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!h.valid()) {
+    const DWORD error = GetLastError();
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    const bool folder =
+        attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+    status = folder ? Status::NotRegular : statusOf(error);
+    return std::nullopt;
+  }
+  FileFacts facts;
+  if (!regularFacts(h.get(), facts)) {
+    status = Status::NotRegular;
+    return std::nullopt;
+  }
+  if (!lockHandle(h.get())) {
+    status = Status::Failed;
+    return std::nullopt;
+  }
+  status = Status::Ok;
+  return AppendFile(fromHandle(h.release()));
+}
+
+std::uint64_t AppendFile::Size() const {
+  LARGE_INTEGER size{};
+  if (!GetFileSizeEx(toHandle(handle_), &size)) return 0;
+  return static_cast<std::uint64_t>(size.QuadPart);
+}
+
+std::optional<char> AppendFile::LastByte() const {
+  const std::uint64_t size = Size();
+  if (size == 0) return std::nullopt;
+  OVERLAPPED at{};
+  const std::uint64_t offset = size - 1;
+  at.Offset = static_cast<DWORD>(offset & 0xffffffffu);
+  at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+  char byte = 0;
+  DWORD n = 0;
+  if (!ReadFile(toHandle(handle_), &byte, 1, &n, &at) || n != 1) return std::nullopt;
+  return byte;
+}
+
+Status AppendFile::Append(std::string_view bytes) {
+  if (bytes.size() > 0xffffffffu) return Status::TooLarge;
+  DWORD written = 0;
+  const HANDLE h = toHandle(handle_);
+  if (!WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr)) {
+    return lastStatus() == Status::Denied ? Status::Denied : Status::Failed;
+  }
+  if (written != bytes.size()) return Status::Failed;
+  return FlushFileBuffers(h) ? Status::Ok : Status::Failed;
+}
+
+Status MakeFolder(const fs::path& folder) {
+  if (CreateDirectoryW(folder.c_str(), nullptr)) return Status::Ok;
+  const DWORD error = GetLastError();
+  if (error == ERROR_ALREADY_EXISTS) {
+    const DWORD attributes = GetFileAttributesW(folder.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+      return Status::Ok;
+    }
+    return Status::NotRegular;
+  }
+  return error == ERROR_PATH_NOT_FOUND ? Status::NoFolder : statusOf(error);
+}
+
+bool RemoveFile(const fs::path& path) {
+  if (DeleteFileW(path.c_str())) return true;
+  const DWORD error = GetLastError();
+  return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+}
+
+fs::path ProgramFolder() {
+  std::wstring buffer(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD n = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+    if (n == 0) return fs::path();
+    // A full buffer means the name was cut short.
+    if (n < buffer.size()) {
+      buffer.resize(n);
+      return fs::path(buffer).parent_path();
+    }
+    buffer.resize(buffer.size() * 2);
+  }
+}
+
+}  // namespace zeko::platform
