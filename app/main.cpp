@@ -4,6 +4,8 @@
 #include <memory>
 
 #include "app/program.h"
+#include "record/qt/record_window.h"
+#include "record/record.h"
 #include "runtime/qt/front_end.h"
 #include "runtime/qt/qt_services.h"
 #include "runtime/qt/translations.h"
@@ -15,9 +17,25 @@ int main(int argc, char** argv) {
   const std::filesystem::path folder = QCoreApplication::applicationDirPath().toStdString();
 
   auto keys = std::make_shared<zeko::qt::QtKeySender>();
-  zeko::Program program(zeko::qt::qtServices(folder, keys));
+  zeko::rt::Services services = zeko::qt::qtServices(folder, keys);
+  // The sales record beside the settings file.
+  auto writer = std::make_shared<zeko::record::Writer>(folder / "records");
+  services.saleLog = writer;
+  zeko::Program program(std::move(services));
   zeko::qt::QtFrontEnd frontEnd(program.runtime);
   keys->attach(frontEnd);
+
+  // The 売上記録 window: F2 or the register's background menu builds it the first time.
+  zeko::record::qt::RecordWindowContext record;
+  record.runtime = &program.runtime;
+  record.reg = &program.frmZekoFunc;
+  record.module = &program.module;
+  record.writer = writer.get();
+  record.folder = writer->folder();
+  record.render = [&frontEnd] { frontEnd.render(); };
+  zeko::record::qt::RecordWindowOpener recordWindow(std::move(record));
+  frontEnd.setSideWindow(program.frmZekoFunc, [&recordWindow] { recordWindow.open(); });
+  frontEnd.rendered = [&recordWindow] { recordWindow.registerChanged(); };
 
   program.start();
   return QApplication::exec();
