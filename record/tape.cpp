@@ -23,9 +23,8 @@ std::optional<rt::Money> MoneyOf(std::string_view text) {
 std::string GroupDigits(std::string_view digits) {
   std::string out;
   out.reserve(digits.size() + digits.size() / 3);
-  const std::size_t lead = digits.size() % 3;
   for (std::size_t i = 0; i < digits.size(); ++i) {
-    if (i != 0 && (i - lead) % 3 == 0) out += ',';
+    if (i != 0 && (digits.size() - i) % 3 == 0) out += ',';
     out += digits[i];
   }
   return out;
@@ -101,7 +100,7 @@ std::string SaleWords(const Line& line) {
     words += "  −" + line.discountRate + "%";
     words += line.discountSource == DiscountSource::Preset
                  ? "(固定" + std::to_string(line.preset) + ")"
-                 : std::string("(手入力)");
+                 : std::string("(任意)");
   }
   if (!line.taxRate.empty()) words += "  税込" + line.taxRate + "%";
   return words;
