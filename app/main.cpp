@@ -18,22 +18,22 @@ int main(int argc, char** argv) {
 
   auto keys = std::make_shared<zeko::qt::QtKeySender>();
   zeko::rt::Services services = zeko::qt::qtServices(folder, keys);
-  // The sales record beside the settings file.
-  auto writer = std::make_shared<zeko::record::Writer>(folder / "records");
-  services.saleLog = writer;
+  // The sales record goes to a folder beside the settings file.
+  auto record = std::make_shared<zeko::record::Writer>(folder / "records");
+  services.saleLog = record;
   zeko::Program program(std::move(services));
   zeko::qt::QtFrontEnd frontEnd(program.runtime);
   keys->attach(frontEnd);
 
   // The 売上記録 window: F2 or the register's background menu builds it the first time.
-  zeko::record::qt::RecordWindowContext record;
-  record.runtime = &program.runtime;
-  record.reg = &program.frmZekoFunc;
-  record.module = &program.module;
-  record.writer = writer.get();
-  record.folder = writer->folder();
-  record.render = [&frontEnd] { frontEnd.render(); };
-  zeko::record::qt::RecordWindowOpener recordWindow(std::move(record));
+  zeko::record::qt::RecordWindowContext window;
+  window.runtime = &program.runtime;
+  window.reg = &program.frmZekoFunc;
+  window.module = &program.module;
+  window.writer = record.get();
+  window.folder = record->folder();
+  window.render = [&frontEnd] { frontEnd.render(); };
+  zeko::record::qt::RecordWindowOpener recordWindow(std::move(window));
   frontEnd.setSideWindow(program.frmZekoFunc, [&recordWindow] { recordWindow.open(); });
   frontEnd.rendered = [&recordWindow] { recordWindow.registerChanged(); };
 

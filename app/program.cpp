@@ -12,6 +12,7 @@ Program::Program(rt::Services services) : runtime(std::move(services)) {
 }
 
 void Program::start() {
+  runtime.saleLog().started();
   runtime.start([this] { frmZekoFunc.show(); });
 }
 

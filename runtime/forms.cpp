@@ -205,7 +205,10 @@ void Screen::close() {
   if (wasVisible && runtime_.view_) runtime_.view_->screenClosed(*this);
   const bool anyVisible = std::any_of(runtime_.screens_.begin(), runtime_.screens_.end(),
                                       [](const Screen* s) { return s->visible_; });
-  if (!anyVisible) runtime_.end();
+  if (!anyVisible) {
+    runtime_.services_.saleLog->ended();  // the one normal end: errors end without it
+    runtime_.end();
+  }
 }
 
 // ---------------------------------------------------------------------------------------------

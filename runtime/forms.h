@@ -263,6 +263,7 @@ class Runtime {
   std::filesystem::path appFolder() const;
   Files& files() { return files_; }
   Clipboard& clipboard() { return *services_.clipboard; }
+  SaleLog& saleLog() { return *services_.saleLog; }
 
   // --- state ---
   bool ended() const { return ended_; }

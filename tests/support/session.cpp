@@ -47,8 +47,9 @@ namespace {
 
 rt::Services makeServices(const std::shared_ptr<ScriptedBoxes>& boxes,
                           const std::shared_ptr<rt::MemoryClipboard>& clipboard,
-                          const fs::path& folder) {
+                          const fs::path& folder, std::shared_ptr<rt::SaleLog> saleLog) {
   rt::Services s;
+  if (saleLog) s.saleLog = std::move(saleLog);
   s.boxes = boxes;
   s.clipboard = clipboard;
   s.appFolder = folder;
@@ -57,8 +58,9 @@ rt::Services makeServices(const std::shared_ptr<ScriptedBoxes>& boxes,
 
 }  // namespace
 
-Session::Session(std::optional<std::string_view> prefFile, bool startNow)
-    : program(makeServices(boxes, clipboard, folder.path())),
+Session::Session(std::optional<std::string_view> prefFile, bool startNow,
+                 std::shared_ptr<rt::SaleLog> saleLog)
+    : program(makeServices(boxes, clipboard, folder.path(), std::move(saleLog))),
       runtime(program.runtime),
       reg(program.frmZekoFunc),
       set(program.frmWari_Settei) {

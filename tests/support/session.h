@@ -54,7 +54,8 @@ rt::Box ErrorBox(std::string_view text, std::string_view title);  // error icon,
 class Session {
  public:
   // Writes the settings file (none when nullopt) and starts the program unless told not to.
-  explicit Session(std::optional<std::string_view> prefFile = kDefaultFile, bool start = true);
+  explicit Session(std::optional<std::string_view> prefFile = kDefaultFile, bool start = true,
+                   std::shared_ptr<rt::SaleLog> saleLog = nullptr);
 
   TempFolder folder;
   std::shared_ptr<ScriptedBoxes> boxes = std::make_shared<ScriptedBoxes>();

@@ -1,0 +1,476 @@
+// The sales record on its own: the line format, the reader, the day's figures, and the writer's
+// files with an injected clock (midnight, numbering across instances, torn lines, lines kept
+// while the folder cannot be made).
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "record/record.h"
+#include "runtime/numeric.h"
+#include "support/by_name.h"
+#include "support/session.h"
+
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+
+namespace zeko::record {
+
+void PrintTo(const Line& l, std::ostream* os) {
+  *os << "{" << KindText(l.kind) << " #" << l.number << " " << l.time << " " << l.instance
+      << " keyed " << l.keyed << " qty " << l.quantity << " disc " << l.discountRate << "/"
+      << static_cast<int>(l.discountSource) << l.preset << " tax " << l.taxRate << " amount "
+      << l.amount << " total " << l.total << " from " << l.fromInstance << " raw " << l.raw << "}";
+}
+
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::ElementsAre;
+
+const std::string kMax = rt::MoneyToText(rt::Money::fromRaw(std::numeric_limits<int64_t>::max()));
+const std::string kMin = rt::MoneyToText(rt::Money::fromRaw(std::numeric_limits<int64_t>::min()));
+constexpr const char* kTime = "2026-12-22T10:15:00+09:00";
+constexpr const char* kId = "0a1b2c3d";
+
+std::string Header() {
+  return std::string(kByteOrderMark) + std::string(HeaderRow());
+}
+
+// ---------------------------------------------------------------------------------------------
+// The line format
+
+struct FormatRow {
+  const char* name;
+  Line line;
+  std::string text;        // the line as written, with CR LF
+  bool roundTrips = true;  // false where writing changes the text (line breaks, formulas)
+};
+
+void PrintTo(const FormatRow& row, std::ostream* os) {
+  *os << row.name;
+}
+
+class Format : public ::testing::TestWithParam<FormatRow> {};
+
+TEST_P(Format, WritesTheLineAndReadsItBack) {
+  const FormatRow& row = GetParam();
+  EXPECT_EQ(FormatLine(row.line), row.text);
+  const std::string_view text = std::string_view(row.text).substr(0, row.text.size() - 2);
+  const std::optional<Line> back = ParseLine(text);
+  ASSERT_TRUE(back.has_value());
+  if (row.roundTrips) {
+    EXPECT_EQ(*back, row.line);
+  }
+}
+
+Line Sale(std::string keyed, std::string amount, std::string total) {
+  return Line{.kind = Kind::Sale,
+              .time = kTime,
+              .number = 1,
+              .instance = kId,
+              .keyed = std::move(keyed),
+              .quantity = "1",
+              .amount = std::move(amount),
+              .total = std::move(total)};
+}
+
+Line With(Line line, auto change) {
+  change(line);
+  return line;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Record, Format,
+    ::testing::Values(
+        FormatRow{"PlainSale", Sale("1000", "1000", "1000"),
+                  "2026-12-22T10:15:00+09:00,1,0a1b2c3d,売上,1000,1,,,,1000,1000,\r\n"},
+        FormatRow{"EverythingApplied",
+                  With(Sale("1000", "1980", "2980"),
+                       [](Line& l) {
+                         l.number = 27;
+                         l.quantity = "2";
+                         l.discountRate = "10";
+                         l.discountSource = DiscountSource::Preset;
+                         l.preset = 1;
+                         l.taxRate = "10";
+                       }),
+                  "2026-12-22T10:15:00+09:00,27,0a1b2c3d,売上,1000,2,10,固定1,10,1980,2980,\r\n"},
+        FormatRow{"TypedDiscountWithDecimals",
+                  With(Sale("899.1", "764.235", "764.235"),
+                       [](Line& l) {
+                         l.discountRate = "15.5";
+                         l.discountSource = DiscountSource::Typed;
+                       }),
+                  "2026-12-22T10:15:00+09:00,1,0a1b2c3d,売上,899.1,1,15.5,任意,,764.235,764."
+                  "235,\r\n"},
+        FormatRow{"NegativeAmounts", Sale("-5", "-5", "-12.5"),
+                  "2026-12-22T10:15:00+09:00,1,0a1b2c3d,売上,-5,1,,,,-5,-12.5,\r\n"},
+        FormatRow{"MoneyLimits", Sale(kMax, kMax, kMin),
+                  "2026-12-22T10:15:00+09:00,1,0a1b2c3d,売上,922337203685477.5807,1,,,,"
+                  "922337203685477.5807,-922337203685477.5808,\r\n"},
+        FormatRow{"CommaAndQuotesAreQuoted", Sale("1,000", "say \"hi\"", "\""),
+                  "2026-12-22T10:15:00+09:00,1,0a1b2c3d,売上,\"1,000\",1,,,,\"say \"\"hi\"\"\","
+                  "\"\"\"\",\r\n"},
+        FormatRow{"LineBreaksBecomeSpaces", Sale("10\r\n0", "100", "100"),
+                  "2026-12-22T10:15:00+09:00,1,0a1b2c3d,売上,10  0,1,,,,100,100,\r\n", false},
+        FormatRow{"FormulaKeptAsText", Sale("=1+2", "-3", "-3"),
+                  "2026-12-22T10:15:00+09:00,1,0a1b2c3d,売上,'=1+2,1,,,,-3,-3,\r\n", false},
+        FormatRow{"Clear",
+                  Line{.kind = Kind::Clear,
+                       .time = kTime,
+                       .number = 4,
+                       .instance = kId,
+                       .amount = "2700",
+                       .total = "0"},
+                  "2026-12-22T10:15:00+09:00,4,0a1b2c3d,クリア,,,,,,2700,0,\r\n"},
+        FormatRow{
+            "StartAndEnd",
+            Line{.kind = Kind::End, .time = kTime, .number = 9, .instance = kId, .total = "12.5"},
+            "2026-12-22T10:15:00+09:00,9,0a1b2c3d,終了,,,,,,,12.5,\r\n"},
+        FormatRow{"CarryOver",
+                  Line{.kind = Kind::CarryOver,
+                       .time = "2026-12-22T10:15:00-03:30",
+                       .number = 2,
+                       .instance = kId,
+                       .amount = "12345",
+                       .total = "12345",
+                       .fromInstance = "ffff0000"},
+                  "2026-12-22T10:15:00-03:30,2,0a1b2c3d,引継,,,,,,12345,12345,ffff0000\r\n"},
+        FormatRow{"TornMark", Line{.kind = Kind::Torn, .time = kTime, .number = 3, .instance = kId},
+                  "2026-12-22T10:15:00+09:00,3,0a1b2c3d,破損,,,,,,,,\r\n"}),
+    test::ByName{});
+
+TEST(RecordFormat, RefusesLinesThatAreNoRecord) {
+  const std::vector<std::string> bad{
+      "",
+      "2026-12-22T10:15:00+09:00,1,0a1b2c3d,売上,1000,1,,,,1000,1000",    // a column short
+      "2026-12-22T10:15:00+09:00,1,0a1b2c3d,売上,1000,1,,,,1000,1000,,",  // one too many
+      "2026-12-22T10:15:00+09:00,1,0a1b2c3d,返品,1000,1,,,,1000,1000,",   // no such kind
+      "2026-12-22T10:15:00+09:00,0,0a1b2c3d,売上,1000,1,,,,1000,1000,",   // numbers start at 1
+      "2026-12-22T10:15:00+09:00,x,0a1b2c3d,売上,1000,1,,,,1000,1000,",
+      ",1,0a1b2c3d,売上,1000,1,,,,1000,1000,",                                // no time
+      "2026-12-22T10:15:00+09:00,1,0a1b2c3d,売上,1000,1,10,固定4,,900,900,",  // no fourth preset
+      "2026-12-22T10:15:00+09:00,1,0a1b2c3d,売上,\"1000,1,,,,1000,1000,",     // quote not closed
+      "2026-12-22T10:15:00+09:00,1,0a1b2c3d,売上,\"10\"0,1,,,,1000,1000,",    // text after a quote
+      "2026-12-22T10:15:00+09:00,1,0a1b2c3d,売上,10\"0,1,,,,1000,1000,",      // bare quote
+  };
+  for (const std::string& text : bad) EXPECT_EQ(ParseLine(text), std::nullopt) << text;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Reading a day
+
+std::string L(std::int64_t number, std::string_view kind, std::string_view amount,
+              std::string_view total, std::string_view tax = "", std::string_view id = kId) {
+  Line line{.time = kTime,
+            .number = number,
+            .instance = std::string(id),
+            .taxRate = std::string(tax),
+            .amount = std::string(amount),
+            .total = std::string(total)};
+  for (Kind k : {Kind::Sale, Kind::Clear, Kind::Start, Kind::End, Kind::CarryOver, Kind::Torn}) {
+    if (KindText(k) == kind) line.kind = k;
+  }
+  if (line.kind == Kind::Sale) {
+    line.keyed = std::string(amount);
+    line.quantity = "1";
+  }
+  return FormatLine(line);
+}
+
+struct Seen {
+  Kind kind;
+  std::int64_t number = 0;
+  std::string raw;
+  bool operator==(const Seen&) const = default;
+};
+
+void PrintTo(const Seen& s, std::ostream* os) {
+  *os << KindText(s.kind) << "#" << s.number << " raw \"" << s.raw << "\"";
+}
+
+struct DayRow {
+  const char* name;
+  std::string bytes;
+  std::vector<Seen> want;
+};
+
+void PrintTo(const DayRow& row, std::ostream* os) {
+  *os << row.name;
+}
+
+class Day : public ::testing::TestWithParam<DayRow> {};
+
+TEST_P(Day, ReadsWholeLinesAndFlagsTheRest) {
+  const DayRead day = ParseDay(GetParam().bytes);
+  EXPECT_EQ(day.status, platform::Status::Ok);
+  std::vector<Seen> seen;
+  for (const Line& l : day.lines) seen.push_back({l.kind, l.number, l.raw});
+  EXPECT_EQ(seen, GetParam().want);
+}
+
+const std::string kSale2 = L(2, "売上", "100", "100");
+const std::string kCarry = FormatLine(Line{.kind = Kind::CarryOver,
+                                           .time = kTime,
+                                           .number = 2,
+                                           .instance = kId,
+                                           .amount = "12345",
+                                           .total = "12345",
+                                           .fromInstance = "ffff0000"});
+// Cut inside its last field: every column is there.
+const std::string kCarryCut = kCarry.substr(0, kCarry.size() - 6);
+
+INSTANTIATE_TEST_SUITE_P(
+    Record, Day,
+    ::testing::Values(
+        DayRow{"Empty", "", {}}, DayRow{"HeaderOnly", Header(), {}},
+        DayRow{"Lines",
+               Header() + L(1, "開始", "", "0") + kSale2,
+               {{Kind::Start, 1}, {Kind::Sale, 2}}},
+        DayRow{"NoByteOrderMarkNorHeader", L(1, "開始", "", "0"), {{Kind::Start, 1}}},
+        DayRow{"LastLineCutShort",
+               Header() + L(1, "開始", "", "0") + kSale2.substr(0, 30),
+               {{Kind::Start, 1}, {Kind::Damaged, 0, kSale2.substr(0, 30)}}},
+        // Cut inside the last field, the line still has every column: only the mark tells.
+        DayRow{"CutLineMarkedByTheNextWriter",
+               Header() + kCarryCut + "\r\n" + L(3, "破損", "", "") + L(4, "売上", "5", "5"),
+               {{Kind::Damaged, 0, kCarryCut}, {Kind::Torn, 3}, {Kind::Sale, 4}}},
+        DayRow{"GarbageBetweenLines",
+               Header() + L(1, "開始", "", "0") + "not a line\r\n" + kSale2,
+               {{Kind::Start, 1}, {Kind::Damaged, 0, "not a line"}, {Kind::Sale, 2}}},
+        DayRow{"ShortLineEndedByLineFeed",
+               Header() + "\n" + L(1, "開始", "", "0").substr(0, 50) + "\n",
+               {{Kind::Damaged, 0, L(1, "開始", "", "0").substr(0, 50)}}}),
+    test::ByName{});
+
+// ---------------------------------------------------------------------------------------------
+// The day's figures
+
+struct TaxRow {
+  const char* name;
+  const char* sum;
+  const char* rate;
+  const char* tax;
+};
+
+void PrintTo(const TaxRow& row, std::ostream* os) {
+  *os << row.name;
+}
+
+class Tax : public ::testing::TestWithParam<TaxRow> {};
+
+TEST_P(Tax, RoundsDownOnceForTheSum) {
+  const TaxRow& row = GetParam();
+  EXPECT_EQ(rt::MoneyToText(TaxIncluded(rt::TextToMoney(row.sum), rt::TextToMoney(row.rate))),
+            row.tax);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Record, Tax,
+    ::testing::Values(
+        TaxRow{"ThreeSalesOf115", "345", "10", "31"}, TaxRow{"OneSaleOf115", "115", "10", "10"},
+        TaxRow{"Reduced", "29223", "8", "2164"}, TaxRow{"Standard", "30972", "10", "2815"},
+        TaxRow{"Exact", "110", "10", "10"}, TaxRow{"Decimals", "105.5", "10", "9"},
+        TaxRow{"RateWithDecimals", "1085", "8.5", "85"},
+        TaxRow{"ReturnsRoundDownToo", "-345", "10", "-32"}, TaxRow{"NoRate", "345", "0", "0"},
+        TaxRow{"LargestMoney", "922337203685477.5807", "10", "83848836698679"},
+        TaxRow{"SmallestMoney", "-922337203685477.5808", "100", "-461168601842739"}),
+    test::ByName{});
+
+TEST(RecordFigures, ThreeTaxedSalesAreRoundedOnceNotThreeTimes) {
+  std::vector<Line> lines;
+  for (const char* total : {"115", "230", "345"}) {
+    lines.push_back(With(Sale("105", "115", total), [](Line& l) { l.taxRate = "10"; }));
+  }
+  const DayFigures f = Figures(lines);
+  ASSERT_EQ(f.byRate.size(), 1u);
+  EXPECT_EQ(f.byRate[0], (RateFigures{"10", Sum{rt::TextToMoney("345")}, rt::TextToMoney("31")}));
+}
+
+TEST(RecordFigures, ADayOfTwoInstancesAndTwoRates) {
+  const DayRead day = ParseDay(
+      Header() + L(1, "開始", "", "0", "", "aaaa0001") +
+      L(2, "売上", "1080", "1080", "8", "aaaa0001") + L(3, "開始", "", "0", "", "bbbb0002") +
+      L(4, "売上", "500", "1580", "", "aaaa0001") + L(5, "売上", "110", "110", "10", "bbbb0002") +
+      L(6, "クリア", "110", "0", "", "bbbb0002") + L(7, "売上", "-20", "1560", "", "aaaa0001") +
+      L(8, "売上", "29223", "29223", "8", "bbbb0002") + "cut" + "\r\n" +
+      L(9, "破損", "", "", "", "cccc0003") + L(10, "開始", "", "0", "", "cccc0003") +
+      L(11, "終了", "", "29223", "", "bbbb0002") + L(12, "引継", "1560", "1560", "", "cccc0003"));
+  // The carry-over names the instance it took the total from.
+  std::vector<Line> lines = day.lines;
+  lines.back().fromInstance = "aaaa0001";
+  const DayFigures want{
+      .sales = 5,
+      .salesSum = Sum{rt::TextToMoney("30893")},
+      .byRate = {RateFigures{"8", Sum{rt::TextToMoney("30303")}, rt::TextToMoney("2244")},
+                 RateFigures{"10", Sum{rt::TextToMoney("110")}, rt::TextToMoney("10")}},
+      .withoutTax = Sum{rt::TextToMoney("480")},
+      .instances = {InstanceFigures{"aaaa0001", "1560", false, true},
+                    InstanceFigures{"bbbb0002", "29223", true, false},
+                    InstanceFigures{"cccc0003", "1560", false, false}},
+      .damaged = 1,
+  };
+  EXPECT_EQ(Figures(lines), want);
+}
+
+TEST(RecordFigures, ASumTooLargeForMoneySaysSo) {
+  const std::vector<Line> lines{Sale(kMax, kMax, kMax), Sale("1", "1", kMax)};
+  const DayFigures f = Figures(lines);
+  EXPECT_TRUE(f.salesSum.overflow);
+  EXPECT_TRUE(f.withoutTax.overflow);
+  EXPECT_EQ(f.sales, 2u);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The writer's files
+
+// Hands out the given times in turn, then keeps the last.
+class Times {
+ public:
+  explicit Times(std::vector<LocalTime> times) : times_(times.begin(), times.end()) {}
+  Clock clock() {
+    return [this] {
+      const LocalTime t = times_.front();
+      if (times_.size() > 1) times_.pop_front();
+      return t;
+    };
+  }
+
+ private:
+  std::deque<LocalTime> times_;
+};
+
+LocalTime At(int day, int hour, int minute, int second) {
+  return LocalTime{2026, 12, day, hour, minute, second, 540};
+}
+
+std::string Bytes(const fs::path& path) {
+  return test::ReadFileBytes(path).value_or("<missing>");
+}
+
+void WriteBytes(const fs::path& path, std::string_view bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+rt::SaleRecordEntry Entry(std::string amount, std::string total) {
+  return {.keyed = amount, .quantity = "1", .amount = amount, .total = std::move(total)};
+}
+
+TEST(RecordWriter, MidnightStartsTheNextDaysFileFromOne) {
+  test::TempFolder folder;
+  Times times({At(22, 23, 59, 58), At(22, 23, 59, 59), At(23, 0, 0, 1), At(23, 0, 0, 2)});
+  Writer w(folder.path() / "records", times.clock(), "0a1b2c3d");
+  w.started();
+  w.registered(Entry("100", "100"));
+  w.registered(Entry("250.5", "350.5"));
+  w.ended();
+  EXPECT_EQ(Bytes(folder.path() / "records" / "2026-12-22.csv"),
+            Header() +
+                "2026-12-22T23:59:58+09:00,1,0a1b2c3d,開始,,,,,,,0,\r\n"
+                "2026-12-22T23:59:59+09:00,2,0a1b2c3d,売上,100,1,,,,100,100,\r\n");
+  EXPECT_EQ(Bytes(folder.path() / "records" / "2026-12-23.csv"),
+            Header() +
+                "2026-12-23T00:00:01+09:00,1,0a1b2c3d,売上,250.5,1,,,,250.5,350.5,\r\n"
+                "2026-12-23T00:00:02+09:00,2,0a1b2c3d,終了,,,,,,,350.5,\r\n");
+  EXPECT_THAT(RecordedDays(folder.path() / "records"), ElementsAre("2026-12-22", "2026-12-23"));
+  EXPECT_EQ(w.failure(), Writer::Failure{});
+}
+
+// Two instances taking turns, and a later run: numbers go on from the file, never twice.
+TEST(RecordWriter, NumbersGoOnFromTheLinesOfOthers) {
+  test::TempFolder folder;
+  const fs::path records = folder.path() / "records";
+  Times times({At(22, 9, 0, 0)});
+  Writer a(records, times.clock(), "aaaa0001");
+  Writer b(records, times.clock(), "bbbb0002");
+  a.started();
+  b.started();
+  a.registered(Entry("1", "1"));
+  a.registered(Entry("2", "3"));
+  b.registered(Entry("5", "5"));
+  a.ended();
+  Writer c(records, times.clock(), "cccc0003");
+  c.started();
+  const DayRead day = ReadDay(records / "2026-12-22.csv");
+  using P = std::pair<std::int64_t, std::string>;
+  std::vector<P> seen;
+  for (const Line& l : day.lines) seen.emplace_back(l.number, l.instance);
+  EXPECT_EQ(seen, (std::vector<P>{{1, "aaaa0001"},
+                                  {2, "bbbb0002"},
+                                  {3, "aaaa0001"},
+                                  {4, "aaaa0001"},
+                                  {5, "bbbb0002"},
+                                  {6, "aaaa0001"},
+                                  {7, "cccc0003"}}));
+}
+
+TEST(RecordWriter, EndsACutLineAndMarksItBeforeItsOwn) {
+  test::TempFolder folder;
+  const fs::path records = folder.path() / "records";
+  fs::create_directory(records);
+  const std::string before = Header() + "2026-12-22T08:00:00+09:00,1,dead0001,開始,,,,,,,0,\r\n" +
+                             "2026-12-22T08:00:05+09:00,2,dead0001,売上,100,1,,,,100,1";
+  WriteBytes(records / "2026-12-22.csv", before);
+  Times times({At(22, 9, 0, 0)});
+  Writer w(records, times.clock(), "0a1b2c3d");
+  w.started();
+  EXPECT_EQ(Bytes(records / "2026-12-22.csv"),
+            before + "\r\n" + "2026-12-22T09:00:00+09:00,2,0a1b2c3d,破損,,,,,,,,\r\n" +
+                "2026-12-22T09:00:00+09:00,3,0a1b2c3d,開始,,,,,,,0,\r\n");
+  const DayRead day = ReadDay(records / "2026-12-22.csv");
+  ASSERT_EQ(day.lines.size(), 4u);
+  EXPECT_EQ(day.lines[1].kind, Kind::Damaged);
+}
+
+// The folder's place taken by a file: the lines wait, in order, and go in once it is a folder.
+TEST(RecordWriter, KeepsLinesUntilTheFolderCanBeMade) {
+  test::TempFolder folder;
+  const fs::path records = folder.path() / "records";
+  WriteBytes(records, "in the way");
+  Times times({At(22, 9, 0, 0), At(22, 9, 0, 1), At(22, 9, 0, 2), At(22, 9, 0, 3)});
+  Writer w(records, times.clock(), "0a1b2c3d");
+  std::vector<std::int64_t> heard;
+  w.setListener([&](const Line& l) { heard.push_back(l.number); });
+  w.started();
+  w.registered(Entry("100", "100"));
+  EXPECT_EQ(w.failure().unwritten, 2u);
+  EXPECT_EQ(w.failure().status, platform::Status::NotRegular);
+  EXPECT_FALSE(w.failure().reason.empty());
+  EXPECT_TRUE(heard.empty());
+  fs::remove(records);
+  w.registered(Entry("-30", "70"));
+  w.ended();
+  EXPECT_EQ(Bytes(records / "2026-12-22.csv"),
+            Header() +
+                "2026-12-22T09:00:00+09:00,1,0a1b2c3d,開始,,,,,,,0,\r\n"
+                "2026-12-22T09:00:01+09:00,2,0a1b2c3d,売上,100,1,,,,100,100,\r\n"
+                "2026-12-22T09:00:02+09:00,3,0a1b2c3d,売上,-30,1,,,,-30,70,\r\n"
+                "2026-12-22T09:00:03+09:00,4,0a1b2c3d,終了,,,,,,,70,\r\n");
+  EXPECT_EQ(w.failure(), Writer::Failure{});
+  EXPECT_THAT(heard, ElementsAre(1, 2, 3, 4));
+}
+
+TEST(RecordTime, WritesLocalTimeWithItsOffset) {
+  EXPECT_EQ(TimeText(LocalTime{2026, 1, 2, 3, 4, 5, 540}), "2026-01-02T03:04:05+09:00");
+  EXPECT_EQ(TimeText(LocalTime{2026, 1, 2, 3, 4, 5, -210}), "2026-01-02T03:04:05-03:30");
+  EXPECT_EQ(TimeText(LocalTime{2026, 1, 2, 3, 4, 5, 0}), "2026-01-02T03:04:05+00:00");
+}
+
+TEST(RecordDays, ListsOnlyDayFiles) {
+  test::TempFolder folder;
+  for (const char* name : {"2026-12-22.csv", "2026-12-01.csv", "notes.csv", "2026-12-3.csv"}) {
+    WriteBytes(folder.path() / name, "");
+  }
+  fs::create_directory(folder.path() / "2026-12-05.csv");
+  EXPECT_THAT(RecordedDays(folder.path()), ElementsAre("2026-12-01", "2026-12-22"));
+  EXPECT_TRUE(RecordedDays(folder.path() / "missing").empty());
+}
+
+}  // namespace
+}  // namespace zeko::record

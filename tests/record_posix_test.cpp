@@ -1,0 +1,294 @@
+// The sales record against the operating system: a writer killed at any moment, two processes
+// appending at once, a full disk and a read-only folder.
+#include <fcntl.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "record/record.h"
+#include "support/register_helpers.h"
+#include "support/session.h"
+
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+
+namespace zeko::record {
+namespace {
+
+namespace fs = std::filesystem;
+
+const LocalTime kNoon{2026, 12, 22, 12, 0, 0, 540};
+constexpr const char* kDay = "2026-12-22.csv";
+
+Clock Noon() {
+  return [] { return kNoon; };
+}
+
+rt::SaleRecordEntry Entry(std::int64_t amount, std::int64_t total) {
+  return {.keyed = std::to_string(amount),
+          .quantity = "1",
+          .amount = std::to_string(amount),
+          .total = std::to_string(total)};
+}
+
+// What a day's file says about each instance: its sales replayed, its last total.
+struct Replay {
+  std::int64_t sum = 0;
+  std::string lastTotal = "0";
+  std::size_t sales = 0;
+};
+
+std::map<std::string, Replay> ReplayDay(const DayRead& day) {
+  std::map<std::string, Replay> out;
+  for (const Line& l : day.lines) {
+    if (l.kind == Kind::Damaged || l.kind == Kind::Torn) continue;
+    Replay& r = out[l.instance];
+    if (l.kind == Kind::Sale) {
+      r.sum += std::stoll(l.amount);
+      ++r.sales;
+    }
+    r.lastTotal = l.total;
+  }
+  return out;
+}
+
+// A child that registers sales 1, 2, 3, ... and reports each one written on the pipe.
+[[noreturn]] void RegisterForever(const fs::path& records, const std::string& id, int report) {
+  Writer w(records, Noon(), id);
+  w.started();
+  std::int64_t total = 0;
+  for (std::int64_t i = 1;; ++i) {
+    total += i;
+    w.registered(Entry(i, total));
+    if (w.failure().unwritten != 0) _exit(3);
+    if (::write(report, &i, sizeof i) != static_cast<ssize_t>(sizeof i)) _exit(4);
+  }
+}
+
+// Killed in a loop while it registers: whole lines only, and replaying the file gives the
+// total the child had after its last line that reached the file.
+TEST(RecordKill, LeavesWholeLinesThatReplayToTheLastTotal) {
+  test::TempFolder folder;
+  const fs::path records = folder.path() / "records";
+  std::mt19937 random(12345);
+  for (int round = 0; round < 12; ++round) {
+    int pipeFds[2];
+    ASSERT_EQ(::pipe(pipeFds), 0);
+    const std::string id = "child" + std::to_string(100 + round);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      ::close(pipeFds[0]);
+      RegisterForever(records, id, pipeFds[1]);
+    }
+    ::close(pipeFds[1]);
+    const int killAfter = std::uniform_int_distribution<int>(1, 40)(random);
+    std::int64_t reported = 0;
+    for (int n = 0; n < killAfter; ++n) {
+      ASSERT_EQ(::read(pipeFds[0], &reported, sizeof reported),
+                static_cast<ssize_t>(sizeof reported));
+    }
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the child stopped by itself: " << status;
+    // Reports sent before the kill: the child had written each of those lines.
+    std::int64_t more = 0;
+    while (::read(pipeFds[0], &more, sizeof more) == static_cast<ssize_t>(sizeof more))
+      reported = more;
+    ::close(pipeFds[0]);
+
+    const DayRead day = ReadDay(records / kDay);
+    ASSERT_EQ(day.status, platform::Status::Ok);
+    for (std::size_t i = 0; i < day.lines.size(); ++i) {
+      // Only a line at the very end can be cut, and it is flagged, never glued to another.
+      if (day.lines[i].kind == Kind::Damaged) {
+        EXPECT_TRUE(i + 1 == day.lines.size() || day.lines[i + 1].kind == Kind::Torn)
+            << "round " << round << ": " << day.lines[i].raw;
+      }
+    }
+    const Replay r = ReplayDay(day)[id];
+    // The line for sale `reported` is in; the next one may have made it before the kill.
+    EXPECT_TRUE(r.sales == static_cast<std::size_t>(reported) ||
+                r.sales == static_cast<std::size_t>(reported) + 1)
+        << "round " << round << ": " << r.sales << " sales for " << reported << " reported";
+    EXPECT_EQ(std::to_string(r.sum), r.lastTotal) << "round " << round;
+  }
+}
+
+// Two processes registering at once: every line whole, numbers once each, totals replay.
+TEST(RecordKill, TwoProcessesAppendWholeLines) {
+  test::TempFolder folder;
+  const fs::path records = folder.path() / "records";
+  constexpr std::int64_t kSales = 200;
+  std::vector<pid_t> children;
+  for (const char* id : {"aaaa0001", "bbbb0002"}) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      Writer w(records, Noon(), id);
+      w.started();
+      std::int64_t total = 0;
+      for (std::int64_t i = 1; i <= kSales; ++i) w.registered(Entry(i, total += i));
+      w.ended();
+      _exit(w.failure().unwritten == 0 ? 0 : 1);
+    }
+    children.push_back(child);
+  }
+  for (const pid_t child : children) {
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  }
+  const DayRead day = ReadDay(records / kDay);
+  ASSERT_EQ(day.lines.size(), 2 * (kSales + 2));
+  for (std::size_t i = 0; i < day.lines.size(); ++i) {
+    EXPECT_NE(day.lines[i].kind, Kind::Damaged) << day.lines[i].raw;
+    EXPECT_EQ(day.lines[i].number, static_cast<std::int64_t>(i + 1));
+  }
+  const std::string total = std::to_string(kSales * (kSales + 1) / 2);
+  for (const auto& [id, r] : ReplayDay(day)) {
+    EXPECT_EQ(r.sales, static_cast<std::size_t>(kSales)) << id;
+    EXPECT_EQ(std::to_string(r.sum), total) << id;
+    EXPECT_EQ(r.lastTotal, total) << id;
+  }
+}
+
+// A small tmpfs over the records folder; unmounted on destruction.
+class SmallDisk {
+ public:
+  explicit SmallDisk(fs::path folder) : folder_(std::move(folder)) {
+    fs::create_directories(folder_);
+    mounted_ = ::mount("tmpfs", folder_.c_str(), "tmpfs", 0, "size=64k") == 0;
+    if (!mounted_) why_ = std::strerror(errno);
+  }
+  ~SmallDisk() {
+    if (mounted_) ::umount2(folder_.c_str(), MNT_DETACH);
+  }
+  SmallDisk(const SmallDisk&) = delete;
+  SmallDisk& operator=(const SmallDisk&) = delete;
+  bool mounted() const { return mounted_; }
+  const std::string& why() const { return why_; }
+  // Writes a filler until the disk refuses; true when it is full.
+  bool fill() const {
+    const int fd = ::open(filler().c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
+    const std::string chunk(4096, 'x');
+    while (::write(fd, chunk.data(), chunk.size()) > 0) {
+    }
+    const bool full = errno == ENOSPC;
+    ::close(fd);
+    return full;
+  }
+  void makeRoom() const { fs::remove(filler()); }
+  bool readOnly(bool on) const {
+    unsigned long flags = MS_REMOUNT;
+    if (on) flags |= MS_RDONLY;
+    return ::mount(nullptr, folder_.c_str(), nullptr, flags, "size=64k") == 0;
+  }
+
+ private:
+  fs::path filler() const { return folder_ / "filler"; }
+  fs::path folder_;
+  bool mounted_ = false;
+  std::string why_;
+};
+
+// The sales of a day's file by amount, in file order, and how the damaged lines stand.
+std::vector<std::int64_t> SaleAmounts(const DayRead& day) {
+  std::vector<std::int64_t> amounts;
+  for (const Line& l : day.lines) {
+    if (l.kind == Kind::Sale) amounts.push_back(std::stoll(l.amount));
+  }
+  return amounts;
+}
+
+void ExpectDamagedOnlyWhereMarked(const DayRead& day) {
+  for (std::size_t i = 0; i < day.lines.size(); ++i) {
+    if (day.lines[i].kind != Kind::Damaged) continue;
+    EXPECT_TRUE(i + 1 < day.lines.size() && day.lines[i + 1].kind == Kind::Torn)
+        << day.lines[i].raw;
+  }
+}
+
+std::vector<std::int64_t> OneTo(std::int64_t n) {
+  std::vector<std::int64_t> v;
+  for (std::int64_t i = 1; i <= n; ++i) v.push_back(i);
+  return v;
+}
+
+// The disk fills in the middle of the day: the sales go on, the lines wait, and once there is
+// room they arrive in order, each once; a line cut by the full disk is marked, not glued.
+TEST(RecordFaults, FullDiskKeepsLinesUntilThereIsRoom) {
+  test::TempFolder folder;
+  const fs::path records = folder.path() / "records";
+  SmallDisk disk(records);
+  if (!disk.mounted()) GTEST_SKIP() << "cannot mount a tmpfs here: " << disk.why();
+  Writer w(records, Noon(), "0a1b2c3d");
+  w.started();
+  std::int64_t total = 0, sale = 0;
+  auto next = [&] {
+    ++sale;
+    total += sale;
+    w.registered(Entry(sale, total));
+  };
+  for (int i = 0; i < 3; ++i) next();
+  ASSERT_EQ(w.failure().unwritten, 0u);
+  ASSERT_TRUE(disk.fill());
+  // The file's last block still has room for a few lines; go on until the disk refuses.
+  while (w.failure().unwritten == 0 && sale < 1000) next();
+  ASSERT_GT(w.failure().unwritten, 0u);
+  const std::int64_t firstKept = sale;
+  for (int more = 0; more < 5; ++more) next();
+  EXPECT_EQ(w.failure().unwritten, static_cast<std::size_t>(sale - firstKept + 1));
+  EXPECT_EQ(w.failure().status, platform::Status::Failed);
+  disk.makeRoom();
+  next();
+  w.ended();
+  EXPECT_EQ(w.failure(), Writer::Failure{});
+  const DayRead day = ReadDay(records / kDay);
+  EXPECT_EQ(SaleAmounts(day), OneTo(sale));
+  ExpectDamagedOnlyWhereMarked(day);
+  EXPECT_EQ(day.lines.back().kind, Kind::End);
+  EXPECT_EQ(day.lines.back().total, std::to_string(total));
+}
+
+// The folder turns read-only: the same, and the bytes already written stay as they were.
+TEST(RecordFaults, ReadOnlyFolderKeepsLinesUntilItIsWritable) {
+  test::TempFolder folder;
+  const fs::path records = folder.path() / "records";
+  SmallDisk disk(records);
+  if (!disk.mounted()) GTEST_SKIP() << "cannot mount a tmpfs here: " << disk.why();
+  Writer w(records, Noon(), "0a1b2c3d");
+  w.started();
+  w.registered(Entry(1, 1));
+  const std::string before = test::ReadFileBytes(records / kDay).value_or("");
+  ASSERT_TRUE(disk.readOnly(true));
+  w.registered(Entry(2, 3));
+  w.registered(Entry(3, 6));
+  EXPECT_EQ(w.failure().unwritten, 2u);
+  EXPECT_EQ(w.failure().status, platform::Status::Denied);
+  EXPECT_EQ(test::ReadFileBytes(records / kDay), before);
+  ASSERT_TRUE(disk.readOnly(false));
+  w.ended();
+  EXPECT_EQ(w.failure(), Writer::Failure{});
+  EXPECT_EQ(test::ReadFileBytes(records / kDay),
+            before +
+                "2026-12-22T12:00:00+09:00,3,0a1b2c3d,売上,2,1,,,,2,3,\r\n"
+                "2026-12-22T12:00:00+09:00,4,0a1b2c3d,売上,3,1,,,,3,6,\r\n"
+                "2026-12-22T12:00:00+09:00,5,0a1b2c3d,終了,,,,,,,6,\r\n");
+}
+
+}  // namespace
+}  // namespace zeko::record
