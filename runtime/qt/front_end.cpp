@@ -425,14 +425,24 @@ bool QtFrontEnd::sideWindowEvent(const rt::Screen& screen, const rt::Control* co
     return true;
   }
   if (event.type() != QEvent::ContextMenu) return false;
-  // Fields keep the line edit's own menu; buttons have none.
-  if (control &&
-      (control->kind() == rt::ControlKind::TextBox || control->kind() == rt::ControlKind::Button)) {
-    return false;
-  }
   const auto& request = static_cast<const QContextMenuEvent&>(event);
   QWidget* top = window(screen);
   if (!top) return false;
+  // A button passes the request on to its window: what counts is what lies under the pointer.
+  // Fields keep the line edit's own menu; buttons have none.
+  const rt::Control* under = control;
+  for (QWidget* w = top->childAt(top->mapFromGlobal(request.globalPos())); w && w != top;
+       w = w->parentWidget()) {
+    const auto it = targets_.find(w);
+    if (it != targets_.end()) {
+      under = it->second.control;
+      break;
+    }
+  }
+  if (under &&
+      (under->kind() == rt::ControlKind::TextBox || under->kind() == rt::ControlKind::Button)) {
+    return false;
+  }
   // popup(), not exec(): no nested event loop under the runtime.
   auto* menu = new QMenu(top);
   menu->setObjectName("zekoBackgroundMenu");

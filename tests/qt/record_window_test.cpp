@@ -80,7 +80,8 @@ class RecordDesk {
     fs::create_directories(records());
     if (!today.empty()) write(kToday, today);
     std::ofstream(folder.path() / "ZekoPref.txt", std::ios::binary) << prefFile;
-    writer = std::make_shared<Writer>(records(), [this] { return Morning(minute); }, "self0001");
+    writer = std::make_shared<Writer>(
+        records(), [this] { return Morning(minute); }, "self0001");
     rt::Services services = desk::servicesFor(folder.path(), boxes, keys);
     services.saleLog = writer;
     program = std::make_unique<Program>(std::move(services));
@@ -102,10 +103,7 @@ class RecordDesk {
     opener = std::make_unique<RecordWindowOpener>(std::move(context));
     frontEnd->setSideWindow(program->frmZekoFunc, [this] { opener->open(); });
     frontEnd->rendered = [this] { opener->registerChanged(); };
-    if (start) {
-      program->start();
-      writer->started();  // what the program's start-up writes
-    }
+    if (start) program->start();
   }
   ~RecordDesk() {
     opener.reset();
@@ -116,9 +114,7 @@ class RecordDesk {
   void write(std::string_view date, const std::vector<Line>& lines) {
     std::ofstream(records() / DayFileName(date), std::ios::binary) << FileOf(lines);
   }
-  std::vector<Line> fileLines() const {
-    return ReadDay(records() / DayFileName(kToday)).lines;
-  }
+  std::vector<Line> fileLines() const { return ReadDay(records() / DayFileName(kToday)).lines; }
 
   QWidget& regWindow() { return *frontEnd->window(program->frmZekoFunc); }
   QWidget& regFocus() {
@@ -207,7 +203,8 @@ TEST(RecordWindow, TheRegistersBackgroundMenuOpensIt) {
 
   // A frame is background, as is the window itself.
   QWidget& frame = *d.frontEnd->widget(d.program->frmZekoFunc.Frame2);
-  QContextMenuEvent onFrame(QContextMenuEvent::Mouse, QPoint(5, 5), frame.mapToGlobal(QPoint(5, 5)));
+  QContextMenuEvent onFrame(QContextMenuEvent::Mouse, QPoint(5, 5),
+                            frame.mapToGlobal(QPoint(5, 5)));
   QCoreApplication::sendEvent(&frame, &onFrame);
   QMenu* menu = BackgroundMenu(top);
   ASSERT_NE(menu, nullptr);
@@ -231,8 +228,8 @@ TEST(RecordWindow, ShowsTodaysTapeAndFigures) {
               ElementsAre("開始", "売上", "売上", "終了", "売上", "開始"));
   EXPECT_THAT(Column(w, record::Column::Total),
               ElementsAre("0", "345", "1,000", "1,000", "1,108", "0"));
-  EXPECT_THAT(Column(w, record::Column::Instance), ElementsAre("lost0001", "lost0001", "lost0001",
-                                                               "lost0001", "lost0001", "self0001"));
+  EXPECT_THAT(Column(w, record::Column::Instance),
+              ElementsAre("lost0001", "lost0001", "lost0001", "lost0001", "lost0001", "self0001"));
   EXPECT_THAT(w.shownFigures(),
               ElementsAre(FigureLine{"売上件数", "3 件"}, FigureLine{"売上合計", "1,453"},
                           FigureLine{"税込 8% 対象", "108（うち消費税 8）"},
@@ -295,7 +292,8 @@ TEST(RecordWindow, OpensTheRecordsFolder) {
   RecordDesk d;
   RecordWindow& w = d.openWithF2();
   desk::click(w.openFolderButton());
-  EXPECT_THAT(d.opened, ElementsAre(QUrl::fromLocalFile(QString::fromStdString(d.records().string()))));
+  EXPECT_THAT(d.opened,
+              ElementsAre(QUrl::fromLocalFile(QString::fromStdString(d.records().string()))));
 }
 
 // --- change due ---
@@ -313,12 +311,12 @@ TEST(RecordWindow, ChangeDueFollowsTheRegistersTotal) {
   ASSERT_EQ(d.registerTotal(), "1200");
   RecordWindow& w = d.openWithF2();
   EXPECT_EQ(w.registerTotal().text(), "1,200");
-  for (const ChangeCase& c : {ChangeCase{"short", "1000", -1, "不足 200 円"},
-                              ChangeCase{"exact", "1200", -1, "お釣りなし（ちょうど）"},
-                              ChangeCase{"over_by_quick_button", "", 1, "お釣り 3,800 円"},
-                              ChangeCase{"over_typed", "10000", -1, "お釣り 8,800 円"},
-                              ChangeCase{"not_a_number", "12x", -1,
-                                         "お預かり金額は円単位の数字で入力してください"}}) {
+  for (const ChangeCase& c :
+       {ChangeCase{"short", "1000", -1, "不足 200 円"},
+        ChangeCase{"exact", "1200", -1, "お釣りなし（ちょうど）"},
+        ChangeCase{"over_by_quick_button", "", 1, "お釣り 3,800 円"},
+        ChangeCase{"over_typed", "10000", -1, "お釣り 8,800 円"},
+        ChangeCase{"not_a_number", "12x", -1, "お預かり金額は円単位の数字で入力してください"}}) {
     w.tendered().clear();
     if (c.quick >= 0) {
       desk::click(w.quick(c.quick));
@@ -401,10 +399,8 @@ struct NoOfferCase {
 TEST(RecordWindow, OffersNoCarryOverWithoutALostTotal) {
   for (const NoOfferCase& c :
        {NoOfferCase{"ended_normally", CrashedMorning("12345", true)},
-        NoOfferCase{"lost_at_zero", CrashedMorning("0")},
-        NoOfferCase{"empty_day", {}},
-        NoOfferCase{"already_carried",
-                    [] {
+        NoOfferCase{"lost_at_zero", CrashedMorning("0")}, NoOfferCase{"empty_day", {}},
+        NoOfferCase{"already_carried", [] {
                       std::vector<Line> lines = CrashedMorning("500");
                       Line carry = Made(Kind::CarryOver, 4, 4, "mid00001", "500");
                       carry.fromInstance = "lost0001";
@@ -427,14 +423,19 @@ TEST(RecordWindow, ShowsUnwrittenLinesInRedUntilTheyAreWritten) {
   // The records folder replaced by a file: nothing can be written.
   fs::rename(d.records(), d.folder.path() / "moved");
   std::ofstream(d.records()) << "not a folder";
-  d.sell("100");
-  d.sell("200");
+  auto sale = [&](std::string amount) {
+    rt::SaleRecordEntry entry;
+    entry.keyed = entry.amount = entry.total = std::move(amount);
+    d.writer->registered(entry);
+  };
+  sale("100");
+  sale("200");
   ASSERT_TRUE(w.failure().isVisible());
   EXPECT_THAT(w.failure().text().toStdString(),
               ::testing::StartsWith("記録に書き込めていない行が 2 行あります: "));
   fs::remove(d.records());
   fs::rename(d.folder.path() / "moved", d.records());
-  d.sell("300");
+  sale("300");
   EXPECT_FALSE(w.failure().isVisible());
   EXPECT_THAT(Column(w, record::Column::Amount), ::testing::Contains("300"));
 }
