@@ -12,7 +12,6 @@ namespace {
 
 // A Money text of the record, or nullopt for one that is no number or does not fit.
 std::optional<rt::Money> MoneyOf(std::string_view text) {
-  if (!rt::IsNumericText(text)) return std::nullopt;
   try {
     return rt::TextToMoney(text);
   } catch (const rt::Error&) {
@@ -180,11 +179,27 @@ RunningFigures::RunningFigures(std::span<const Line> lines) {
 
 InstanceFigures& RunningFigures::instance(const std::string& id) {
   auto& list = figures_.instances;
+  if (lastInstance_ < list.size() && list[lastInstance_].instance == id) return list[lastInstance_];
   const auto it = std::find_if(list.begin(), list.end(),
                                [&](const InstanceFigures& f) { return f.instance == id; });
-  if (it != list.end()) return *it;
-  list.push_back(InstanceFigures{id, "", false, false});
-  return list.back();
+  if (it == list.end()) {
+    list.push_back(InstanceFigures{id, "", false, false});
+    lastInstance_ = list.size() - 1;
+  } else {
+    lastInstance_ = static_cast<std::size_t>(it - list.begin());
+  }
+  return list[lastInstance_];
+}
+
+const DayFigures& RunningFigures::figures() const {
+  if (taxDue_) {
+    for (RateFigures& r : figures_.byRate) {
+      const auto rate = MoneyOf(r.rate);
+      r.tax = r.amounts.overflow || !rate ? rt::Money{} : TaxIncluded(r.amounts.value, *rate);
+    }
+    taxDue_ = false;
+  }
+  return figures_;
 }
 
 void RunningFigures::add(const Line& line) {
@@ -213,9 +228,7 @@ void RunningFigures::add(const Line& line) {
                             RateFigures{line.taxRate, {}, {}});
         }
         it->amounts.add(*amount);
-        const auto rate = MoneyOf(it->rate);
-        it->tax =
-            it->amounts.overflow || !rate ? rt::Money{} : TaxIncluded(it->amounts.value, *rate);
+        taxDue_ = true;
       }
     }
   }
@@ -224,12 +237,16 @@ void RunningFigures::add(const Line& line) {
   self.lastTotal = line.total;
   self.endedNormally = line.kind == Kind::End;
 
-  auto place = std::find_if(places_.begin(), places_.end(),
-                            [&](const Places& p) { return p.instance == line.instance; });
+  auto place = places_.begin() + static_cast<std::ptrdiff_t>(std::min(lastPlace_, places_.size()));
+  if (place == places_.end() || place->instance != line.instance) {
+    place = std::find_if(places_.begin(), places_.end(),
+                         [&](const Places& p) { return p.instance == line.instance; });
+  }
   if (place == places_.end()) {
     places_.push_back(Places{line.instance, 0, 0, false});
     place = places_.end() - 1;
   }
+  lastPlace_ = static_cast<std::size_t>(place - places_.begin());
   place->last = at;
   if (line.kind == Kind::Start) {
     place->start = at;

@@ -55,20 +55,24 @@ class RunningFigures {
   RunningFigures() = default;
   explicit RunningFigures(std::span<const Line> lines);
   void add(const Line& line);
-  const DayFigures& figures() const { return figures_; }
+  const DayFigures& figures() const;
   // The position in the lines so far of each instance's 開始 line (the last one if several).
   std::optional<std::size_t> startOf(std::string_view instance) const;
   std::optional<std::size_t> lastLineOf(std::string_view instance) const;
 
  private:
   InstanceFigures& instance(const std::string& id);
-  DayFigures figures_;
+  // The tax of each rate is worked out when the figures are asked for, not at every line.
+  mutable DayFigures figures_;
+  mutable bool taxDue_ = false;
+  std::size_t lastInstance_ = 0;  // lines come in runs of one instance
   struct Places {
     std::string instance;
     std::size_t start = 0, last = 0;
     bool started = false;
   };
   std::vector<Places> places_;
+  std::size_t lastPlace_ = 0;
   std::size_t count_ = 0;
 };
 

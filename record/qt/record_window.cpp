@@ -227,6 +227,10 @@ void RecordWindow::build() {
   table_->setTabKeyNavigation(false);
   table_->setCornerButtonEnabled(false);
   table_->verticalHeader()->hide();
+  // Amounts, times and plain Japanese need no complex shaping; skipping it halves a repaint.
+  QFont cells = font();
+  cells.setStyleStrategy(QFont::PreferNoShaping);
+  table_->setFont(cells);
   // Every row as high as one line of text: the view never measures 100,000 rows.
   const QFontMetrics metrics(font());
   table_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);

@@ -81,6 +81,8 @@ class RecordWindow final : public QWidget {
   void showDay(const std::string& date);
   // The register may have changed: its total, and so the change due and the carry-over.
   void registerChanged();
+  // A line that reached the record (the writer's listener).
+  void lineAdded(const Line& line);
 
   // --- for the tests and the benchmark ---
   TapeModel& model() { return model_; }
@@ -109,7 +111,6 @@ class RecordWindow final : public QWidget {
 
  private:
   void build();
-  void lineAdded(const Line& line);
   void showFigures();
   void showFailure();
   void showCarryOver();
