@@ -5,6 +5,7 @@
 #include <charconv>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <iostream>
 #include <map>
@@ -50,15 +51,15 @@ std::string SourceText(const Line& line) {
   return {};
 }
 
-bool ParseSource(std::string_view text, Line& line) {
+bool ParseSource(std::string_view text, DiscountSource& source, int& preset) {
   if (text.empty()) {
-    line.discountSource = DiscountSource::None;
+    source = DiscountSource::None;
   } else if (text == kTyped) {
-    line.discountSource = DiscountSource::Typed;
+    source = DiscountSource::Typed;
   } else if (text.size() == kPresetPrefix.size() + 1 && text.starts_with(kPresetPrefix) &&
              text.back() >= '1' && text.back() <= '3') {
-    line.discountSource = DiscountSource::Preset;
-    line.preset = text.back() - '0';
+    source = DiscountSource::Preset;
+    preset = text.back() - '0';
   } else {
     return false;
   }
@@ -90,36 +91,52 @@ void AppendField(std::string& out, std::string_view text) {
   out += '"';
 }
 
-// Splits one line into its fields; nullopt when a quote is out of place.
-std::optional<std::vector<std::string>> SplitFields(std::string_view text) {
-  std::vector<std::string> fields;
+// A line's fields as views into the line, or into `unescaped` for a quoted field with quotes.
+struct Fields {
+  std::array<std::string_view, kColumns> at;
+  std::array<std::string, kColumns> unescaped;
+};
+
+// Splits one line into its fields; false when a quote is out of place or a column is missing
+// or left over.
+bool SplitFields(std::string_view text, Fields& out) {
   std::size_t i = 0;
-  while (true) {
-    std::string field;
+  for (std::size_t k = 0;; ++k) {
+    if (k == kColumns) return false;
     if (i < text.size() && text[i] == '"') {
-      ++i;
+      const std::size_t begin = ++i;
+      bool doubled = false;
       while (true) {
-        if (i >= text.size()) return std::nullopt;  // no closing quote
-        if (text[i] == '"') {
-          if (i + 1 < text.size() && text[i + 1] == '"') {
-            field += '"';
-            i += 2;
-            continue;
-          }
-          ++i;
-          break;
+        const std::size_t quote = text.find('"', i);
+        if (quote == std::string_view::npos) return false;  // not closed
+        if (quote + 1 < text.size() && text[quote + 1] == '"') {
+          doubled = true;
+          i = quote + 2;
+          continue;
         }
-        field += text[i++];
+        i = quote + 1;
+        break;
       }
-      if (i < text.size() && text[i] != ',') return std::nullopt;
+      const std::string_view inside = text.substr(begin, i - 1 - begin);
+      if (doubled) {
+        std::string& field = out.unescaped[k];
+        field.clear();
+        for (std::size_t j = 0; j < inside.size(); ++j) {
+          field += inside[j];
+          if (inside[j] == '"') ++j;
+        }
+        out.at[k] = field;
+      } else {
+        out.at[k] = inside;
+      }
+      if (i < text.size() && text[i] != ',') return false;
     } else {
       const std::size_t end = std::min(text.find(',', i), text.size());
-      field.assign(text.substr(i, end - i));
-      if (field.find('"') != std::string::npos) return std::nullopt;
+      out.at[k] = text.substr(i, end - i);
+      if (out.at[k].find('"') != std::string_view::npos) return false;
       i = end;
     }
-    fields.push_back(std::move(field));
-    if (i >= text.size()) return fields;
+    if (i >= text.size()) return k + 1 == kColumns;
     ++i;  // the comma
   }
 }
@@ -162,6 +179,12 @@ bool IsDayFileName(std::string_view name) {
   return true;
 }
 
+// Paths as UTF-8 for messages and names, whatever the system's own encoding of them.
+std::string Utf8(const fs::path& path) {
+  const std::u8string text = path.u8string();
+  return std::string(text.begin(), text.end());
+}
+
 std::string_view Reason(platform::Status status) {
   switch (status) {
     case platform::Status::NotFound:
@@ -182,12 +205,13 @@ std::string_view Reason(platform::Status status) {
 
 // The highest line number in a day's file; 0 when it has none or cannot be read.
 std::int64_t LastNumber(const fs::path& file) {
+  // Each number is one more than the file's last when it is written, so the last whole line
+  // holds the highest.
   const DayRead day = ReadDay(file);
-  std::int64_t last = 0;
-  for (const Line& line : day.lines) {
-    if (line.kind != Kind::Damaged) last = std::max(last, line.number);
+  for (std::size_t i = day.size(); i-- > 0;) {
+    if (const std::optional<Line> line = ParseLine(day.text(i))) return line->number;
   }
-  return last;
+  return 0;
 }
 
 }  // namespace
@@ -222,70 +246,116 @@ std::string FormatLine(const Line& line) {
   return out;
 }
 
-std::optional<Line> ParseLine(std::string_view text) {
-  auto fields = SplitFields(text);
-  if (!fields || fields->size() != kColumns) return std::nullopt;
-  auto& f = *fields;
-  Line line;
+namespace {
+
+// The kind of a well-formed line whose fields are in `f`; nullopt for any other line.
+std::optional<Kind> CheckFields(std::string_view text, Fields& f, Line* sourceInto) {
+  if (!SplitFields(text, f)) return std::nullopt;
   const auto kind = std::find_if(kKinds.begin(), kKinds.end(),
-                                 [&](const auto& entry) { return entry.second == f[3]; });
-  const auto number = ParseNumber(f[1]);
-  if (kind == kKinds.end() || !number || f[0].empty() || !ParseSource(f[7], line)) {
+                                 [&](const auto& entry) { return entry.second == f.at[3]; });
+  DiscountSource source = DiscountSource::None;
+  int preset = 0;
+  if (kind == kKinds.end() || !ParseNumber(f.at[1]) || f.at[0].empty() ||
+      !ParseSource(f.at[7], source, preset)) {
     return std::nullopt;
   }
-  line.kind = kind->first;
-  line.time = std::move(f[0]);
-  line.number = *number;
-  line.instance = std::move(f[2]);
-  line.keyed = std::move(f[4]);
-  line.quantity = std::move(f[5]);
-  line.discountRate = std::move(f[6]);
-  line.taxRate = std::move(f[8]);
-  line.amount = std::move(f[9]);
-  line.total = std::move(f[10]);
-  line.fromInstance = std::move(f[11]);
+  if (sourceInto) {
+    sourceInto->discountSource = source;
+    sourceInto->preset = preset;
+  }
+  return kind->first;
+}
+
+}  // namespace
+
+std::optional<Line> ParseLine(std::string_view text) {
+  Fields f;
+  Line line;
+  const std::optional<Kind> kind = CheckFields(text, f, &line);
+  if (!kind) return std::nullopt;
+  line.kind = *kind;
+  line.time = f.at[0];
+  line.number = *ParseNumber(f.at[1]);
+  line.instance = f.at[2];
+  line.keyed = f.at[4];
+  line.quantity = f.at[5];
+  line.discountRate = f.at[6];
+  line.taxRate = f.at[8];
+  line.amount = f.at[9];
+  line.total = f.at[10];
+  line.fromInstance = f.at[11];
   return line;
 }
 
 // ---------------------------------------------------------------------------------------------
 // Reading
 
-DayRead ParseDay(std::string_view bytes) {
-  DayRead day;
-  day.status = platform::Status::Ok;
-  if (bytes.starts_with(kByteOrderMark)) bytes.remove_prefix(kByteOrderMark.size());
+DayRead::DayRead(std::string bytes) : status(platform::Status::Ok), bytes_(std::move(bytes)) {
+  const char* const data = bytes_.data();
+  const char* const end = data + bytes_.size();
+  const char* p = data;
+  if (std::string_view(bytes_).starts_with(kByteOrderMark)) p += kByteOrderMark.size();
+  spans_.reserve(bytes_.size() / 64 + 1);
+  // The header is left out where it is the first line.
   const std::string_view header = kHeader.substr(0, kHeader.size() - 2);
-  bool first = true;
-  std::string_view previous;
-  while (!bytes.empty()) {
-    const std::size_t lf = bytes.find('\n');
-    const bool ended = lf != std::string_view::npos;
-    std::string_view text = bytes.substr(0, ended ? lf : bytes.size());
-    bytes.remove_prefix(ended ? lf + 1 : bytes.size());
-    if (ended && text.ends_with('\r')) text.remove_suffix(1);
-    const bool isHeader = first && text == header;
-    first = false;
-    if (isHeader || (ended && text.empty())) continue;
-    std::optional<Line> line = ended ? ParseLine(text) : std::nullopt;
-    if (line && line->kind == Kind::Torn && !day.lines.empty()) {
-      // The writer of this line found the one before it cut short.
-      Line& before = day.lines.back();
-      if (before.kind != Kind::Damaged) before = Line{.raw = std::string(previous)};
-    }
-    if (line) {
-      day.lines.push_back(std::move(*line));
-    } else {
-      day.lines.push_back(Line{.raw = std::string(text)});
-    }
-    previous = text;
+  if (const std::size_t rest = static_cast<std::size_t>(end - p);
+      rest > header.size() && std::string_view(p, header.size()) == header &&
+      (p[header.size()] == '\n' ||
+       (p[header.size()] == '\r' && rest > header.size() + 1 && p[header.size() + 1] == '\n'))) {
+    p += header.size() + (p[header.size()] == '\r' ? 2 : 1);
   }
-  return day;
+  while (p < end) {
+    const auto* lf =
+        static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
+    if (!lf) {
+      spans_.push_back(
+          Span{static_cast<std::uint32_t>(p - data), static_cast<std::uint32_t>(end - p)});
+      lastEnded_ = false;
+      break;
+    }
+    const char* stop = lf > p && lf[-1] == '\r' ? lf - 1 : lf;
+    if (stop > p) {  // an empty line is no line
+      spans_.push_back(
+          Span{static_cast<std::uint32_t>(p - data), static_cast<std::uint32_t>(stop - p)});
+    }
+    p = lf + 1;
+  }
+}
+
+std::string_view DayRead::text(std::size_t i) const {
+  const Span span = spans_.at(i);
+  return std::string_view(bytes_).substr(span.begin, span.length);
+}
+
+bool DayRead::damagedAt(std::size_t i, bool parsed) const {
+  if (!parsed || (i + 1 == spans_.size() && !lastEnded_)) return true;
+  if (i + 1 >= spans_.size()) return false;
+  // The writer of the next line found this one cut short.
+  Fields f;
+  return CheckFields(text(i + 1), f, nullptr) == Kind::Torn;
+}
+
+Line DayRead::line(std::size_t i) const {
+  std::optional<Line> parsed = ParseLine(text(i));
+  if (damagedAt(i, parsed.has_value())) return Line{.raw = std::string(text(i))};
+  return std::move(*parsed);
+}
+
+std::vector<Line> DayRead::lines() const {
+  std::vector<Line> out;
+  out.reserve(size());
+  for (std::size_t i = 0; i < size(); ++i) out.push_back(line(i));
+  return out;
+}
+
+DayRead ParseDay(std::string bytes) {
+  return DayRead(std::move(bytes));
 }
 
 DayRead ReadDay(const fs::path& file) {
   platform::ReadResult read = platform::ReadRegularFile(file, kMaxFileBytes);
-  if (read.status != platform::Status::Ok) return DayRead{read.status, {}};
-  return ParseDay(read.bytes);
+  if (read.status != platform::Status::Ok) return DayRead(read.status);
+  return DayRead(std::move(read.bytes));
 }
 
 std::string DayFileName(std::string_view date) {
@@ -296,7 +366,7 @@ std::vector<std::string> RecordedDays(const fs::path& folder) {
   std::vector<std::string> days;
   std::error_code ec;
   for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-    const std::string name = it->path().filename().string();
+    const std::string name = Utf8(it->path().filename());
     if (IsDayFileName(name) && it->is_regular_file(ec)) days.push_back(name.substr(0, 10));
   }
   std::sort(days.begin(), days.end());
@@ -323,27 +393,34 @@ rt::Money TaxIncluded(rt::Money sum, rt::Money ratePercent) {
   return rt::Money::fromRaw(static_cast<std::int64_t>(yen * rt::Money::kScale));
 }
 
-DayFigures Figures(std::span<const Line> lines) {
-  DayFigures out;
-  std::map<std::string, Sum> byRate;
-  auto instance = [&](const std::string& id) -> InstanceFigures& {
-    auto it = std::find_if(out.instances.begin(), out.instances.end(),
-                           [&](const InstanceFigures& f) { return f.instance == id; });
-    if (it != out.instances.end()) return *it;
-    return out.instances.emplace_back(InstanceFigures{.instance = id});
-  };
-  for (const Line& line : lines) {
+namespace {
+
+// What the figures take from a line.
+struct Facts {
+  Kind kind;
+  std::string_view instance, taxRate, amount, total, fromInstance;
+};
+
+class FigureBuilder {
+ public:
+  void add(const Facts& line) {
     switch (line.kind) {
       case Kind::Damaged:
-        ++out.damaged;
-        continue;
+        ++out_.damaged;
+        return;
       case Kind::Torn:
-        continue;
+        return;
       case Kind::Sale:
-        ++out.sales;
+        ++out_.sales;
         if (const auto amount = MoneyOf(line.amount)) {
-          out.salesSum.add(*amount);
-          (line.taxRate.empty() ? out.withoutTax : byRate[line.taxRate]).add(*amount);
+          out_.salesSum.add(*amount);
+          if (line.taxRate.empty()) {
+            out_.withoutTax.add(*amount);
+          } else {
+            auto it = byRate_.find(line.taxRate);
+            if (it == byRate_.end()) it = byRate_.emplace(std::string(line.taxRate), Sum{}).first;
+            it->second.add(*amount);
+          }
         }
         break;
       case Kind::CarryOver:
@@ -358,18 +435,69 @@ DayFigures Figures(std::span<const Line> lines) {
     f.lastTotal = line.total;
     f.endedNormally = line.kind == Kind::End;
   }
-  for (auto& [rate, sum] : byRate) {
-    const auto r = MoneyOf(rate);
-    out.byRate.push_back(
-        RateFigures{rate, sum, sum.overflow || !r ? rt::Money{} : TaxIncluded(sum.value, *r)});
+
+  DayFigures finish() {
+    for (auto& [rate, sum] : byRate_) {
+      const auto r = MoneyOf(rate);
+      out_.byRate.push_back(
+          RateFigures{rate, sum, sum.overflow || !r ? rt::Money{} : TaxIncluded(sum.value, *r)});
+    }
+    // Lowest rate first; a rate that is no number last.
+    std::stable_sort(out_.byRate.begin(), out_.byRate.end(), [](const auto& a, const auto& b) {
+      const auto x = MoneyOf(a.rate), y = MoneyOf(b.rate);
+      if (x && y) return x->raw < y->raw;
+      return x.has_value() && !y.has_value();
+    });
+    return std::move(out_);
   }
-  // Lowest rate first; a rate that is no number last.
-  std::stable_sort(out.byRate.begin(), out.byRate.end(), [](const auto& a, const auto& b) {
-    const auto x = MoneyOf(a.rate), y = MoneyOf(b.rate);
-    if (x && y) return x->raw < y->raw;
-    return x.has_value() && !y.has_value();
-  });
-  return out;
+
+ private:
+  InstanceFigures& instance(std::string_view id) {
+    // The last one asked for is nearly always the one asked for again.
+    if (last_ < out_.instances.size() && out_.instances[last_].instance == id) {
+      return out_.instances[last_];
+    }
+    for (last_ = 0; last_ < out_.instances.size(); ++last_) {
+      if (out_.instances[last_].instance == id) return out_.instances[last_];
+    }
+    return out_.instances.emplace_back(InstanceFigures{.instance = std::string(id)});
+  }
+
+  DayFigures out_;
+  std::map<std::string, Sum, std::less<>> byRate_;
+  std::size_t last_ = 0;
+};
+
+}  // namespace
+
+DayFigures Figures(std::span<const Line> lines) {
+  FigureBuilder b;
+  for (const Line& l : lines) {
+    b.add(Facts{l.kind, l.instance, l.taxRate, l.amount, l.total, l.fromInstance});
+  }
+  return b.finish();
+}
+
+DayFigures Figures(const DayRead& day) {
+  FigureBuilder b;
+  // Each line's fields are kept until the next line has said whether it marks this one torn.
+  Fields fields[2];
+  std::optional<Kind> kinds[2];
+  const std::size_t n = day.size();
+  if (n > 0) kinds[0] = CheckFields(day.text(0), fields[0], nullptr);
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::size_t cur = i % 2, next = 1 - cur;
+    kinds[next].reset();
+    if (i + 1 < n) kinds[next] = CheckFields(day.text(i + 1), fields[next], nullptr);
+    const bool lastCut = i + 1 == n && !day.lastLineEnded();
+    if (!kinds[cur] || lastCut || kinds[next] == Kind::Torn) {
+      b.add(Facts{Kind::Damaged, {}, {}, {}, {}, {}});
+      continue;
+    }
+    const auto& f = fields[cur].at;
+    b.add(Facts{*kinds[cur], f[2], f[8], f[9], f[10], f[11]});
+  }
+  return b.finish();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -512,24 +640,26 @@ bool Writer::writeAll() {
 // file's size tells whether the line went in whole.
 platform::Status Writer::writeOne(platform::AppendFile& file, Pending& pending,
                                   const std::string& date) {
-  auto append = [&file](std::string_view bytes) {
-    const std::uint64_t before = file.Size();
+  // The file is locked while it is open, so only this writer's appends change its size.
+  std::uint64_t size = file.Size();
+  auto append = [&file, &size](std::string_view bytes) {
     const platform::Status status = file.Append(bytes);
-    if (status == platform::Status::Ok) return status;
-    // Written whole but not confirmed on disk: it is in the file, so it stays written.
-    if (file.Size() == before + bytes.size()) {
+    if (status != platform::Status::Ok) {
+      const std::uint64_t now = file.Size();
+      // Written whole but not confirmed on disk: it is in the file, so it stays written.
+      if (now != size + bytes.size()) return status;
       std::cerr << "zeko: 売上記録: 書き込んだ行をディスクに確定できませんでした\n";
-      return platform::Status::Ok;
     }
-    return status;
+    size += bytes.size();
+    return platform::Status::Ok;
   };
-  const std::uint64_t size = file.Size();
   if (size == 0) {
     number_ = 0;
     const platform::Status status = append(std::string(kByteOrderMark) + std::string(kHeader));
     if (status != platform::Status::Ok) return status;
-  } else {
-    if (date != date_ || size != size_) number_ = LastNumber(fileFor(date));
+  } else if (date != date_ || size != size_) {
+    // Someone else wrote since this writer's last line (or this is its first line there).
+    number_ = LastNumber(fileFor(date));
     if (file.LastByte() != '\n') {
       Line torn{.kind = Kind::Torn,
                 .time = pending.line.time,
@@ -545,7 +675,7 @@ platform::Status Writer::writeOne(platform::AppendFile& file, Pending& pending,
   if (status != platform::Status::Ok) return status;
   ++number_;
   date_ = date;
-  size_ = file.Size();
+  size_ = size;
   return platform::Status::Ok;
 }
 
@@ -554,7 +684,7 @@ void Writer::fail(platform::Status status) {
   failure_.status = status;
   failure_.reason = std::string(Reason(status));
   std::cerr << "zeko: 売上記録: " << failure_.unwritten
-            << " 行を書き込めません: " << failure_.reason << " (" << folder_.string() << ")\n";
+            << " 行を書き込めません: " << failure_.reason << " (" << Utf8(folder_) << ")\n";
   if (failureListener_) failureListener_(failure_);
 }
 

@@ -85,15 +85,40 @@ std::optional<Line> ParseLine(std::string_view text);
 // Comfortably above a busy day: a line is about 100 bytes, so this holds over 600,000 lines.
 inline constexpr std::size_t kMaxFileBytes = 64u << 20;
 
-struct DayRead {
+// A day's file as read: its bytes and where each line lies. A line is parsed when it is asked
+// for, so that a day of any length opens at about the speed of reading the file; a view shows
+// the rows it draws, and Figures() goes through the day without building the lines.
+//
+// A line is Damaged when it does not parse, when it has no line end (the last line, cut short),
+// or when a 破損 line follows it.
+class DayRead {
+ public:
+  DayRead() = default;
+  explicit DayRead(platform::Status failed) : status(failed) {}
+  explicit DayRead(std::string bytes);  // the lines of a file's bytes; status Ok
+
   platform::Status status = platform::Status::Failed;  // Ok, NotFound, TooLarge, ...
-  std::vector<Line> lines;  // in file order, header left out; unreadable ones as Damaged
+
+  std::size_t size() const { return spans_.size(); }  // lines, the header left out
+  bool empty() const { return spans_.empty(); }
+  Line line(std::size_t i) const;
+  std::string_view text(std::size_t i) const;  // the line as in the file, without its line end
+  std::vector<Line> lines() const;             // every line, in file order
+  bool lastLineEnded() const { return lastEnded_; }
+
+ private:
+  struct Span {
+    std::uint32_t begin, length;
+  };
+  bool damagedAt(std::size_t i, bool parsed) const;
+  std::string bytes_;
+  std::vector<Span> spans_;
+  bool lastEnded_ = true;  // the file's last line has its line end
 };
 
-// Reads a day's file (regular files only, at most kMaxFileBytes). A line is Damaged when it does
-// not parse, when it has no line end (the last line, cut short), or when a 破損 line follows it.
+// Reads a day's file (regular files only, at most kMaxFileBytes).
 DayRead ReadDay(const std::filesystem::path& file);
-DayRead ParseDay(std::string_view bytes);  // the same on bytes already read
+DayRead ParseDay(std::string bytes);  // the same on bytes already read
 
 // "YYYY-MM-DD.csv" for a date "YYYY-MM-DD".
 std::string DayFileName(std::string_view date);
@@ -142,6 +167,7 @@ struct DayFigures {
 
 // Amounts that are no number (a hand-edited file) are left out of the sums.
 DayFigures Figures(std::span<const Line> lines);
+DayFigures Figures(const DayRead& day);  // the same, without building the lines
 
 // ---------------------------------------------------------------------------------------------
 // Time

@@ -208,10 +208,11 @@ void PrintTo(const DayRow& row, std::ostream* os) {
 class Day : public ::testing::TestWithParam<DayRow> {};
 
 TEST_P(Day, ReadsWholeLinesAndFlagsTheRest) {
-  const DayRead day = ParseDay(GetParam().bytes);
-  EXPECT_EQ(day.status, platform::Status::Ok);
+  const DayRead read = ParseDay(GetParam().bytes);
+  EXPECT_EQ(read.status, platform::Status::Ok);
+  const std::vector<Line> day = read.lines();
   std::vector<Seen> seen;
-  for (const Line& l : day.lines) seen.push_back({l.kind, l.number, l.raw});
+  for (const Line& l : day) seen.push_back({l.kind, l.number, l.raw});
   EXPECT_EQ(seen, GetParam().want);
 }
 
@@ -293,18 +294,26 @@ TEST(RecordFigures, ThreeTaxedSalesAreRoundedOnceNotThreeTimes) {
   EXPECT_EQ(f.byRate[0], (RateFigures{"10", Sum{rt::TextToMoney("345")}, rt::TextToMoney("31")}));
 }
 
+// Two lines look whole but are not: one marked torn by the next writer, and the last one, which
+// has no line end. Neither counts.
 TEST(RecordFigures, ADayOfTwoInstancesAndTwoRates) {
+  const std::string ending = L(13, "終了", "", "1560", "", "aaaa0001");
   const DayRead day = ParseDay(
       Header() + L(1, "開始", "", "0", "", "aaaa0001") +
       L(2, "売上", "1080", "1080", "8", "aaaa0001") + L(3, "開始", "", "0", "", "bbbb0002") +
       L(4, "売上", "500", "1580", "", "aaaa0001") + L(5, "売上", "110", "110", "10", "bbbb0002") +
       L(6, "クリア", "110", "0", "", "bbbb0002") + L(7, "売上", "-20", "1560", "", "aaaa0001") +
-      L(8, "売上", "29223", "29223", "8", "bbbb0002") + "cut" + "\r\n" +
+      L(8, "売上", "29223", "29223", "8", "bbbb0002") + kCarryCut + "\r\n" +
       L(9, "破損", "", "", "", "cccc0003") + L(10, "開始", "", "0", "", "cccc0003") +
-      L(11, "終了", "", "29223", "", "bbbb0002") + L(12, "引継", "1560", "1560", "", "cccc0003"));
-  // The carry-over names the instance it took the total from.
-  std::vector<Line> lines = day.lines;
-  lines.back().fromInstance = "aaaa0001";
+      L(11, "終了", "", "29223", "", "bbbb0002") +
+      FormatLine(Line{.kind = Kind::CarryOver,
+                      .time = kTime,
+                      .number = 12,
+                      .instance = "cccc0003",
+                      .amount = "1560",
+                      .total = "1560",
+                      .fromInstance = "aaaa0001"}) +
+      ending.substr(0, ending.size() - 2));
   const DayFigures want{
       .sales = 5,
       .salesSum = Sum{rt::TextToMoney("30893")},
@@ -314,9 +323,10 @@ TEST(RecordFigures, ADayOfTwoInstancesAndTwoRates) {
       .instances = {InstanceFigures{"aaaa0001", "1560", false, true},
                     InstanceFigures{"bbbb0002", "29223", true, false},
                     InstanceFigures{"cccc0003", "1560", false, false}},
-      .damaged = 1,
+      .damaged = 2,
   };
-  EXPECT_EQ(Figures(lines), want);
+  EXPECT_EQ(Figures(day), want);
+  EXPECT_EQ(Figures(day.lines()), want);
 }
 
 TEST(RecordFigures, ASumTooLargeForMoneySaysSo) {
@@ -397,10 +407,10 @@ TEST(RecordWriter, NumbersGoOnFromTheLinesOfOthers) {
   a.ended();
   Writer c(records, times.clock(), "cccc0003");
   c.started();
-  const DayRead day = ReadDay(records / "2026-12-22.csv");
+  const std::vector<Line> day = ReadDay(records / "2026-12-22.csv").lines();
   using P = std::pair<std::int64_t, std::string>;
   std::vector<P> seen;
-  for (const Line& l : day.lines) seen.emplace_back(l.number, l.instance);
+  for (const Line& l : day) seen.emplace_back(l.number, l.instance);
   EXPECT_EQ(seen, (std::vector<P>{{1, "aaaa0001"},
                                   {2, "bbbb0002"},
                                   {3, "aaaa0001"},
@@ -423,9 +433,9 @@ TEST(RecordWriter, EndsACutLineAndMarksItBeforeItsOwn) {
   EXPECT_EQ(Bytes(records / "2026-12-22.csv"),
             before + "\r\n" + "2026-12-22T09:00:00+09:00,2,0a1b2c3d,破損,,,,,,,,\r\n" +
                 "2026-12-22T09:00:00+09:00,3,0a1b2c3d,開始,,,,,,,0,\r\n");
-  const DayRead day = ReadDay(records / "2026-12-22.csv");
-  ASSERT_EQ(day.lines.size(), 4u);
-  EXPECT_EQ(day.lines[1].kind, Kind::Damaged);
+  const std::vector<Line> day = ReadDay(records / "2026-12-22.csv").lines();
+  ASSERT_EQ(day.size(), 4u);
+  EXPECT_EQ(day[1].kind, Kind::Damaged);
 }
 
 // The folder's place taken by a file: the lines wait, in order, and go in once it is a folder.

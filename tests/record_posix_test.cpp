@@ -49,9 +49,9 @@ struct Replay {
   std::size_t sales = 0;
 };
 
-std::map<std::string, Replay> ReplayDay(const DayRead& day) {
+std::map<std::string, Replay> ReplayDay(const std::vector<Line>& day) {
   std::map<std::string, Replay> out;
-  for (const Line& l : day.lines) {
+  for (const Line& l : day) {
     if (l.kind == Kind::Damaged || l.kind == Kind::Torn) continue;
     Replay& r = out[l.instance];
     if (l.kind == Kind::Sale) {
@@ -109,13 +109,14 @@ TEST(RecordKill, LeavesWholeLinesThatReplayToTheLastTotal) {
       reported = more;
     ::close(pipeFds[0]);
 
-    const DayRead day = ReadDay(records / kDay);
-    ASSERT_EQ(day.status, platform::Status::Ok);
-    for (std::size_t i = 0; i < day.lines.size(); ++i) {
+    const DayRead read = ReadDay(records / kDay);
+    ASSERT_EQ(read.status, platform::Status::Ok);
+    const std::vector<Line> day = read.lines();
+    for (std::size_t i = 0; i < day.size(); ++i) {
       // Only a line at the very end can be cut, and it is flagged, never glued to another.
-      if (day.lines[i].kind == Kind::Damaged) {
-        EXPECT_TRUE(i + 1 == day.lines.size() || day.lines[i + 1].kind == Kind::Torn)
-            << "round " << round << ": " << day.lines[i].raw;
+      if (day[i].kind == Kind::Damaged) {
+        EXPECT_TRUE(i + 1 == day.size() || day[i + 1].kind == Kind::Torn)
+            << "round " << round << ": " << day[i].raw;
       }
     }
     const Replay r = ReplayDay(day)[id];
@@ -151,11 +152,11 @@ TEST(RecordKill, TwoProcessesAppendWholeLines) {
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
   }
-  const DayRead day = ReadDay(records / kDay);
-  ASSERT_EQ(day.lines.size(), 2 * (kSales + 2));
-  for (std::size_t i = 0; i < day.lines.size(); ++i) {
-    EXPECT_NE(day.lines[i].kind, Kind::Damaged) << day.lines[i].raw;
-    EXPECT_EQ(day.lines[i].number, static_cast<std::int64_t>(i + 1));
+  const std::vector<Line> day = ReadDay(records / kDay).lines();
+  ASSERT_EQ(day.size(), 2 * (kSales + 2));
+  for (std::size_t i = 0; i < day.size(); ++i) {
+    EXPECT_NE(day[i].kind, Kind::Damaged) << day[i].raw;
+    EXPECT_EQ(day[i].number, static_cast<std::int64_t>(i + 1));
   }
   const std::string total = std::to_string(kSales * (kSales + 1) / 2);
   for (const auto& [id, r] : ReplayDay(day)) {
@@ -206,19 +207,18 @@ class SmallDisk {
 };
 
 // The sales of a day's file by amount, in file order, and how the damaged lines stand.
-std::vector<std::int64_t> SaleAmounts(const DayRead& day) {
+std::vector<std::int64_t> SaleAmounts(const std::vector<Line>& day) {
   std::vector<std::int64_t> amounts;
-  for (const Line& l : day.lines) {
+  for (const Line& l : day) {
     if (l.kind == Kind::Sale) amounts.push_back(std::stoll(l.amount));
   }
   return amounts;
 }
 
-void ExpectDamagedOnlyWhereMarked(const DayRead& day) {
-  for (std::size_t i = 0; i < day.lines.size(); ++i) {
-    if (day.lines[i].kind != Kind::Damaged) continue;
-    EXPECT_TRUE(i + 1 < day.lines.size() && day.lines[i + 1].kind == Kind::Torn)
-        << day.lines[i].raw;
+void ExpectDamagedOnlyWhereMarked(const std::vector<Line>& day) {
+  for (std::size_t i = 0; i < day.size(); ++i) {
+    if (day[i].kind != Kind::Damaged) continue;
+    EXPECT_TRUE(i + 1 < day.size() && day[i + 1].kind == Kind::Torn) << day[i].raw;
   }
 }
 
@@ -257,11 +257,11 @@ TEST(RecordFaults, FullDiskKeepsLinesUntilThereIsRoom) {
   next();
   w.ended();
   EXPECT_EQ(w.failure(), Writer::Failure{});
-  const DayRead day = ReadDay(records / kDay);
+  const std::vector<Line> day = ReadDay(records / kDay).lines();
   EXPECT_EQ(SaleAmounts(day), OneTo(sale));
   ExpectDamagedOnlyWhereMarked(day);
-  EXPECT_EQ(day.lines.back().kind, Kind::End);
-  EXPECT_EQ(day.lines.back().total, std::to_string(total));
+  EXPECT_EQ(day.back().kind, Kind::End);
+  EXPECT_EQ(day.back().total, std::to_string(total));
 }
 
 // The folder turns read-only: the same, and the bytes already written stay as they were.

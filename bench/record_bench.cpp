@@ -1,0 +1,216 @@
+// The sales record's cost: a 売上 through the runtime with the record and without it, against a
+// bare open-append-flush-close of the same line; and reading a day of 100,000 lines against a
+// bare read of the same file.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "app/program.h"
+#include "record/record.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using zeko::rt::Answer;
+using zeko::rt::Box;
+
+class CountedBoxes : public zeko::rt::MessageBoxes {
+ public:
+  Answer show(const Box&) override {
+    ++shown;
+    return Answer::Ok;
+  }
+  int shown = 0;
+};
+
+// A folder of its own under the build's working folder: on the disk the program would use, not
+// a memory file system, so that the flush costs what it costs.
+class Folder {
+ public:
+  Folder() : path_(fs::current_path() / ("zeko-record-bench-" + std::to_string(::getpid()))) {
+    fs::create_directories(path_);
+  }
+  ~Folder() {
+    std::error_code ec;
+    fs::remove_all(path_, ec);
+  }
+  Folder(const Folder&) = delete;
+  Folder& operator=(const Folder&) = delete;
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+zeko::record::LocalTime Noon() {
+  return zeko::record::LocalTime{2026, 12, 22, 12, 0, 0, 540};
+}
+
+// The program on the default settings, with the record in its folder or without one.
+class Register {
+ public:
+  explicit Register(bool withRecord) : boxes_(std::make_shared<CountedBoxes>()) {
+    std::ofstream(folder_.path() / "ZekoPref.txt", std::ios::binary) << "10;20;30;5;\r\n";
+    zeko::rt::Services services;
+    services.boxes = boxes_;
+    services.appFolder = folder_.path();
+    if (withRecord) {
+      services.saleLog =
+          std::make_shared<zeko::record::Writer>(folder_.path() / "records", Noon, "0a1b2c3d");
+    }
+    program_ = std::make_unique<zeko::Program>(services);
+    program_->start();
+  }
+
+  // 1234 on the keypad, preset 10 %, the tax, 売上.
+  void Sale() {
+    zeko::frmZekoFunc& r = program_->frmZekoFunc;
+    zeko::rt::Runtime& rt = program_->runtime;
+    for (int d = 1; d <= 4; ++d) rt.press(r.btnNUM[d]);
+    rt.press(r.btn割引率[1]);
+    rt.press(r.btnTax);
+    rt.press(r.btnUpdate);
+  }
+  int boxesShown() const { return boxes_->shown; }
+
+ private:
+  Folder folder_;
+  std::shared_ptr<CountedBoxes> boxes_;
+  std::unique_ptr<zeko::Program> program_;
+};
+
+void Sales(benchmark::State& state, bool withRecord) {
+  Register r(withRecord);
+  for (auto _ : state) r.Sale();
+  if (r.boxesShown() != 0) state.SkipWithError("a box was shown");
+}
+
+void BM_SaleWithRecord(benchmark::State& state) {
+  Sales(state, true);
+}
+void BM_SaleWithoutRecord(benchmark::State& state) {
+  Sales(state, false);
+}
+
+// What the record's own work is measured against: the same bytes, appended and flushed.
+void BM_BareAppend(benchmark::State& state) {
+  Folder folder;
+  const fs::path path = folder.path() / "bare.csv";
+  const std::string line = zeko::record::FormatLine(
+      zeko::record::Line{.kind = zeko::record::Kind::Sale,
+                         .time = "2026-12-22T12:00:00+09:00",
+                         .number = 1,
+                         .instance = "0a1b2c3d",
+                         .keyed = "1234",
+                         .quantity = "1",
+                         .discountRate = "10",
+                         .discountSource = zeko::record::DiscountSource::Preset,
+                         .preset = 1,
+                         .taxRate = "5",
+                         .amount = "1165",
+                         .total = "1165",
+                         .fromInstance = "",
+                         .raw = ""});
+  for (auto _ : state) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0 || ::write(fd, line.data(), line.size()) != static_cast<ssize_t>(line.size()) ||
+        ::fdatasync(fd) != 0) {
+      state.SkipWithError("cannot append");
+    }
+    ::close(fd);
+  }
+}
+
+// A day of 100,000 sales, written once for both reading benchmarks.
+const fs::path& DayFile() {
+  static Folder folder;
+  static const fs::path path = [] {
+    const fs::path p = folder.path() / "2026-12-22.csv";
+    std::string bytes =
+        std::string(zeko::record::kByteOrderMark) + std::string(zeko::record::HeaderRow());
+    std::int64_t total = 0;
+    for (std::int64_t i = 1; i <= 100000; ++i) {
+      const std::int64_t amount = 100 + i % 9000;
+      total += amount;
+      zeko::record::Line line{.kind = zeko::record::Kind::Sale,
+                              .time = "2026-12-22T12:00:00+09:00",
+                              .number = i,
+                              .instance = "0a1b2c3d",
+                              .keyed = std::to_string(amount),
+                              .quantity = "1",
+                              .discountRate = i % 3 == 0 ? "10" : "",
+                              .discountSource = i % 3 == 0 ? zeko::record::DiscountSource::Typed
+                                                           : zeko::record::DiscountSource::None,
+                              .preset = 0,
+                              .taxRate = i % 2 == 0 ? "10" : "",
+                              .amount = std::to_string(amount),
+                              .total = std::to_string(total),
+                              .fromInstance = "",
+                              .raw = ""};
+      bytes += zeko::record::FormatLine(line);
+    }
+    std::ofstream(p, std::ios::binary) << bytes;
+    return p;
+  }();
+  return path;
+}
+
+// Reading the day: its lines found, each parsed when it is looked at.
+void BM_ReadDay(benchmark::State& state) {
+  const fs::path& path = DayFile();
+  for (auto _ : state) {
+    zeko::record::DayRead day = zeko::record::ReadDay(path);
+    if (day.size() != 100000) state.SkipWithError("not every line read");
+    benchmark::DoNotOptimize(day);
+  }
+}
+
+// The day's figures from the file: every line parsed, no line built.
+void BM_ReadDayFigures(benchmark::State& state) {
+  const fs::path& path = DayFile();
+  for (auto _ : state) {
+    zeko::record::DayFigures figures = zeko::record::Figures(zeko::record::ReadDay(path));
+    if (figures.sales != 100000) state.SkipWithError("not every sale counted");
+    benchmark::DoNotOptimize(figures);
+  }
+}
+
+// Every line built as a Line.
+void BM_ReadDayAllLines(benchmark::State& state) {
+  const fs::path& path = DayFile();
+  for (auto _ : state) {
+    std::vector<zeko::record::Line> lines = zeko::record::ReadDay(path).lines();
+    if (lines.size() != 100000) state.SkipWithError("not every line read");
+    benchmark::DoNotOptimize(lines);
+  }
+}
+
+// The plainest read there is: the file's size, one buffer, one read.
+void BM_BareRead(benchmark::State& state) {
+  const fs::path& path = DayFile();
+  for (auto _ : state) {
+    std::string bytes(fs::file_size(path), '\0');
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0 || ::read(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) {
+      state.SkipWithError("cannot read");
+    }
+    ::close(fd);
+    benchmark::DoNotOptimize(bytes);
+  }
+}
+
+}  // namespace
+
+BENCHMARK(BM_SaleWithRecord)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SaleWithoutRecord)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BareAppend)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ReadDay)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadDayFigures)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadDayAllLines)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareRead)->Unit(benchmark::kMillisecond);
