@@ -237,20 +237,78 @@ void RunningFigures::add(const Line& line) {
   self.lastTotal = line.total;
   self.endedNormally = line.kind == Kind::End;
 
-  auto place = places_.begin() + static_cast<std::ptrdiff_t>(std::min(lastPlace_, places_.size()));
-  if (place == places_.end() || place->instance != line.instance) {
-    place = std::find_if(places_.begin(), places_.end(),
-                         [&](const Places& p) { return p.instance == line.instance; });
+  place(line.instance, line.kind, at);
+}
+
+void RunningFigures::place(std::string_view id, Kind kind, std::size_t at) {
+  auto it = places_.begin() + static_cast<std::ptrdiff_t>(std::min(lastPlace_, places_.size()));
+  if (it == places_.end() || it->instance != id) {
+    it = std::find_if(places_.begin(), places_.end(),
+                      [&](const Places& p) { return p.instance == id; });
   }
-  if (place == places_.end()) {
-    places_.push_back(Places{line.instance, 0, 0, false});
-    place = places_.end() - 1;
+  if (it == places_.end()) {
+    places_.push_back(Places{std::string(id), 0, 0, false});
+    it = places_.end() - 1;
   }
-  lastPlace_ = static_cast<std::size_t>(place - places_.begin());
-  place->last = at;
-  if (line.kind == Kind::Start) {
-    place->start = at;
-    place->started = true;
+  lastPlace_ = static_cast<std::size_t>(it - places_.begin());
+  it->last = at;
+  if (kind == Kind::Start) {
+    it->start = at;
+    it->started = true;
+  }
+}
+
+namespace {
+
+// The instance and kind of a line as written (fields 3 and 4), read without parsing the rest;
+// a line the writer did not write plainly goes through the full parser.
+struct Head {
+  std::string instance;
+  std::optional<Kind> kind;
+};
+
+std::optional<Kind> KindOf(std::string_view text) {
+  for (const Kind k :
+       {Kind::Sale, Kind::Clear, Kind::Start, Kind::End, Kind::CarryOver, Kind::Torn}) {
+    if (KindText(k) == text) return k;
+  }
+  return std::nullopt;
+}
+
+Head HeadOf(std::string_view text) {
+  std::array<std::string_view, 4> f;
+  std::size_t from = 0;
+  for (std::size_t n = 0; n < 4; ++n) {
+    const std::size_t comma = text.find(',', from);
+    if (comma == std::string_view::npos) return {};
+    f[n] = text.substr(from, comma - from);
+    from = comma + 1;
+  }
+  for (const std::string_view field : f) {
+    if (field.find('"') != std::string_view::npos) {
+      const std::optional<Line> line = ParseLine(text);
+      if (!line) return {};
+      return {line->instance, line->kind};
+    }
+  }
+  return {std::string(f[2]), KindOf(f[3])};
+}
+
+}  // namespace
+
+RunningFigures::RunningFigures(const DayRead& day) : figures_(Figures(day)), count_(day.size()) {
+  std::optional<Head> next;
+  for (std::size_t i = 0; i < day.size(); ++i) {
+    const Head head = next ? std::move(*next) : HeadOf(day.text(i));
+    next.reset();
+    if (!head.kind || *head.kind == Kind::Torn) continue;
+    if (i + 1 < day.size()) {
+      next = HeadOf(day.text(i + 1));
+      if (next->kind == Kind::Torn) continue;  // this line was cut short
+    } else if (!day.lastLineEnded()) {
+      continue;
+    }
+    place(head.instance, *head.kind, i);
   }
 }
 

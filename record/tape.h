@@ -54,6 +54,8 @@ class RunningFigures {
  public:
   RunningFigures() = default;
   explicit RunningFigures(std::span<const Line> lines);
+  // The same for a day as read, without building its lines.
+  explicit RunningFigures(const DayRead& day);
   void add(const Line& line);
   const DayFigures& figures() const;
   // The position in the lines so far of each instance's 開始 line (the last one if several).
@@ -62,6 +64,7 @@ class RunningFigures {
 
  private:
   InstanceFigures& instance(const std::string& id);
+  void place(std::string_view instance, Kind kind, std::size_t at);
   // The tax of each rate is worked out when the figures are asked for, not at every line.
   mutable DayFigures figures_;
   mutable bool taxDue_ = false;

@@ -116,7 +116,7 @@ std::vector<Line> ReadBack(const std::vector<Line>& lines, std::size_t tornAt) {
     if (i == tornAt) text = text.substr(0, 30) + "\r\n";
     bytes += text;
   }
-  return ParseDay(bytes).lines;
+  return ParseDay(bytes).lines();
 }
 
 // --- amounts and times ---
@@ -272,6 +272,20 @@ TEST_P(Running, LineByLineComesToTheFiguresOfTheWholeDay) {
     EXPECT_EQ(running.figures(), Figures(std::span(lines).first(i + 1))) << "after line " << i;
   }
 }
+// A day opened from its file gives the same figures and the same places as its lines one by one.
+TEST_P(Running, FromTheFileAsFromTheLines) {
+  const std::vector<Line>& lines = GetParam().lines;
+  std::string bytes = std::string(kByteOrderMark) + std::string(HeaderRow());
+  for (const Line& line : lines) bytes += FormatLine(line);
+  const DayRead day = ParseDay(bytes);
+  const RunningFigures fromFile(day), fromLines(day.lines());
+  EXPECT_EQ(fromFile.figures(), fromLines.figures());
+  for (const InstanceFigures& f : fromLines.figures().instances) {
+    EXPECT_EQ(fromFile.startOf(f.instance), fromLines.startOf(f.instance)) << f.instance;
+    EXPECT_EQ(fromFile.lastLineOf(f.instance), fromLines.lastLineOf(f.instance)) << f.instance;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Days, Running,
     ::testing::Values(

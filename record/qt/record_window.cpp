@@ -81,7 +81,17 @@ QPushButton* MakeButton(const QString& caption, const QString& name, QWidget* pa
 // --- the model ---
 
 int TapeModel::rowCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : static_cast<int>(lines_.size());
+  return parent.isValid() ? 0 : static_cast<int>(size());
+}
+
+Line TapeModel::line(std::size_t i) const {
+  return i < day_.size() ? day_.line(i) : added_.at(i - day_.size());
+}
+
+std::vector<Line> TapeModel::lines() const {
+  std::vector<Line> all = day_.lines();
+  all.insert(all.end(), added_.begin(), added_.end());
+  return all;
 }
 
 int TapeModel::columnCount(const QModelIndex& parent) const {
@@ -90,7 +100,7 @@ int TapeModel::columnCount(const QModelIndex& parent) const {
 
 const TapeRow& TapeModel::row(int r) const {
   if (r != cachedRow_) {
-    cached_ = ToRow(lines_[static_cast<std::size_t>(r)]);
+    cached_ = ToRow(line(static_cast<std::size_t>(r)));
     cachedRow_ = r;
   }
   return cached_;
@@ -125,17 +135,18 @@ QVariant TapeModel::headerData(int section, Qt::Orientation orientation, int rol
   return {};
 }
 
-void TapeModel::reset(std::vector<Line> lines) {
+void TapeModel::reset(DayRead day) {
   beginResetModel();
-  lines_ = std::move(lines);
+  day_ = std::move(day);
+  added_.clear();
   cachedRow_ = -1;
   endResetModel();
 }
 
-void TapeModel::append(const Line& line) {
+void TapeModel::append(const Line& added) {
   const int at = rowCount();
   beginInsertRows({}, at, at);
-  lines_.push_back(line);
+  added_.push_back(added);
   endInsertRows();
 }
 
@@ -386,8 +397,8 @@ void RecordWindow::showDay(const std::string& date) {
       status_->setText(QStringLiteral("記録ファイルを読めません"));
       break;
   }
-  figures_ = RunningFigures(read.lines);
-  model_.reset(std::move(read.lines));
+  figures_ = RunningFigures(read);
+  model_.reset(std::move(read));
   table_->scrollToBottom();
   showFigures();
   showCarryOver();
@@ -552,7 +563,9 @@ void RecordWindow::copy(bool all) {
       status_->setText(QStringLiteral("コピーする行を選んでください"));
       return;
     }
-    text = TabSeparated(model_.lines(), rows);
+    std::vector<Line> selected;
+    for (const std::size_t r : rows) selected.push_back(model_.line(r));
+    text = TabSeparated(selected);
   }
   QApplication::clipboard()->setText(q(text));
   status_->setText(QStringLiteral("コピーしました"));

@@ -47,13 +47,16 @@ class TapeModel final : public QAbstractTableModel {
   QVariant data(const QModelIndex& index, int role) const override;
   QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
-  void reset(std::vector<Line> lines);
+  void reset(DayRead day);
   void append(const Line& line);
-  const std::vector<Line>& lines() const { return lines_; }
+  std::size_t size() const { return day_.size() + added_.size(); }
+  Line line(std::size_t i) const;
+  std::vector<Line> lines() const;  // every line, for a copy of all
 
  private:
   const TapeRow& row(int r) const;
-  std::vector<Line> lines_;
+  DayRead day_;              // the file as it was when the day was shown
+  std::vector<Line> added_;  // the lines that came since
   // The view asks for a row's cells one after another: the last row made is kept.
   mutable int cachedRow_ = -1;
   mutable TapeRow cached_;

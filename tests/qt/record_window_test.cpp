@@ -114,7 +114,7 @@ class RecordDesk {
   void write(std::string_view date, const std::vector<Line>& lines) {
     std::ofstream(records() / DayFileName(date), std::ios::binary) << FileOf(lines);
   }
-  std::vector<Line> fileLines() const { return ReadDay(records() / DayFileName(kToday)).lines; }
+  std::vector<Line> fileLines() const { return ReadDay(records() / DayFileName(kToday)).lines(); }
 
   QWidget& regWindow() { return *frontEnd->window(program->frmZekoFunc); }
   QWidget& regFocus() {
