@@ -166,8 +166,9 @@ void BM_OpenOnADayOf100000Lines(benchmark::State& state) {
 }
 BENCHMARK(BM_OpenOnADayOf100000Lines)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// One new line reaching a window open on the busy day, its view updated and painted.
-void BM_NewLineReachesTheOpenWindow(benchmark::State& state) {
+// One new line reaching a window open on the busy day: what the sale waits for (the listener
+// runs inside the register's step), and then until Qt has repainted the view.
+void NewLine(benchmark::State& state, bool painted) {
   App();
   const BusyDay& day = Day();
   Register reg;
@@ -180,12 +181,20 @@ void BM_NewLineReachesTheOpenWindow(benchmark::State& state) {
     line.number = kLines + ++i;
     const auto start = Clock::now();
     window.lineAdded(line);
-    QCoreApplication::processEvents();  // the view's update and paint
+    if (painted) QCoreApplication::processEvents();
     state.SetIterationTime(Since(start) / 1000.0);
+    if (!painted) QCoreApplication::processEvents();
   }
   state.counters["rows"] = window.model().rowCount();
 }
+void BM_NewLineReachesTheOpenWindow(benchmark::State& state) {
+  NewLine(state, false);
+}
+void BM_NewLineRepaintedInTheOpenWindow(benchmark::State& state) {
+  NewLine(state, true);
+}
 BENCHMARK(BM_NewLineReachesTheOpenWindow)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_NewLineRepaintedInTheOpenWindow)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 // The same, from the writer's call: the append with its flush to disk, then the window.
 void BM_NewLineThroughTheWriter(benchmark::State& state) {
