@@ -33,6 +33,7 @@ int main(int argc, char** argv) {
   window.writer = record.get();
   window.folder = record->folder();
   window.render = [&frontEnd] { frontEnd.render(); };
+  window.registerWindow = [&frontEnd, &program] { return frontEnd.window(program.frmZekoFunc); };
   zeko::record::qt::RecordWindowOpener recordWindow(std::move(window));
   frontEnd.setSideWindow(program.frmZekoFunc, [&recordWindow] { recordWindow.open(); });
   frontEnd.rendered = [&recordWindow] { recordWindow.registerChanged(); };

@@ -345,18 +345,21 @@ std::vector<FigureLine> FigureLines(const DayFigures& f) {
 std::optional<CarryOverOffer> FindCarryOver(const RunningFigures& day, std::string_view self) {
   const auto ownStart = day.startOf(self);
   if (!ownStart) return std::nullopt;
-  std::optional<CarryOverOffer> offer;
+  // The run before this one: the instance whose last line came last before this one started.
+  const InstanceFigures* previous = nullptr;
+  std::size_t previousLast = 0;
   for (const InstanceFigures& f : day.figures().instances) {
-    if (f.instance == self || f.instance.empty() || f.endedNormally || f.carriedOver) continue;
-    if (f.lastTotal == "0" || !MoneyOf(f.lastTotal)) continue;
+    if (f.instance == self || f.instance.empty()) continue;
     const auto last = day.lastLineOf(f.instance);
-    if (!last || *last > *ownStart) continue;
-    // The latest of several lost totals: the one the operator was working with last.
-    if (!offer || *last > *day.lastLineOf(offer->instance)) {
-      offer = CarryOverOffer{f.instance, f.lastTotal};
+    if (!last || *last > *ownStart) continue;  // still writing beside this one
+    if (!previous || *last > previousLast) {
+      previous = &f;
+      previousLast = *last;
     }
   }
-  return offer;
+  if (!previous || previous->endedNormally || previous->carriedOver) return std::nullopt;
+  if (previous->lastTotal == "0" || !MoneyOf(previous->lastTotal)) return std::nullopt;
+  return CarryOverOffer{previous->instance, previous->lastTotal};
 }
 
 std::string CarryOverText(const CarryOverOffer& offer) {

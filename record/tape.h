@@ -86,9 +86,9 @@ struct FigureLine {
 };
 std::vector<FigureLine> FigureLines(const DayFigures& figures);
 
-// A total that an instance left behind without ending normally. Only an instance whose last
-// line came before this program's own start line counts: one that wrote after it is still
-// running beside this one, not lost.
+// A total that the previous run left behind without ending normally: the instance whose last
+// line came last before this program's own start line. One that wrote after that line is still
+// running beside this one, not lost; an older run's loss is not the previous run's.
 struct CarryOverOffer {
   std::string instance;
   std::string total;

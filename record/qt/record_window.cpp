@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QPalette>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTableView>
 #include <QUrl>
@@ -227,7 +228,6 @@ void RecordWindow::build() {
   carryBox_->hide();
   root->addWidget(carryBox_);
 
-  auto* middle = new QHBoxLayout;
   table_ = new QTableView(this);
   table_->setAccessibleName(QStringLiteral("売上記録の一覧"));
   table_->setModel(&model_);
@@ -263,16 +263,17 @@ void RecordWindow::build() {
   width(Column::What, QStringLiteral("1,000 × 2  −10%(固定1)  税込10%  "));
   width(Column::Amount, QStringLiteral("-99,999,999"));
   width(Column::Total, QStringLiteral("-999,999,999"));
-  width(Column::Instance, QStringLiteral("ffffffff"));
+  width(Column::Instance, QStringLiteral("ffffffffM"));
   header.setStretchLastSection(true);
-  table_->setMinimumWidth(header.length() / 2);
-  middle->addWidget(table_, 1);
+  table_->setMinimumSize(header.length() / 2, metrics.height() * 8);
+  root->addWidget(table_, 1);
 
-  auto* side = new QVBoxLayout;
+  // Below the tape: the day's figures and the cash at the counter, side by side.
+  auto* side = new QHBoxLayout;
   auto* figures = new QGroupBox(QStringLiteral("集計"), this);
   figures->setAccessibleName(QStringLiteral("集計"));
   figureGrid_ = new QGridLayout(figures);
-  side->addWidget(figures);
+  side->addWidget(figures, 1);
 
   auto* cash = new QGroupBox(QStringLiteral("お預かり/お釣り"), this);
   cash->setAccessibleName(QStringLiteral("お預かり/お釣り"));
@@ -307,10 +308,8 @@ void RecordWindow::build() {
   change_->setAccessibleName(QStringLiteral("お釣り"));
   change_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   cashGrid->addWidget(change_, 3, 1, 1, 3);
-  side->addWidget(cash);
-  side->addStretch(1);
-  middle->addLayout(side);
-  root->addLayout(middle, 1);
+  side->addWidget(cash, 1);
+  root->addLayout(side);
 
   auto* bottom = new QHBoxLayout;
   copySelected_ =
@@ -347,7 +346,7 @@ void RecordWindow::build() {
   // Esc and F2 close the window from any of its controls.
   installEventFilter(this);
   for (QWidget* child : findChildren<QWidget*>()) child->installEventFilter(this);
-  resize(960, 600);
+  resize(header.length() + 64, 640);
 }
 
 bool RecordWindow::eventFilter(QObject* watched, QEvent* event) {
@@ -591,12 +590,28 @@ RecordWindowOpener::~RecordWindowOpener() = default;
 void RecordWindowOpener::open() {
   if (!window_) {
     window_ = std::make_unique<RecordWindow>(context_);
+    placeBesideRegister();
   } else if (!window_->isVisible()) {
     window_->showDay(context_.today());
   }
   window_->show();
   window_->raise();
   window_->activateWindow();
+}
+
+// To the right of the register where the screen has room, else as far right as it fits, so the
+// operator keeps both in view.
+void RecordWindowOpener::placeBesideRegister() {
+  QWidget* reg = context_.registerWindow ? context_.registerWindow() : nullptr;
+  if (!reg || !reg->screen()) return;
+  const QRect screen = reg->screen()->availableGeometry();
+  const QRect beside = reg->frameGeometry();
+  QSize size = window_->size().boundedTo(screen.size() - QSize(16, 48));
+  window_->resize(size);
+  int left = beside.right() + 8;
+  if (left + size.width() > screen.right())
+    left = std::max(screen.left(), screen.right() - size.width());
+  window_->move(left, std::max(screen.top(), beside.top()));
 }
 
 void RecordWindowOpener::registerChanged() {

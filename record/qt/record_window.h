@@ -71,6 +71,8 @@ struct RecordWindowContext {
   std::function<std::string()> today = [] { return DateText(SystemNow()); };
   // Draws the screens again after the carry-over changed the register.
   std::function<void()> render;
+  // The register's window, for placing this one beside it; nullptr when it is not shown.
+  std::function<QWidget*()> registerWindow;
   // Opens a folder in the desktop's file manager; QDesktopServices by default.
   std::function<bool(const QUrl&)> openFolder;
 };
@@ -158,6 +160,7 @@ class RecordWindowOpener {
   RecordWindow* window() const { return window_.get(); }
 
  private:
+  void placeBesideRegister();
   RecordWindowContext context_;
   std::unique_ptr<RecordWindow> window_;
 };
