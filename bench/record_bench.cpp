@@ -33,7 +33,9 @@ class CountedBoxes : public zeko::rt::MessageBoxes {
 // a memory file system, so that the flush costs what it costs.
 class Folder {
  public:
-  Folder() : path_(fs::current_path() / ("zeko-record-bench-" + std::to_string(::getpid()))) {
+  Folder()
+      : path_(fs::current_path() /
+              ("zeko-record-bench-" + std::to_string(::getpid()) + "-" + std::to_string(++made_))) {
     fs::create_directories(path_);
   }
   ~Folder() {
@@ -45,6 +47,7 @@ class Folder {
   const fs::path& path() const { return path_; }
 
  private:
+  static inline int made_ = 0;
   fs::path path_;
 };
 
@@ -72,7 +75,7 @@ class Register {
   void Sale() {
     zeko::frmZekoFunc& r = program_->frmZekoFunc;
     zeko::rt::Runtime& rt = program_->runtime;
-    for (int d = 1; d <= 4; ++d) rt.press(r.btnNUM[d]);
+    for (int d = 1; d <= 4; ++d) rt.press(r.keypad.btnNUM[d]);
     rt.press(r.btn割引率[1]);
     rt.press(r.btnTax);
     rt.press(r.btnUpdate);

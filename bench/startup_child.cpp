@@ -19,6 +19,7 @@
 #include <string>
 
 #include "app/program.h"
+#include "record/record.h"
 #include "runtime/qt/front_end.h"
 #include "runtime/qt/qt_services.h"
 #include "runtime/qt/translations.h"
@@ -109,7 +110,10 @@ int main(int argc, char** argv) {
     // As main.cpp starts it.
     zeko::qt::installJapaneseTranslations(app);
     auto keys = std::make_shared<zeko::qt::QtKeySender>();
-    program = std::make_unique<zeko::Program>(zeko::qt::qtServices(argv[2], keys));
+    zeko::rt::Services services = zeko::qt::qtServices(argv[2], keys);
+    services.saleLog =
+        std::make_shared<zeko::record::Writer>(std::filesystem::path(argv[2]) / "records");
+    program = std::make_unique<zeko::Program>(std::move(services));
     frontEnd = std::make_unique<zeko::qt::QtFrontEnd>(program->runtime);
     keys->attach(*frontEnd);
     program->start();

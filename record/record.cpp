@@ -203,11 +203,12 @@ std::string_view Reason(platform::Status status) {
   return {};
 }
 
-// The highest line number in a day's file; 0 when it has none or cannot be read.
-std::int64_t LastNumber(const fs::path& file) {
+// The highest line number in a day's file: 0 when it has none, nullopt when it cannot be read.
+std::optional<std::int64_t> LastNumber(const fs::path& file) {
   // Each number is one more than the file's last when it is written, so the last whole line
   // holds the highest.
   const DayRead day = ReadDay(file);
+  if (day.status != platform::Status::Ok) return std::nullopt;
   for (std::size_t i = day.size(); i-- > 0;) {
     if (const std::optional<Line> line = ParseLine(day.text(i))) return line->number;
   }
@@ -659,7 +660,9 @@ platform::Status Writer::writeOne(platform::AppendFile& file, Pending& pending,
     if (status != platform::Status::Ok) return status;
   } else if (date != date_ || size != size_) {
     // Someone else wrote since this writer's last line (or this is its first line there).
-    number_ = LastNumber(fileFor(date));
+    // A file too large to read: count on from this writer's own last number.
+    const std::optional<std::int64_t> last = LastNumber(fileFor(date));
+    number_ = last ? *last : (date == date_ ? number_ : 0);
     if (file.LastByte() != '\n') {
       Line torn{.kind = Kind::Torn,
                 .time = pending.line.time,

@@ -420,6 +420,24 @@ TEST(RecordWriter, NumbersGoOnFromTheLinesOfOthers) {
                                   {7, "cccc0003"}}));
 }
 
+// The window's 引き継ぐ: the carried total is the total from then on, up to the end line.
+TEST(RecordWriter, CarriesATotalOverAsItsOwnLine) {
+  test::TempFolder folder;
+  Times times({At(22, 9, 0, 0)});
+  Writer w(folder.path() / "records", times.clock(), "0a1b2c3d");
+  w.started();
+  w.carriedOver("dead0001", "12345");
+  EXPECT_EQ(w.lastTotal(), "12345");
+  w.registered(Entry("5", "12350"));
+  w.ended();
+  EXPECT_EQ(Bytes(folder.path() / "records" / "2026-12-22.csv"),
+            Header() +
+                "2026-12-22T09:00:00+09:00,1,0a1b2c3d,開始,,,,,,,0,\r\n"
+                "2026-12-22T09:00:00+09:00,2,0a1b2c3d,引継,,,,,,12345,12345,dead0001\r\n"
+                "2026-12-22T09:00:00+09:00,3,0a1b2c3d,売上,5,1,,,,5,12350,\r\n"
+                "2026-12-22T09:00:00+09:00,4,0a1b2c3d,終了,,,,,,,12350,\r\n");
+}
+
 TEST(RecordWriter, EndsACutLineAndMarksItBeforeItsOwn) {
   test::TempFolder folder;
   const fs::path records = folder.path() / "records";

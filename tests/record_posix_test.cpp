@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "record/record.h"
+#include "support/recorded.h"
 #include "support/register_helpers.h"
 #include "support/session.h"
 
@@ -29,7 +30,7 @@ namespace {
 namespace fs = std::filesystem;
 
 const LocalTime kNoon{2026, 12, 22, 12, 0, 0, 540};
-constexpr const char* kDay = "2026-12-22.csv";
+const fs::path kDay{std::string(test::kRecordDay)};
 
 Clock Noon() {
   return [] { return kNoon; };
@@ -63,22 +64,29 @@ std::map<std::string, Replay> ReplayDay(const std::vector<Line>& day) {
   return out;
 }
 
-// A child that registers sales 1, 2, 3, ... and reports each one written on the pipe.
-[[noreturn]] void RegisterForever(const fs::path& records, const std::string& id, int report) {
-  Writer w(records, Noon(), id);
-  w.started();
-  std::int64_t total = 0;
+// A child that sells 1, 2, 3, ... on the register and reports, after each sale, the total the
+// register shows. Its session folder is removed by the parent.
+[[noreturn]] void SellForever(const fs::path& records, const std::string& id, int report) {
+  test::Recorded r(records, id);
   for (std::int64_t i = 1;; ++i) {
-    total += i;
-    w.registered(Entry(i, total));
-    if (w.failure().unwritten != 0) _exit(3);
-    if (::write(report, &i, sizeof i) != static_cast<ssize_t>(sizeof i)) _exit(4);
+    r.sell(std::to_string(i));
+    const std::int64_t shown = std::stoll(r.s.reg.txt合計金額.text());
+    if (r.writer().failure().unwritten != 0 || !r.s.boxes->log.empty()) _exit(3);
+    if (::write(report, &shown, sizeof shown) != static_cast<ssize_t>(sizeof shown)) _exit(4);
   }
 }
 
-// Killed in a loop while it registers: whole lines only, and replaying the file gives the
-// total the child had after its last line that reached the file.
-TEST(RecordKill, LeavesWholeLinesThatReplayToTheLastTotal) {
+void RemoveSessionFoldersOf(pid_t pid) {
+  const std::string prefix = "zeko-test-" + std::to_string(pid) + "-";
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(fs::temp_directory_path(), ec)) {
+    if (entry.path().filename().string().starts_with(prefix)) fs::remove_all(entry.path(), ec);
+  }
+}
+
+// Killed in a loop while it sells: whole lines only, and replaying the file gives the total the
+// register showed after its last line that reached the file.
+TEST(RecordKill, LeavesWholeLinesThatReplayToTheShownTotal) {
   test::TempFolder folder;
   const fs::path records = folder.path() / "records";
   std::mt19937 random(12345);
@@ -90,41 +98,46 @@ TEST(RecordKill, LeavesWholeLinesThatReplayToTheLastTotal) {
     ASSERT_GE(child, 0);
     if (child == 0) {
       ::close(pipeFds[0]);
-      RegisterForever(records, id, pipeFds[1]);
+      SellForever(records, id, pipeFds[1]);
     }
     ::close(pipeFds[1]);
     const int killAfter = std::uniform_int_distribution<int>(1, 40)(random);
-    std::int64_t reported = 0;
-    for (int n = 0; n < killAfter; ++n) {
-      ASSERT_EQ(::read(pipeFds[0], &reported, sizeof reported),
-                static_cast<ssize_t>(sizeof reported));
+    std::int64_t shown = 0, sales = 0;
+    for (; sales < killAfter; ++sales) {
+      ASSERT_EQ(::read(pipeFds[0], &shown, sizeof shown), static_cast<ssize_t>(sizeof shown));
     }
     ::kill(child, SIGKILL);
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
+    RemoveSessionFoldersOf(child);
     ASSERT_TRUE(WIFSIGNALED(status)) << "the child stopped by itself: " << status;
-    // Reports sent before the kill: the child had written each of those lines.
-    std::int64_t more = 0;
-    while (::read(pipeFds[0], &more, sizeof more) == static_cast<ssize_t>(sizeof more))
-      reported = more;
+    // Totals reported before the kill: each of those sales had its line written.
+    for (std::int64_t more = 0;
+         ::read(pipeFds[0], &more, sizeof more) == static_cast<ssize_t>(sizeof more);) {
+      shown = more;
+      ++sales;
+    }
     ::close(pipeFds[0]);
 
     const DayRead read = ReadDay(records / kDay);
     ASSERT_EQ(read.status, platform::Status::Ok);
     const std::vector<Line> day = read.lines();
     for (std::size_t i = 0; i < day.size(); ++i) {
-      // Only a line at the very end can be cut, and it is flagged, never glued to another.
+      // Only the very last line can be cut, or one the next writer marked; never two glued.
       if (day[i].kind == Kind::Damaged) {
         EXPECT_TRUE(i + 1 == day.size() || day[i + 1].kind == Kind::Torn)
             << "round " << round << ": " << day[i].raw;
       }
     }
     const Replay r = ReplayDay(day)[id];
-    // The line for sale `reported` is in; the next one may have made it before the kill.
-    EXPECT_TRUE(r.sales == static_cast<std::size_t>(reported) ||
-                r.sales == static_cast<std::size_t>(reported) + 1)
-        << "round " << round << ": " << r.sales << " sales for " << reported << " reported";
     EXPECT_EQ(std::to_string(r.sum), r.lastTotal) << "round " << round;
+    // The line of the last reported sale is in; the next sale's line may have made it too.
+    if (r.sales == static_cast<std::size_t>(sales)) {
+      EXPECT_EQ(r.lastTotal, std::to_string(shown)) << "round " << round;
+    } else {
+      EXPECT_EQ(r.sales, static_cast<std::size_t>(sales) + 1) << "round " << round;
+      EXPECT_EQ(r.lastTotal, std::to_string(shown + sales + 1)) << "round " << round;
+    }
   }
 }
 
@@ -228,35 +241,37 @@ std::vector<std::int64_t> OneTo(std::int64_t n) {
   return v;
 }
 
-// The disk fills in the middle of the day: the sales go on, the lines wait, and once there is
-// room they arrive in order, each once; a line cut by the full disk is marked, not glued.
+// The disk fills in the middle of the day: the register goes on without a box, the lines wait,
+// and once there is room they arrive in order, each once; a line the full disk cut short is
+// marked, never glued to the next.
 TEST(RecordFaults, FullDiskKeepsLinesUntilThereIsRoom) {
   test::TempFolder folder;
   const fs::path records = folder.path() / "records";
   SmallDisk disk(records);
   if (!disk.mounted()) GTEST_SKIP() << "cannot mount a tmpfs here: " << disk.why();
-  Writer w(records, Noon(), "0a1b2c3d");
-  w.started();
+  test::Recorded r(records);
   std::int64_t total = 0, sale = 0;
   auto next = [&] {
     ++sale;
     total += sale;
-    w.registered(Entry(sale, total));
+    r.sell(std::to_string(sale));
+    EXPECT_EQ(r.s.reg.txt合計金額.text(), std::to_string(total));
   };
   for (int i = 0; i < 3; ++i) next();
-  ASSERT_EQ(w.failure().unwritten, 0u);
+  ASSERT_EQ(r.writer().failure().unwritten, 0u);
   ASSERT_TRUE(disk.fill());
   // The file's last block still has room for a few lines; go on until the disk refuses.
-  while (w.failure().unwritten == 0 && sale < 1000) next();
-  ASSERT_GT(w.failure().unwritten, 0u);
+  while (r.writer().failure().unwritten == 0 && sale < 1000) next();
+  ASSERT_GT(r.writer().failure().unwritten, 0u);
   const std::int64_t firstKept = sale;
   for (int more = 0; more < 5; ++more) next();
-  EXPECT_EQ(w.failure().unwritten, static_cast<std::size_t>(sale - firstKept + 1));
-  EXPECT_EQ(w.failure().status, platform::Status::Failed);
+  EXPECT_EQ(r.writer().failure().unwritten, static_cast<std::size_t>(sale - firstKept + 1));
+  EXPECT_EQ(r.writer().failure().status, platform::Status::Failed);
   disk.makeRoom();
   next();
-  w.ended();
-  EXPECT_EQ(w.failure(), Writer::Failure{});
+  r.s.press(r.s.reg.btnQuit);
+  EXPECT_TRUE(r.s.boxes->log.empty());
+  EXPECT_EQ(r.writer().failure(), Writer::Failure{});
   const std::vector<Line> day = ReadDay(records / kDay).lines();
   EXPECT_EQ(SaleAmounts(day), OneTo(sale));
   ExpectDamagedOnlyWhereMarked(day);
@@ -270,24 +285,23 @@ TEST(RecordFaults, ReadOnlyFolderKeepsLinesUntilItIsWritable) {
   const fs::path records = folder.path() / "records";
   SmallDisk disk(records);
   if (!disk.mounted()) GTEST_SKIP() << "cannot mount a tmpfs here: " << disk.why();
-  Writer w(records, Noon(), "0a1b2c3d");
-  w.started();
-  w.registered(Entry(1, 1));
-  const std::string before = test::ReadFileBytes(records / kDay).value_or("");
+  test::Recorded r(records);
+  r.sell("1");
+  const std::string before = r.file();
   ASSERT_TRUE(disk.readOnly(true));
-  w.registered(Entry(2, 3));
-  w.registered(Entry(3, 6));
-  EXPECT_EQ(w.failure().unwritten, 2u);
-  EXPECT_EQ(w.failure().status, platform::Status::Denied);
-  EXPECT_EQ(test::ReadFileBytes(records / kDay), before);
+  r.sell("2").sell("3");
+  EXPECT_EQ(r.s.reg.txt合計金額.text(), "6");
+  EXPECT_EQ(r.writer().failure().unwritten, 2u);
+  EXPECT_EQ(r.writer().failure().status, platform::Status::Denied);
+  EXPECT_EQ(r.file(), before);
   ASSERT_TRUE(disk.readOnly(false));
-  w.ended();
-  EXPECT_EQ(w.failure(), Writer::Failure{});
-  EXPECT_EQ(test::ReadFileBytes(records / kDay),
-            before +
-                "2026-12-22T12:00:00+09:00,3,0a1b2c3d,売上,2,1,,,,2,3,\r\n"
-                "2026-12-22T12:00:00+09:00,4,0a1b2c3d,売上,3,1,,,,3,6,\r\n"
-                "2026-12-22T12:00:00+09:00,5,0a1b2c3d,終了,,,,,,,6,\r\n");
+  r.s.press(r.s.reg.btnQuit);
+  EXPECT_TRUE(r.s.boxes->log.empty());
+  EXPECT_EQ(r.writer().failure(), Writer::Failure{});
+  EXPECT_EQ(r.file(), before +
+                          "2026-12-22T10:15:00+09:00,3,0a1b2c3d,売上,2,1,,,,2,3,\r\n"
+                          "2026-12-22T10:15:00+09:00,4,0a1b2c3d,売上,3,1,,,,3,6,\r\n"
+                          "2026-12-22T10:15:00+09:00,5,0a1b2c3d,終了,,,,,,,6,\r\n");
 }
 
 }  // namespace

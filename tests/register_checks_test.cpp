@@ -15,7 +15,7 @@ constexpr const char* kQuantity = "個数フィールド";
 
 // BACK on the keypad empties the sales field without a check, as the focus stays on the key.
 void EmptySales(Session& s) {
-  s.press(s.reg.btnBackSpace);
+  s.press(s.reg.keypad.btnBackSpace);
 }
 
 class FieldCheck : public ::testing::TestWithParam<Script> {};
@@ -164,7 +164,7 @@ TEST(EventOrder, APassingCheckLetsThePressThrough) {
   Session s;
   Fill(s, s.reg.txt販売金額, "1000");
   Fill(s, s.reg.txt割引率, "15");
-  s.press(s.reg.btnEnter);
+  s.press(s.reg.keypad.btnEnter);
   EXPECT_EQ(Snapshot(s), (RegisterState{.sales = "850",
                                         .discount = "15",
                                         .saved = "1000",

@@ -47,7 +47,10 @@ INSTANTIATE_TEST_SUITE_P(
         Script{"DoesNotMultiplyAgain",
                [](Session& s) {
                  Fill(s, s.reg.txt販売金額, "300");
-                 s.press(s.reg.btnCount).keypad("3").press(s.reg.btnEnter).press(s.reg.btnUpdate);
+                 s.press(s.reg.btnCount)
+                     .keypad("3")
+                     .press(s.reg.keypad.btnEnter)
+                     .press(s.reg.btnUpdate);
                },
                Registered("900", "900"),
                {}},
@@ -92,20 +95,23 @@ INSTANTIATE_TEST_SUITE_P(
                Registered("1750", "250"),
                {}},
         Script{"EmptySalesIsRefused",
-               [](Session& s) { s.press(s.reg.btnBackSpace).press(s.reg.btnUpdate); },
+               [](Session& s) { s.press(s.reg.keypad.btnBackSpace).press(s.reg.btnUpdate); },
                {.sales = ""},
                {Warning(kEnterSales)}},
         // BACK emptied the quantity with the focus on the key, so no check saw it.
         Script{"EmptiedQuantityIsRefused",
                [](Session& s) {
                  Fill(s, s.reg.txt販売金額, "1000");
-                 s.press(s.reg.btnCount).press(s.reg.btnBackSpace).press(s.reg.btnUpdate);
+                 s.press(s.reg.btnCount).press(s.reg.keypad.btnBackSpace).press(s.reg.btnUpdate);
                },
                {.sales = "1000", .quantity = "0", .current = kQuantity, .focus = "txt個数"},
                {Warning(kNotANumber)}},
         Script{"KeyedSalesMinusPointIsRefused",
                [](Session& s) {
-                 s.keypad("5").press(s.reg.btnSymbol).press(s.reg.btnBackSpace).keypad(".");
+                 s.keypad("5")
+                     .press(s.reg.keypad.btnSymbol)
+                     .press(s.reg.keypad.btnBackSpace)
+                     .keypad(".");
                  s.press(s.reg.btnUpdate);
                },
                {},
@@ -198,7 +204,10 @@ INSTANTIATE_TEST_SUITE_P(
                [](Session& s) {
                  Fill(s, s.reg.txt販売金額, "1000");
                  Fill(s, s.reg.txt割引率, "10").key(rt::kKeyEnter);
-                 s.press(s.reg.btnCount).keypad("3").press(s.reg.btnEnter).press(s.reg.btnCancel);
+                 s.press(s.reg.btnCount)
+                     .keypad("3")
+                     .press(s.reg.keypad.btnEnter)
+                     .press(s.reg.btnCancel);
                },
                {.sales = "900",
                 .discount = "10",
@@ -212,7 +221,7 @@ INSTANTIATE_TEST_SUITE_P(
         Script{"ThenASaleDoesNotMultiplyAgain",
                [](Session& s) {
                  Fill(s, s.reg.txt販売金額, "300");
-                 s.press(s.reg.btnCount).keypad("3").press(s.reg.btnEnter);
+                 s.press(s.reg.btnCount).keypad("3").press(s.reg.keypad.btnEnter);
                  s.press(s.reg.btnCancel).press(s.reg.btnUpdate);
                },
                Registered("300", "300"),
@@ -292,11 +301,12 @@ TEST(Robustness, RandomOperatorSessionsNeverStopTheProgram) {
     Session s;
     frmZekoFunc& r = s.reg;
     std::vector<rt::Button*> buttons = {
-        &r.btnCLear2,    &r.btnCopy,      &r.btnTax,       &r.btnUpdate, &r.btnCancel,
-        &r.btnSetFocus1, &r.btnSetFocus2, &r.btnBackSpace, &r.btnClear,  &r.btnCut,
-        &r.btnSymbol,    &r.btnEnter,     &r.btnDot,       &r.btnCount};
+        &r.btnCLear2,       &r.btnCopy,       &r.btnTax,           &r.btnUpdate,
+        &r.btnCancel,       &r.btnSetFocus1,  &r.btnSetFocus2,     &r.keypad.btnBackSpace,
+        &r.keypad.btnClear, &r.keypad.btnCut, &r.keypad.btnSymbol, &r.keypad.btnEnter,
+        &r.keypad.btnDot,   &r.btnCount};
     for (int k = 1; k <= 3; ++k) buttons.push_back(&r.btn割引率[k]);
-    for (int d = 0; d <= 9; ++d) buttons.push_back(&r.btnNUM[d]);
+    for (int d = 0; d <= 9; ++d) buttons.push_back(&r.keypad.btnNUM[d]);
     rt::TextBox* fields[] = {&r.txt販売金額, &r.txt割引率, &r.txt個数};
     const char* typed[] = {"1", "0", "9", "-", ".", "a", "\r", "100.4", "99999999999999999999"};
     const int keys[] = {rt::kKeyEnter, rt::kKeyEsc, rt::kKeyTab, rt::kKeyBack, rt::kKeySpace};

@@ -48,7 +48,7 @@ TEST_P(RateCheck, PassesOrWarnsAndResets) {
     ASSERT_TRUE(field.enabled());
   }
   if (c.site == Site::EnterButton || c.site == Site::Update) {
-    s.press(w.btnNUM[0]);  // the focus leaves the field, which holds "0"
+    s.press(w.keypad.btnNUM[0]);  // the focus leaves the field, which holds "0"
   }
   field.setText(c.text);
   ASSERT_THAT(s.takeBoxes(), IsEmpty());
@@ -65,10 +65,10 @@ TEST_P(RateCheck, PassesOrWarnsAndResets) {
       break;
     case Site::LeaveField:
       s.key(rt::kKeyTab);
-      passed = s.runtime.focused() == &w.btnEnter;
+      passed = s.runtime.focused() == &w.keypad.btnEnter;
       break;
     case Site::EnterButton:
-      s.press(w.btnEnter);
+      s.press(w.keypad.btnEnter);
       passed = !field.enabled();
       break;
     case Site::Update:

@@ -56,22 +56,22 @@ void Keys(Session& s, std::string_view keys) {
   for (const char k : keys) {
     switch (k) {
       case '.':
-        s.press(w.btnDot);
+        s.press(w.keypad.btnDot);
         break;
       case '~':
-        s.press(w.btnSymbol);
+        s.press(w.keypad.btnSymbol);
         break;
       case '<':
-        s.press(w.btnBackSpace);
+        s.press(w.keypad.btnBackSpace);
         break;
       case 'C':
-        s.press(w.btnClear);
+        s.press(w.keypad.btnClear);
         break;
       case 'X':
-        s.press(w.btnCut);
+        s.press(w.keypad.btnCut);
         break;
       default:
-        s.press(w.btnNUM[k - '0']);
+        s.press(w.keypad.btnNUM[k - '0']);
         break;
     }
   }
@@ -112,7 +112,7 @@ TEST(SettingsAppearance, NothingActsUntilAFieldIsSelected) {
                kDefaultFile.data()},
               {"Enter and every keypad key",
                [&] {
-                 s.press(w.btnEnter);
+                 s.press(w.keypad.btnEnter);
                  Keys(s, "0123456789.<CX~");
                },
                "[10] [20] [30] [5] sel 0 edited focus btnSymbol",
@@ -212,7 +212,7 @@ TEST(SettingsCancel, EscWhoseFocusLossCheckFailsDoesNotFocusTheClosedField) {
   EXPECT_EQ(s.takeBoxes(), std::vector{Warning(kRange)}) << "no error for the closed field";
   EXPECT_FALSE(s.runtime.ended());
   for (int i = 1; i <= 4; ++i) EXPECT_FALSE(w.txt固定割引率と消費税[i].enabled()) << i;
-  EXPECT_EQ(s.runtime.focused(), &w.btnEnter);
+  EXPECT_EQ(s.runtime.focused(), &w.keypad.btnEnter);
   EXPECT_EQ(s.file(), "10;150;30;5;\r\n");
 }
 
@@ -285,29 +285,29 @@ TEST(SettingsEdit, EnterButtonChecksAndClosesTheSelectedField) {
                  Keys(s, "100.4");
                },
                "<100.4> [20] [30] [5] sel 1 edited focus btnNUM4"},
-              {"Enter: 100.4 rounds to 100 and passes", [&] { s.press(w.btnEnter); },
+              {"Enter: 100.4 rounds to 100 and passes", [&] { s.press(w.keypad.btnEnter); },
                "[100.4] [20] [30] [5] sel 1 edited focus btnEnter"},
-              {"Enter on the closed field does nothing", [&] { s.press(w.btnEnter); },
+              {"Enter on the closed field does nothing", [&] { s.press(w.keypad.btnEnter); },
                "[100.4] [20] [30] [5] sel 1 edited focus btnEnter"},
               {"編集 1, 101, Enter",
                [&] {
                  s.press(w.btnEdit[1]);
                  Keys(s, "101");
-                 s.press(w.btnEnter);
+                 s.press(w.keypad.btnEnter);
                },
                "<0> [20] [30] [5] sel 1 edited focus field1",
                {Warning(kRange)}},
               {"BACK: the 0 passes the focus-loss check", [&] { Keys(s, "<"); },
                "<> [20] [30] [5] sel 1 edited focus btnBackSpace"},
               {"Enter: a blank text stays blank",
-               [&] { s.press(w.btnEnter); },
+               [&] { s.press(w.keypad.btnEnter); },
                "<> [20] [30] [5] sel 1 edited focus field1",
                {Warning(kBlankEnter)}},
               {"Enter while the field holds the focus: its own check uses the press up",
-               [&] { s.press(w.btnEnter); },
+               [&] { s.press(w.keypad.btnEnter); },
                "<0> [20] [30] [5] sel 1 edited focus field1",
                {Warning(kBlank)}},
-              {"Enter again", [&] { s.press(w.btnEnter); },
+              {"Enter again", [&] { s.press(w.keypad.btnEnter); },
                "[0] [20] [30] [5] sel 1 edited focus btnEnter"},
           });
 }
@@ -382,7 +382,7 @@ TEST(SettingsKeypad, AppliesToTheTaxFieldAndLeavesItAloneOnceClosed) {
               {"+/-, then Enter",
                [&] {
                  Keys(s, "~");
-                 s.press(w.btnEnter);
+                 s.press(w.keypad.btnEnter);
                },
                "[10] [20] [30] [8] sel 4 edited focus btnEnter"},
               {"every key on the closed selected field", [&] { Keys(s, "0123456789.<CX~"); },
@@ -411,7 +411,7 @@ TEST(SettingsSave, WritesTheFourTextsAndSettles) {
               {"the keypad, Enter and 変更確定 now do nothing",
                [&] {
                  Keys(s, "5");
-                 s.press(w.btnEnter).press(w.btnUpdate);
+                 s.press(w.keypad.btnEnter).press(w.btnUpdate);
                },
                "[10] [20] [30] [8] sel 5 settled focus btnEnter",
                {},

@@ -93,7 +93,8 @@ void Play(Desk& d, const std::vector<Step>& script) {
 // Clicks the register's or the settings' keypad, whichever window is active.
 void Keypad(Desk& d, std::string_view digits) {
   const bool settings = d.program.runtime.activeScreen() == &d.set;
-  for (const char c : digits) d.click(settings ? d.set.btnNUM[c - '0'] : d.reg.btnNUM[c - '0']);
+  for (const char c : digits)
+    d.click(settings ? d.set.keypad.btnNUM[c - '0'] : d.reg.keypad.btnNUM[c - '0']);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -219,7 +220,7 @@ TEST(SettingsSession, TaxFromTheKeypadSavedThenDefaults) {
                "[10] [20] [30] <0> edited | focus txt固定割引率と消費税(4)"},
               {"8 on the keypad", [&] { Keypad(d, "8"); },
                "[10] [20] [30] <8> edited | focus btnNUM(8)"},
-              {"Enter closes the field", [&] { d.click(d.set.btnEnter); },
+              {"Enter closes the field", [&] { d.click(d.set.keypad.btnEnter); },
                "[10] [20] [30] [8] edited | focus btnEnter"},
               {"変更確定",
                [&] { d.click(d.set.btnUpdate); },
@@ -252,7 +253,7 @@ TEST(SettingsSession, SavedRatesReachTheRegisterWindow) {
                  Keypad(d, "15");
                },
                "<15> [20] [30] [5] edited | focus btnNUM(5)"},
-              {"Enter", [&] { d.click(d.set.btnEnter); },
+              {"Enter", [&] { d.click(d.set.keypad.btnEnter); },
                "[15] [20] [30] [5] edited | focus btnEnter"},
               // The Enter key checks the field and leaves it open.
               {"編集 3, 35 typed over the 0, the Enter key",

@@ -77,10 +77,10 @@ Session& Session::keypad(std::string_view keys) {
   for (const char k : keys) {
     const bool onSettings = runtime.activeScreen() == &set;
     if (k == '.') {
-      press(onSettings ? set.btnDot : reg.btnDot);
+      press(onSettings ? set.keypad.btnDot : reg.keypad.btnDot);
     } else {
       const int d = k - '0';
-      press(onSettings ? set.btnNUM[d] : reg.btnNUM[d]);
+      press(onSettings ? set.keypad.btnNUM[d] : reg.keypad.btnNUM[d]);
     }
   }
   return *this;
