@@ -73,7 +73,9 @@ std::string WithThousands(std::string_view amount) {
     amount.remove_prefix(1);
   }
   const std::size_t point = amount.find('.');
-  const std::string_view whole = amount.substr(0, point);
+  std::string_view whole = amount.substr(0, point);
+  // A field typed over its "0" keeps that zero ("01200"); as an amount it reads 1,200.
+  while (whole.size() > 1 && whole.front() == '0') whole.remove_prefix(1);
   out += GroupDigits(whole);
   if (point != std::string_view::npos) out += amount.substr(point);
   return out;

@@ -142,7 +142,9 @@ INSTANTIATE_TEST_SUITE_P(
         TextRow{"trailing_point", "1000.", "1,000."},
         TextRow{"money_limit", "-922337203685477.5808", "-922,337,203,685,477.5808"},
         TextRow{"empty_stays", "", ""}, TextRow{"not_a_number", "12a4", "12a4"},
-        TextRow{"already_grouped", "1,000", "1,000"}),
+        TextRow{"already_grouped", "1,000", "1,000"},
+        TextRow{"typed_over_the_zero", "01200", "1,200"},
+        TextRow{"zeros_before_the_point", "-00.5", "-0.5"}),
     [](const auto& row) { return row.param.name; });
 
 class ClockTime : public ::testing::TestWithParam<TextRow> {};

@@ -260,6 +260,18 @@ TEST(RecordWindow, FollowsEachNewLineAtOnce) {
                           FigureLine{"税込なし", "0"}));
 }
 
+TEST(RecordWindow, ASaleOnTheRegisterAppearsWhileItIsOpen) {
+  RecordDesk d;
+  RecordWindow& w = d.openWithF2();
+  d.sell("1200");
+  d.boxes->answers.push_back(rt::Answer::Yes);
+  desk::click(*d.frontEnd->widget(d.program->frmZekoFunc.btnCLear2));
+  EXPECT_THAT(Column(w, record::Column::Kind), ElementsAre("開始", "売上", "クリア"));
+  EXPECT_THAT(Column(w, record::Column::What),
+              ElementsAre("起動", "1,200", "合計金額 1,200 をクリア"));
+  EXPECT_EQ(w.shownFigures()[1], (FigureLine{"売上合計", "1,200"}));
+}
+
 TEST(RecordWindow, ShowsOtherDaysFromTheList) {
   RecordDesk d({SaleLine(1, 1, "x", "100", "100")});
   d.write("2026-12-20", {SaleLine(1, 1, "y", "700", "700"), SaleLine(2, 2, "y", "800", "1500")});
