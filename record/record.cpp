@@ -131,9 +131,12 @@ bool SplitFields(std::string_view text, Fields& out) {
       }
       if (i < text.size() && text[i] != ',') return false;
     } else {
-      const std::size_t end = std::min(text.find(',', i), text.size());
+      // One pass for the comma and a stray quote: fields are short, calls would cost more.
+      std::size_t end = i;
+      for (; end < text.size() && text[end] != ','; ++end) {
+        if (text[end] == '"') return false;
+      }
       out.at[k] = text.substr(i, end - i);
-      if (out.at[k].find('"') != std::string_view::npos) return false;
       i = end;
     }
     if (i >= text.size()) return k + 1 == kColumns;
@@ -623,7 +626,7 @@ bool Writer::writeAll() {
         return false;
       }
       const Line written = std::move(pending_.front().line);
-      pending_.erase(pending_.begin());
+      pending_.pop_front();
       failure_.unwritten = pending_.size();
       if (listener_) listener_(written);
     }

@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -215,7 +216,7 @@ class Writer : public rt::SaleLog {
   struct Failure {
     std::size_t unwritten = 0;                       // lines kept in memory, not yet in the file
     platform::Status status = platform::Status::Ok;  // of the last attempt that failed
-    std::string reason;  // Japanese, for the window: "ディスクがいっぱいです" ...; "" when none
+    std::string reason;  // in Japanese, for the window ("書き込みが許可されていません"); "" if none
     friend bool operator==(const Failure&, const Failure&) = default;
   };
   const Failure& failure() const { return failure_; }
@@ -246,7 +247,7 @@ class Writer : public rt::SaleLog {
   Clock clock_;
   std::string instance_;
   std::string total_ = "0";
-  std::vector<Pending> pending_;
+  std::deque<Pending> pending_;
   Failure failure_;
   std::function<void(const Line&)> listener_;
   std::function<void(const Failure&)> failureListener_;
