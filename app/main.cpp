@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "app/program.h"
+#include "record/qt/record_window.h"
 #include "record/record.h"
 #include "runtime/qt/front_end.h"
 #include "runtime/qt/qt_services.h"
@@ -23,6 +24,19 @@ int main(int argc, char** argv) {
   zeko::Program program(std::move(services));
   zeko::qt::QtFrontEnd frontEnd(program.runtime);
   keys->attach(frontEnd);
+
+  // The 売上記録 window: F2 or the register's background menu builds it the first time.
+  zeko::record::qt::RecordWindowContext window;
+  window.runtime = &program.runtime;
+  window.reg = &program.frmZekoFunc;
+  window.module = &program.module;
+  window.writer = record.get();
+  window.folder = record->folder();
+  window.render = [&frontEnd] { frontEnd.render(); };
+  window.registerWindow = [&frontEnd, &program] { return frontEnd.window(program.frmZekoFunc); };
+  zeko::record::qt::RecordWindowOpener recordWindow(std::move(window));
+  frontEnd.setSideWindow(program.frmZekoFunc, [&recordWindow] { recordWindow.open(); });
+  frontEnd.rendered = [&recordWindow] { recordWindow.registerChanged(); };
 
   program.start();
   return QApplication::exec();

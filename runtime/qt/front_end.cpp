@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QObject>
 #include <QPalette>
@@ -399,10 +400,59 @@ void QtFrontEnd::programEnded() {
 }
 
 void QtFrontEnd::render() {
-  RenderGuard guard(rendering_);
-  for (auto& [screen, window] : windows_) {
-    if (window.window && screen->loaded()) sync(window);
+  {
+    RenderGuard guard(rendering_);
+    for (auto& [screen, window] : windows_) {
+      if (window.window && screen->loaded()) sync(window);
+    }
   }
+  if (rendered) rendered();
+}
+
+void QtFrontEnd::setSideWindow(const rt::Screen& screen, std::function<void()> open) {
+  sideScreen_ = &screen;
+  openSide_ = std::move(open);
+}
+
+// The side window is the front end's own, not the runtime's: opening it is no input to the screen.
+bool QtFrontEnd::sideWindowEvent(const rt::Screen& screen, const rt::Control* control,
+                                 QEvent& event) {
+  if (&screen != sideScreen_ || !openSide_) return false;
+  if (event.type() == QEvent::KeyPress) {
+    const auto& key = static_cast<const QKeyEvent&>(event);
+    if (key.key() != Qt::Key_F2 || key.modifiers() != Qt::NoModifier) return false;
+    openSide_();
+    return true;
+  }
+  if (event.type() != QEvent::ContextMenu) return false;
+  const auto& request = static_cast<const QContextMenuEvent&>(event);
+  QWidget* top = window(screen);
+  if (!top) return false;
+  // A button passes the request on to its window: what counts is what lies under the pointer.
+  // Fields keep the line edit's own menu; buttons have none.
+  const rt::Control* under = control;
+  for (QWidget* w = top->childAt(top->mapFromGlobal(request.globalPos())); w && w != top;
+       w = w->parentWidget()) {
+    const auto it = targets_.find(w);
+    if (it != targets_.end()) {
+      under = it->second.control;
+      break;
+    }
+  }
+  if (under &&
+      (under->kind() == rt::ControlKind::TextBox || under->kind() == rt::ControlKind::Button)) {
+    return false;
+  }
+  // popup(), not exec(): no nested event loop under the runtime.
+  auto* menu = new QMenu(top);
+  menu->setObjectName("zekoBackgroundMenu");
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  QAction* open = menu->addAction(QStringLiteral("売上記録を開く\tF2"));
+  QObject::connect(open, &QAction::triggered, top, [this] {
+    if (openSide_) openSide_();
+  });
+  menu->popup(request.globalPos());
+  return true;
 }
 
 // State first (a control may be enabled and focused by the same handler), then the focus, then
@@ -509,6 +559,7 @@ bool QtFrontEnd::filter(QObject* watched, QEvent* event) {
   if (it == targets_.end()) return false;
   rt::Screen& screen = *it->second.screen;
   rt::Control* control = it->second.control;
+  if (sideWindowEvent(screen, control, *event)) return true;
 
   switch (event->type()) {
     case QEvent::Close:

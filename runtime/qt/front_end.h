@@ -57,6 +57,12 @@ class QtFrontEnd final : public rt::View {
   // What happens once the program has ended; by default the application's event loop quits.
   std::function<void()> ended;
 
+  // A window of the program's own beside the screens (the sales record): F2 on that screen's
+  // window and the context menu of its background (anywhere that is no field or button) open it.
+  void setSideWindow(const rt::Screen& screen, std::function<void()> open);
+  // Runs after each render, so a side window can follow what the screens show.
+  std::function<void()> rendered;
+
  private:
   class Input;
   struct Target {
@@ -79,6 +85,7 @@ class QtFrontEnd final : public rt::View {
 
   bool filter(QObject* watched, QEvent* event);
   bool keyPress(const QKeyEvent& event);
+  bool sideWindowEvent(const rt::Screen& screen, const rt::Control* control, QEvent& event);
   void reportEdit(QLineEdit& edit, rt::TextBox& box);
   void reportSelection(QLineEdit& edit, rt::TextBox& box);
   // Runs one report to the runtime and renders what it left; nothing while rendering.
@@ -92,6 +99,8 @@ class QtFrontEnd final : public rt::View {
   // Closed windows wait for deleteLater, as the close may come from inside one of their events.
   std::vector<QPointer<QWidget>> closed_;
   bool rendering_ = false;
+  const rt::Screen* sideScreen_ = nullptr;
+  std::function<void()> openSide_;
 };
 
 }  // namespace zeko::qt

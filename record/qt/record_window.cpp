@@ -1,0 +1,621 @@
+#include "record/qt/record_window.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QBrush>
+#include <QClipboard>
+#include <QColor>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QFontMetrics>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPalette>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTableView>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <system_error>
+
+#include "record/tax_rates.h"
+#include "register/frm_zeko_func.h"
+#include "runtime/forms.h"
+#include "runtime/qt/fonts.h"
+#include "settings/module_zeko.h"
+
+namespace zeko::record::qt {
+
+namespace {
+
+QString q(std::string_view utf8) {
+  return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+}
+
+// The window's text size: a little smaller than the screens' 12 points, for a dense table.
+constexpr double kPoints = 10.5;
+
+bool IsAmountColumn(int column) {
+  const auto c = static_cast<Column>(column);
+  return c == Column::Number || c == Column::Amount || c == Column::Total;
+}
+
+QColor RowBackground(RowKind kind) {
+  switch (kind) {
+    case RowKind::Sale:
+      return {};
+    case RowKind::Clear:
+      return {255, 236, 204};  // light orange: the total went back to 0
+    case RowKind::StartEnd:
+      return {232, 232, 232};
+    case RowKind::CarryOver:
+      return {214, 234, 255};
+    case RowKind::Damaged:
+      return {255, 214, 214};
+  }
+  return {};
+}
+
+void SetRed(QLabel& label) {
+  QPalette palette = label.palette();
+  palette.setColor(QPalette::WindowText, QColor(192, 0, 0));
+  label.setPalette(palette);
+}
+
+QPushButton* MakeButton(const QString& caption, const QString& name, QWidget* parent) {
+  auto* button = new QPushButton(caption, parent);
+  button->setAccessibleName(name);
+  button->setAutoDefault(false);
+  return button;
+}
+
+}  // namespace
+
+// --- the model ---
+
+int TapeModel::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : static_cast<int>(size());
+}
+
+Line TapeModel::line(std::size_t i) const {
+  return i < day_.size() ? day_.line(i) : added_.at(i - day_.size());
+}
+
+std::vector<Line> TapeModel::lines() const {
+  std::vector<Line> all = day_.lines();
+  all.insert(all.end(), added_.begin(), added_.end());
+  return all;
+}
+
+int TapeModel::columnCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : static_cast<int>(kColumns);
+}
+
+const TapeRow& TapeModel::row(int r) const {
+  if (r != cachedRow_) {
+    cached_ = ToRow(line(static_cast<std::size_t>(r)));
+    cachedRow_ = r;
+  }
+  return cached_;
+}
+
+QVariant TapeModel::data(const QModelIndex& index, int role) const {
+  if (!index.isValid() || index.row() >= rowCount() || index.column() >= columnCount()) return {};
+  switch (role) {
+    case Qt::DisplayRole:
+    case Qt::ToolTipRole:
+      return q(row(index.row()).cells[static_cast<std::size_t>(index.column())]);
+    case Qt::TextAlignmentRole:
+      return QVariant::fromValue(Qt::AlignVCenter |
+                                 (IsAmountColumn(index.column()) ? Qt::AlignRight : Qt::AlignLeft));
+    case Qt::BackgroundRole: {
+      const QColor color = RowBackground(row(index.row()).kind);
+      return color.isValid() ? QVariant(QBrush(color)) : QVariant();
+    }
+    case Qt::ForegroundRole:
+      return row(index.row()).kind == RowKind::Damaged ? QVariant(QBrush(QColor(160, 0, 0)))
+                                                       : QVariant();
+    default:
+      return {};
+  }
+}
+
+QVariant TapeModel::headerData(int section, Qt::Orientation orientation, int role) const {
+  if (orientation != Qt::Horizontal || section < 0 || section >= static_cast<int>(kColumns)) {
+    return {};
+  }
+  if (role == Qt::DisplayRole) return q(kColumnTitles[static_cast<std::size_t>(section)]);
+  return {};
+}
+
+void TapeModel::reset(DayRead day) {
+  beginResetModel();
+  day_ = std::move(day);
+  added_.clear();
+  cachedRow_ = -1;
+  endResetModel();
+}
+
+void TapeModel::append(const Line& added) {
+  const int at = rowCount();
+  beginInsertRows({}, at, at);
+  added_.push_back(added);
+  endInsertRows();
+}
+
+// --- the window ---
+
+RecordWindow::RecordWindow(RecordWindowContext context)
+    : QWidget(nullptr, Qt::Window), context_(std::move(context)) {
+  if (!context_.openFolder) {
+    context_.openFolder = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+  }
+  zeko::qt::installFontSubstitutes();
+  setObjectName("frmUriageKiroku");
+  setWindowTitle(QStringLiteral("売上記録"));
+  setAccessibleName(QStringLiteral("売上記録"));
+  setFont(zeko::qt::toQFont({}, rt::Font{std::string(zeko::qt::kDefaultFamily), kPoints}));
+  build();
+  if (context_.writer) {
+    context_.writer->setListener([this](const Line& line) { lineAdded(line); });
+    context_.writer->setFailureListener([this](const Writer::Failure&) { showFailure(); });
+  }
+  showDay(context_.today());
+}
+
+RecordWindow::~RecordWindow() {
+  if (context_.writer) {
+    context_.writer->setListener({});
+    context_.writer->setFailureListener({});
+  }
+}
+
+void RecordWindow::build() {
+  auto* root = new QVBoxLayout(this);
+
+  // The day, and the folder the days are kept in.
+  auto* top = new QHBoxLayout;
+  auto* dayLabel = new QLabel(QStringLiteral("日付(&D)"), this);
+  days_ = new QComboBox(this);
+  days_->setAccessibleName(QStringLiteral("日付"));
+  days_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+  dayLabel->setBuddy(days_);
+  openFolder_ =
+      MakeButton(QStringLiteral("記録フォルダを開く"), QStringLiteral("記録フォルダを開く"), this);
+  status_ = new QLabel(this);
+  status_->setAccessibleName(QStringLiteral("お知らせ"));
+  top->addWidget(dayLabel);
+  top->addWidget(days_);
+  top->addWidget(status_, 1);
+  top->addWidget(openFolder_);
+  root->addLayout(top);
+
+  failure_ = new QLabel(this);
+  failure_->setAccessibleName(QStringLiteral("記録の書き込みエラー"));
+  failure_->setWordWrap(true);
+  SetRed(*failure_);
+  failure_->hide();
+  root->addWidget(failure_);
+
+  taxHint_ = new QLabel(this);
+  taxHint_->setAccessibleName(QStringLiteral("消費税率の注意"));
+  taxHint_->setWordWrap(true);
+  SetRed(*taxHint_);
+  taxHint_->hide();
+  root->addWidget(taxHint_);
+
+  carryBox_ = new QWidget(this);
+  auto* carry = new QHBoxLayout(carryBox_);
+  carry->setContentsMargins(0, 0, 0, 0);
+  carryText_ = new QLabel(carryBox_);
+  carryText_->setAccessibleName(QStringLiteral("前回の合計金額"));
+  carryButton_ = MakeButton(QStringLiteral("引き継ぐ"), QStringLiteral("引き継ぐ"), carryBox_);
+  carryReason_ = new QLabel(carryBox_);
+  carryReason_->setAccessibleName(QStringLiteral("引き継げない理由"));
+  carryReason_->setWordWrap(true);
+  SetRed(*carryReason_);
+  carry->addWidget(carryText_);
+  carry->addWidget(carryButton_);
+  carry->addWidget(carryReason_, 1);
+  carryBox_->hide();
+  root->addWidget(carryBox_);
+
+  table_ = new QTableView(this);
+  table_->setAccessibleName(QStringLiteral("売上記録の一覧"));
+  table_->setModel(&model_);
+  table_->setSelectionBehavior(QAbstractItemView::SelectRows);
+  table_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  table_->setWordWrap(false);
+  table_->setTabKeyNavigation(false);
+  table_->setCornerButtonEnabled(false);
+  table_->verticalHeader()->hide();
+  // Amounts, times and plain Japanese need no complex shaping; skipping it halves a repaint.
+  QFont cells = font();
+  cells.setStyleStrategy(QFont::PreferNoShaping);
+  table_->setFont(cells);
+  // Every row as high as one line of text: the view never measures 100,000 rows.
+  const QFontMetrics metrics(font());
+  table_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  table_->verticalHeader()->setMinimumSectionSize(metrics.height() + 4);
+  table_->verticalHeader()->setDefaultSectionSize(metrics.height() + 6);
+  QHeaderView& header = *table_->horizontalHeader();
+  header.setSectionResizeMode(QHeaderView::Interactive);
+  header.setHighlightSections(false);
+  const int pad = metrics.horizontalAdvance(QStringLiteral("MM"));
+  auto width = [&](Column c, const QString& sample) {
+    const QString title = q(kColumnTitles[static_cast<std::size_t>(c)]);
+    header.resizeSection(
+        static_cast<int>(c),
+        std::max(metrics.horizontalAdvance(sample), metrics.horizontalAdvance(title)) + pad);
+  };
+  width(Column::Time, QStringLiteral("00:00:00"));
+  width(Column::Number, QStringLiteral("000000"));
+  width(Column::Kind, QStringLiteral("クリア"));
+  width(Column::What, QStringLiteral("1,000 × 2  −10%(固定1)  税込10%  "));
+  width(Column::Amount, QStringLiteral("-99,999,999"));
+  width(Column::Total, QStringLiteral("-999,999,999"));
+  width(Column::Instance, QStringLiteral("ffffffffM"));
+  header.setStretchLastSection(true);
+  table_->setMinimumSize(header.length() / 2, metrics.height() * 8);
+  root->addWidget(table_, 1);
+
+  // Below the tape: the day's figures and the cash at the counter, side by side.
+  auto* side = new QHBoxLayout;
+  auto* figures = new QGroupBox(QStringLiteral("集計"), this);
+  figures->setAccessibleName(QStringLiteral("集計"));
+  figureGrid_ = new QGridLayout(figures);
+  side->addWidget(figures, 1);
+
+  auto* cash = new QGroupBox(QStringLiteral("お預かり/お釣り"), this);
+  cash->setAccessibleName(QStringLiteral("お預かり/お釣り"));
+  auto* cashGrid = new QGridLayout(cash);
+  cashGrid->addWidget(new QLabel(QStringLiteral("合計金額"), cash), 0, 0);
+  registerTotal_ = new QLabel(cash);
+  registerTotal_->setAccessibleName(QStringLiteral("合計金額"));
+  registerTotal_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  cashGrid->addWidget(registerTotal_, 0, 1, 1, 3);
+  auto* tenderedLabel = new QLabel(QStringLiteral("お預かり(&A)"), cash);
+  tendered_ = new QLineEdit(cash);
+  tendered_->setAccessibleName(QStringLiteral("お預かり"));
+  tendered_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  tendered_->setInputMethodHints(Qt::ImhDigitsOnly | Qt::ImhNoPredictiveText);
+  tendered_->setMaxLength(20);
+  tenderedLabel->setBuddy(tendered_);
+  cashGrid->addWidget(tenderedLabel, 1, 0);
+  cashGrid->addWidget(tendered_, 1, 1, 1, 3);
+  int column = 1;
+  for (const int yen : {1000, 5000, 10000}) {
+    const QString caption = q(WithThousands(std::to_string(yen)));
+    QPushButton* button = MakeButton(caption, caption + QStringLiteral("円をお預かり"), cash);
+    connect(button, &QPushButton::clicked, this, [this, yen] {
+      tendered_->setText(QString::number(yen));
+      showChange();
+    });
+    quick_.push_back(button);
+    cashGrid->addWidget(button, 2, column++);
+  }
+  cashGrid->addWidget(new QLabel(QStringLiteral("お釣り"), cash), 3, 0);
+  change_ = new QLabel(cash);
+  change_->setAccessibleName(QStringLiteral("お釣り"));
+  change_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  cashGrid->addWidget(change_, 3, 1, 1, 3);
+  side->addWidget(cash, 1);
+  root->addLayout(side);
+
+  auto* bottom = new QHBoxLayout;
+  copySelected_ =
+      MakeButton(QStringLiteral("選択行をコピー"), QStringLiteral("選択行をコピー"), this);
+  copyAll_ = MakeButton(QStringLiteral("すべてコピー"), QStringLiteral("すべてコピー"), this);
+  close_ = MakeButton(QStringLiteral("閉じる"), QStringLiteral("閉じる"), this);
+  bottom->addWidget(copySelected_);
+  bottom->addWidget(copyAll_);
+  bottom->addStretch(1);
+  bottom->addWidget(close_);
+  root->addLayout(bottom);
+
+  connect(days_, &QComboBox::activated, this,
+          [this](int index) { showDay(days_->itemData(index).toString().toStdString()); });
+  connect(tendered_, &QLineEdit::textChanged, this, [this] { showChange(); });
+  connect(carryButton_, &QPushButton::clicked, this, [this] { carryOver(); });
+  connect(copySelected_, &QPushButton::clicked, this, [this] { copy(false); });
+  connect(copyAll_, &QPushButton::clicked, this, [this] { copy(true); });
+  connect(openFolder_, &QPushButton::clicked, this, [this] { openRecordsFolder(); });
+  connect(close_, &QPushButton::clicked, this, [this] { close(); });
+
+  // The order an operator works in: the day, its tape, the cash, the carry-over, the copies.
+  setTabOrder(days_, table_);
+  setTabOrder(table_, tendered_);
+  setTabOrder(tendered_, quick_[0]);
+  setTabOrder(quick_[0], quick_[1]);
+  setTabOrder(quick_[1], quick_[2]);
+  setTabOrder(quick_[2], carryButton_);
+  setTabOrder(carryButton_, copySelected_);
+  setTabOrder(copySelected_, copyAll_);
+  setTabOrder(copyAll_, openFolder_);
+  setTabOrder(openFolder_, close_);
+
+  // Esc and F2 close the window from any of its controls.
+  installEventFilter(this);
+  for (QWidget* child : findChildren<QWidget*>()) child->installEventFilter(this);
+  resize(header.length() + 64, 640);
+}
+
+bool RecordWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyPress) {
+    const auto& key = static_cast<const QKeyEvent&>(*event);
+    const bool plain = key.modifiers() == Qt::NoModifier || key.modifiers() == Qt::KeypadModifier;
+    if (plain && (key.key() == Qt::Key_Escape || key.key() == Qt::Key_F2)) {
+      // An open list of days takes its own Esc.
+      if (watched != days_->view() || key.key() != Qt::Key_Escape) {
+        close();
+        return true;
+      }
+    }
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void RecordWindow::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  registerChanged();
+  showFailure();
+}
+
+void RecordWindow::showDay(const std::string& date) {
+  date_ = date;
+  const std::string today = context_.today();
+  std::vector<std::string> days = RecordedDays(context_.folder);
+  if (std::find(days.begin(), days.end(), today) == days.end()) days.push_back(today);
+  std::sort(days.begin(), days.end(), std::greater<>());
+  days_->clear();
+  for (const std::string& day : days) {
+    days_->addItem(q(day) + (day == today ? QStringLiteral(" (本日)") : QString()), q(day));
+  }
+  days_->setCurrentIndex(days_->findData(q(date)));
+
+  DayRead read = ReadDay(context_.folder / DayFileName(date));
+  switch (read.status) {
+    case platform::Status::Ok:
+    case platform::Status::NotFound:
+    case platform::Status::NoFolder:
+      status_->clear();
+      break;
+    case platform::Status::TooLarge:
+      status_->setText(QStringLiteral("記録ファイルが大きすぎるため読めません"));
+      break;
+    default:
+      status_->setText(QStringLiteral("記録ファイルを読めません"));
+      break;
+  }
+  figures_ = RunningFigures(read);
+  model_.reset(std::move(read));
+  table_->scrollToBottom();
+  showFigures();
+  showCarryOver();
+  showTaxHint();
+  showFailure();
+  showChange();
+}
+
+void RecordWindow::lineAdded(const Line& line) {
+  const std::string date = line.time.substr(0, 10);
+  if (days_->findData(q(date)) < 0) {
+    days_->insertItem(0, q(date) + QStringLiteral(" (本日)"), q(date));
+  }
+  if (date != date_) return;
+  QScrollBar* bar = table_->verticalScrollBar();
+  const bool following = bar->value() == bar->maximum();
+  model_.append(line);
+  figures_.add(line);
+  if (following) table_->scrollToBottom();
+  showFigures();
+  showCarryOver();
+  showChange();
+}
+
+std::vector<FigureLine> RecordWindow::shownFigures() const {
+  std::vector<FigureLine> shown;
+  for (const auto& [caption, value] : figureLabels_) {
+    if (caption->isHidden()) continue;
+    shown.push_back({caption->text().toStdString(), value->text().toStdString()});
+  }
+  return shown;
+}
+
+void RecordWindow::showFigures() {
+  const std::vector<FigureLine> lines = FigureLines(figures_.figures());
+  while (figureLabels_.size() < lines.size()) {
+    const int r = static_cast<int>(figureLabels_.size());
+    auto* caption = new QLabel(figureGrid_->parentWidget());
+    auto* value = new QLabel(figureGrid_->parentWidget());
+    value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    value->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    figureGrid_->addWidget(caption, r, 0);
+    figureGrid_->addWidget(value, r, 1);
+    figureLabels_.emplace_back(caption, value);
+  }
+  for (std::size_t i = 0; i < figureLabels_.size(); ++i) {
+    auto [caption, value] = figureLabels_[i];
+    const bool used = i < lines.size();
+    caption->setVisible(used);
+    value->setVisible(used);
+    if (!used) continue;
+    const QString c = q(lines[i].caption), v = q(lines[i].value);
+    if (caption->text() != c) caption->setText(c);
+    if (value->text() != v) value->setText(v);
+    value->setAccessibleName(c);
+  }
+}
+
+void RecordWindow::showFailure() {
+  if (!context_.writer || context_.writer->failure().unwritten == 0) {
+    failure_->hide();
+    return;
+  }
+  const Writer::Failure& f = context_.writer->failure();
+  failure_->setText(QStringLiteral("記録に書き込めていない行が %1 行あります: %2")
+                        .arg(f.unwritten)
+                        .arg(q(f.reason.empty() ? std::string("原因不明") : f.reason)));
+  failure_->show();
+}
+
+std::optional<std::string> RecordWindow::registerTotalText() const {
+  frmZekoFunc& reg = *context_.reg;
+  // Reading a control of a closed screen would load it: only a shown register is read.
+  if (!reg.loaded() || !reg.visible()) return std::nullopt;
+  return reg.txt合計金額.text();
+}
+
+void RecordWindow::registerChanged() {
+  const std::optional<std::string> total = registerTotalText();
+  // While the settings screen is up, the register keeps its total aside until it comes back.
+  const std::string shown = total ? *total : rt::MoneyToText(context_.reg->tmp_合計金額);
+  const QString text = q(WithThousands(shown));
+  if (registerTotal_->text() != text) registerTotal_->setText(text);
+  showChange();
+  showTaxHint();
+}
+
+void RecordWindow::showChange() {
+  const std::optional<std::string> total = registerTotalText();
+  const std::string shown = total ? *total : rt::MoneyToText(context_.reg->tmp_合計金額);
+  const ChangeDue due = ChangeFor(tendered_->text().toStdString(), shown);
+  const QString text = q(due.text);
+  if (change_->text() != text) change_->setText(text);
+  QPalette palette = change_->palette();
+  palette.setColor(QPalette::WindowText,
+                   due.state == ChangeDue::State::Short || due.state == ChangeDue::State::NotANumber
+                       ? QColor(192, 0, 0)
+                       : QApplication::palette().color(QPalette::WindowText));
+  change_->setPalette(palette);
+}
+
+void RecordWindow::showTaxHint() {
+  const int rate = context_.module->int固定割引率と消費税[4];
+  const std::string hint = TaxRateHint(rate, DateKeyOf(context_.today()));
+  taxHint_->setText(q(hint));
+  taxHint_->setVisible(!hint.empty());
+}
+
+void RecordWindow::showCarryOver() {
+  std::optional<CarryOverOffer> offer;
+  if (context_.writer && date_ == context_.today()) {
+    offer = FindCarryOver(figures_, context_.writer->instance());
+    if (offer && std::find(carried_.begin(), carried_.end(), offer->instance) != carried_.end()) {
+      offer.reset();
+    }
+  }
+  if (!offer) {
+    carryBox_->hide();
+    return;
+  }
+  carryText_->setText(q(CarryOverText(*offer)));
+  carryBox_->show();
+}
+
+void RecordWindow::carryOver() {
+  carryReason_->clear();
+  if (!context_.writer || date_ != context_.today()) return;
+  const std::optional<CarryOverOffer> offer = FindCarryOver(figures_, context_.writer->instance());
+  if (!offer) return;
+  std::optional<std::string> refusal;
+  if (context_.runtime->ended()) {
+    refusal = "プログラムは終了しています。";
+  } else if (QApplication::activeModalWidget()) {
+    refusal = "メッセージに答えてから引き継いでください。";
+  } else {
+    refusal = CarryOverRefusal(registerTotalText());
+  }
+  if (refusal) {
+    carryReason_->setText(q(*refusal));
+    return;
+  }
+  carried_.push_back(offer->instance);
+  // The line first: the record says where the total came from before the screen shows it.
+  context_.writer->carriedOver(offer->instance, offer->total);
+  context_.reg->txt合計金額.setText(offer->total);
+  if (context_.render) context_.render();
+  showCarryOver();
+  registerChanged();
+}
+
+void RecordWindow::copy(bool all) {
+  std::string text;
+  if (all) {
+    text = TabSeparated(model_.lines());
+  } else {
+    std::vector<std::size_t> rows;
+    for (const QModelIndex& index : table_->selectionModel()->selectedRows()) {
+      rows.push_back(static_cast<std::size_t>(index.row()));
+    }
+    std::sort(rows.begin(), rows.end());
+    if (rows.empty()) {
+      status_->setText(QStringLiteral("コピーする行を選んでください"));
+      return;
+    }
+    std::vector<Line> selected;
+    for (const std::size_t r : rows) selected.push_back(model_.line(r));
+    text = TabSeparated(selected);
+  }
+  QApplication::clipboard()->setText(q(text));
+  status_->setText(QStringLiteral("コピーしました"));
+}
+
+void RecordWindow::openRecordsFolder() {
+  std::error_code error;
+  if (!std::filesystem::is_directory(context_.folder, error)) {
+    status_->setText(QStringLiteral("記録フォルダはまだありません"));
+    return;
+  }
+  const QUrl url = QUrl::fromLocalFile(QString::fromStdString(context_.folder.string()));
+  if (!context_.openFolder(url)) status_->setText(QStringLiteral("記録フォルダを開けません"));
+}
+
+// --- the opener ---
+
+RecordWindowOpener::RecordWindowOpener(RecordWindowContext context)
+    : context_(std::move(context)) {}
+
+RecordWindowOpener::~RecordWindowOpener() = default;
+
+void RecordWindowOpener::open() {
+  if (!window_) {
+    window_ = std::make_unique<RecordWindow>(context_);
+    placeBesideRegister();
+  } else if (!window_->isVisible()) {
+    window_->showDay(context_.today());
+  }
+  window_->show();
+  window_->raise();
+  window_->activateWindow();
+}
+
+// To the right of the register where the screen has room, else as far right as it fits, so the
+// operator keeps both in view.
+void RecordWindowOpener::placeBesideRegister() {
+  QWidget* reg = context_.registerWindow ? context_.registerWindow() : nullptr;
+  if (!reg || !reg->screen()) return;
+  const QRect screen = reg->screen()->availableGeometry();
+  const QRect beside = reg->frameGeometry();
+  QSize size = window_->size().boundedTo(screen.size() - QSize(16, 48));
+  window_->resize(size);
+  int left = beside.right() + 8;
+  if (left + size.width() > screen.right())
+    left = std::max(screen.left(), screen.right() - size.width());
+  window_->move(left, std::max(screen.top(), beside.top()));
+}
+
+void RecordWindowOpener::registerChanged() {
+  if (window_ && window_->isVisible()) window_->registerChanged();
+}
+
+}  // namespace zeko::record::qt

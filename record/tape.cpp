@@ -1,0 +1,453 @@
+#include "record/tape.h"
+
+#include <algorithm>
+#include <charconv>
+
+#include "record/tax_rates.h"
+#include "runtime/error.h"
+
+namespace zeko::record {
+
+namespace {
+
+// A Money text of the record, or nullopt for one that is no number or does not fit.
+std::optional<rt::Money> MoneyOf(std::string_view text) {
+  try {
+    return rt::TextToMoney(text);
+  } catch (const rt::Error&) {
+    return std::nullopt;
+  }
+}
+
+std::string GroupDigits(std::string_view digits) {
+  std::string out;
+  out.reserve(digits.size() + digits.size() / 3);
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    if (i != 0 && (digits.size() - i) % 3 == 0) out += ',';
+    out += digits[i];
+  }
+  return out;
+}
+
+std::string YenText(std::int64_t yen) {
+  return WithThousands(std::to_string(yen));
+}
+
+std::string SumText(const Sum& sum) {
+  return sum.overflow ? std::string("桁あふれ") : WithThousands(rt::MoneyToText(sum.value));
+}
+
+// A cell of tab-separated text stays one cell on one row.
+void AppendCell(std::string& out, std::string_view cell) {
+  for (const char c : cell) out += (c == '\t' || c == '\r' || c == '\n') ? ' ' : c;
+}
+
+void AppendRow(std::string& out, const std::array<std::string, kColumns>& cells) {
+  for (std::size_t c = 0; c < kColumns; ++c) {
+    if (c != 0) out += '\t';
+    AppendCell(out, cells[c]);
+  }
+  out += "\r\n";
+}
+
+void AppendHeader(std::string& out) {
+  std::array<std::string, kColumns> titles;
+  for (std::size_t c = 0; c < kColumns; ++c) titles[c] = kColumnTitles[c];
+  AppendRow(out, titles);
+}
+
+bool RateLess(const std::string& a, const std::string& b) {
+  const auto ma = MoneyOf(a), mb = MoneyOf(b);
+  if (ma && mb && ma->raw != mb->raw) return ma->raw < mb->raw;
+  if (ma.has_value() != mb.has_value()) return ma.has_value();
+  return a < b;
+}
+
+}  // namespace
+
+std::string WithThousands(std::string_view amount) {
+  if (!rt::IsNumericText(amount)) return std::string(amount);
+  std::string out;
+  if (amount.front() == '-') {
+    out += '-';
+    amount.remove_prefix(1);
+  }
+  const std::size_t point = amount.find('.');
+  std::string_view whole = amount.substr(0, point);
+  // A field typed over its "0" keeps that zero ("01200"); as an amount it reads 1,200.
+  while (whole.size() > 1 && whole.front() == '0') whole.remove_prefix(1);
+  out += GroupDigits(whole);
+  if (point != std::string_view::npos) out += amount.substr(point);
+  return out;
+}
+
+std::string TimeOfDay(std::string_view time) {
+  // "YYYY-MM-DDThh:mm:ss..." : the clock time is characters 11 to 18.
+  if (time.size() >= 19 && time[10] == 'T' && time[13] == ':' && time[16] == ':') {
+    return std::string(time.substr(11, 8));
+  }
+  return std::string(time);
+}
+
+std::string SaleWords(const Line& line) {
+  std::string words = WithThousands(line.keyed);
+  if (!line.quantity.empty() && line.quantity != "1") {
+    words += " × " + WithThousands(line.quantity);
+  }
+  // A typed "0" applies no discount worth naming; the register cuts the fraction with it.
+  const bool discount = line.discountSource != DiscountSource::None && !line.discountRate.empty() &&
+                        !(line.discountSource == DiscountSource::Typed && line.discountRate == "0");
+  if (discount) {
+    words += "  −" + line.discountRate + "%";
+    words += line.discountSource == DiscountSource::Preset
+                 ? "(固定" + std::to_string(line.preset) + ")"
+                 : std::string("(任意)");
+  }
+  if (!line.taxRate.empty()) words += "  税込" + line.taxRate + "%";
+  return words;
+}
+
+TapeRow ToRow(const Line& line) {
+  TapeRow row;
+  auto set = [&row](Column c, std::string text) {
+    row.cells[static_cast<std::size_t>(c)] = std::move(text);
+  };
+  set(Column::Time, TimeOfDay(line.time));
+  set(Column::Number, line.number > 0 ? std::to_string(line.number) : std::string());
+  set(Column::Kind, std::string(KindText(line.kind)));
+  set(Column::Instance, line.instance);
+  switch (line.kind) {
+    case Kind::Sale:
+      row.kind = RowKind::Sale;
+      set(Column::What, SaleWords(line));
+      set(Column::Amount, WithThousands(line.amount));
+      set(Column::Total, WithThousands(line.total));
+      break;
+    case Kind::Clear:
+      row.kind = RowKind::Clear;
+      set(Column::What, "合計金額 " + WithThousands(line.amount) + " をクリア");
+      set(Column::Total, WithThousands(line.total));
+      break;
+    case Kind::Start:
+      row.kind = RowKind::StartEnd;
+      set(Column::What, "起動");
+      set(Column::Total, WithThousands(line.total));
+      break;
+    case Kind::End:
+      row.kind = RowKind::StartEnd;
+      set(Column::What, "正常終了");
+      set(Column::Total, WithThousands(line.total));
+      break;
+    case Kind::CarryOver:
+      row.kind = RowKind::CarryOver;
+      set(Column::What, "起動 " + line.fromInstance + " の合計金額を引き継ぎ");
+      set(Column::Amount, WithThousands(line.amount));
+      set(Column::Total, WithThousands(line.total));
+      break;
+    case Kind::Torn:
+      row.kind = RowKind::Damaged;
+      set(Column::What, "前の行は書き込みの途中で途切れています");
+      break;
+    case Kind::Damaged:
+      row.kind = RowKind::Damaged;
+      set(Column::Kind, "破損");
+      set(Column::What, "読めない行: " + line.raw);
+      break;
+  }
+  return row;
+}
+
+std::string TabSeparated(std::span<const Line> lines, std::span<const std::size_t> rows) {
+  std::string out;
+  AppendHeader(out);
+  for (const std::size_t r : rows) {
+    if (r < lines.size()) AppendRow(out, ToRow(lines[r]).cells);
+  }
+  return out;
+}
+
+std::string TabSeparated(std::span<const Line> lines) {
+  std::string out;
+  AppendHeader(out);
+  for (const Line& line : lines) AppendRow(out, ToRow(line).cells);
+  return out;
+}
+
+// --- the day's figures, line by line ---
+
+RunningFigures::RunningFigures(std::span<const Line> lines) {
+  for (const Line& line : lines) add(line);
+}
+
+InstanceFigures& RunningFigures::instance(const std::string& id) {
+  auto& list = figures_.instances;
+  if (lastInstance_ < list.size() && list[lastInstance_].instance == id) return list[lastInstance_];
+  const auto it = std::find_if(list.begin(), list.end(),
+                               [&](const InstanceFigures& f) { return f.instance == id; });
+  if (it == list.end()) {
+    list.push_back(InstanceFigures{id, "", false, false});
+    lastInstance_ = list.size() - 1;
+  } else {
+    lastInstance_ = static_cast<std::size_t>(it - list.begin());
+  }
+  return list[lastInstance_];
+}
+
+const DayFigures& RunningFigures::figures() const {
+  if (taxDue_) {
+    for (RateFigures& r : figures_.byRate) {
+      const auto rate = MoneyOf(r.rate);
+      r.tax = r.amounts.overflow || !rate ? rt::Money{} : TaxIncluded(r.amounts.value, *rate);
+    }
+    taxDue_ = false;
+  }
+  return figures_;
+}
+
+void RunningFigures::add(const Line& line) {
+  const std::size_t at = count_++;
+  if (line.kind == Kind::Damaged) {
+    ++figures_.damaged;
+    return;
+  }
+  // A 破損 marker only says the line before it was cut short; it is no step of its writer.
+  if (line.kind == Kind::Torn) return;
+  if (line.kind == Kind::Sale) {
+    ++figures_.sales;
+    if (const auto amount = MoneyOf(line.amount)) {
+      figures_.salesSum.add(*amount);
+      if (line.taxRate.empty()) {
+        figures_.withoutTax.add(*amount);
+      } else {
+        auto& rates = figures_.byRate;
+        auto it = std::find_if(rates.begin(), rates.end(),
+                               [&](const RateFigures& r) { return r.rate == line.taxRate; });
+        if (it == rates.end()) {
+          it = rates.insert(std::upper_bound(rates.begin(), rates.end(), line.taxRate,
+                                             [](const std::string& rate, const RateFigures& r) {
+                                               return RateLess(rate, r.rate);
+                                             }),
+                            RateFigures{line.taxRate, {}, {}});
+        }
+        it->amounts.add(*amount);
+        taxDue_ = true;
+      }
+    }
+  }
+  if (line.kind == Kind::CarryOver) instance(line.fromInstance).carriedOver = true;
+  InstanceFigures& self = instance(line.instance);
+  self.lastTotal = line.total;
+  self.endedNormally = line.kind == Kind::End;
+
+  place(line.instance, line.kind, at);
+}
+
+void RunningFigures::place(std::string_view id, Kind kind, std::size_t at) {
+  auto it = places_.begin() + static_cast<std::ptrdiff_t>(std::min(lastPlace_, places_.size()));
+  if (it == places_.end() || it->instance != id) {
+    it = std::find_if(places_.begin(), places_.end(),
+                      [&](const Places& p) { return p.instance == id; });
+  }
+  if (it == places_.end()) {
+    places_.push_back(Places{std::string(id), 0, 0, false});
+    it = places_.end() - 1;
+  }
+  lastPlace_ = static_cast<std::size_t>(it - places_.begin());
+  it->last = at;
+  if (kind == Kind::Start) {
+    it->start = at;
+    it->started = true;
+  }
+}
+
+namespace {
+
+// The instance and kind of a line as written (fields 3 and 4), read without parsing the rest;
+// a line the writer did not write plainly goes through the full parser.
+struct Head {
+  std::string instance;
+  std::optional<Kind> kind;
+};
+
+std::optional<Kind> KindOf(std::string_view text) {
+  for (const Kind k :
+       {Kind::Sale, Kind::Clear, Kind::Start, Kind::End, Kind::CarryOver, Kind::Torn}) {
+    if (KindText(k) == text) return k;
+  }
+  return std::nullopt;
+}
+
+Head HeadOf(std::string_view text) {
+  std::array<std::string_view, 4> f;
+  std::size_t from = 0;
+  for (std::size_t n = 0; n < 4; ++n) {
+    const std::size_t comma = text.find(',', from);
+    if (comma == std::string_view::npos) return {};
+    f[n] = text.substr(from, comma - from);
+    from = comma + 1;
+  }
+  for (const std::string_view field : f) {
+    if (field.find('"') != std::string_view::npos) {
+      const std::optional<Line> line = ParseLine(text);
+      if (!line) return {};
+      return {line->instance, line->kind};
+    }
+  }
+  return {std::string(f[2]), KindOf(f[3])};
+}
+
+}  // namespace
+
+RunningFigures::RunningFigures(const DayRead& day) : figures_(Figures(day)), count_(day.size()) {
+  std::optional<Head> next;
+  for (std::size_t i = 0; i < day.size(); ++i) {
+    const Head head = next ? std::move(*next) : HeadOf(day.text(i));
+    next.reset();
+    if (!head.kind || *head.kind == Kind::Torn) continue;
+    if (i + 1 < day.size()) {
+      next = HeadOf(day.text(i + 1));
+      if (next->kind == Kind::Torn) continue;  // this line was cut short
+    } else if (!day.lastLineEnded()) {
+      continue;
+    }
+    place(head.instance, *head.kind, i);
+  }
+}
+
+std::optional<std::size_t> RunningFigures::startOf(std::string_view id) const {
+  for (const Places& p : places_) {
+    if (p.instance == id && p.started) return p.start;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::size_t> RunningFigures::lastLineOf(std::string_view id) const {
+  for (const Places& p : places_) {
+    if (p.instance == id) return p.last;
+  }
+  return std::nullopt;
+}
+
+std::vector<FigureLine> FigureLines(const DayFigures& f) {
+  std::vector<FigureLine> out;
+  out.push_back({"売上件数", WithThousands(std::to_string(f.sales)) + " 件"});
+  out.push_back({"売上合計", SumText(f.salesSum)});
+  for (const RateFigures& r : f.byRate) {
+    const std::string tax =
+        r.amounts.overflow ? std::string("桁あふれ") : WithThousands(rt::MoneyToText(r.tax));
+    out.push_back({"税込 " + r.rate + "% 対象", SumText(r.amounts) + "（うち消費税 " + tax + "）"});
+  }
+  out.push_back({"税込なし", SumText(f.withoutTax)});
+  if (f.damaged > 0) out.push_back({"読めない行", std::to_string(f.damaged) + " 行"});
+  return out;
+}
+
+// --- carry-over ---
+
+std::optional<CarryOverOffer> FindCarryOver(const RunningFigures& day, std::string_view self) {
+  const auto ownStart = day.startOf(self);
+  if (!ownStart) return std::nullopt;
+  // The run before this one: the instance whose last line came last before this one started.
+  const InstanceFigures* previous = nullptr;
+  std::size_t previousLast = 0;
+  for (const InstanceFigures& f : day.figures().instances) {
+    if (f.instance == self || f.instance.empty()) continue;
+    const auto last = day.lastLineOf(f.instance);
+    if (!last || *last > *ownStart) continue;  // still writing beside this one
+    if (!previous || *last > previousLast) {
+      previous = &f;
+      previousLast = *last;
+    }
+  }
+  if (!previous || previous->endedNormally || previous->carriedOver) return std::nullopt;
+  if (previous->lastTotal == "0" || !MoneyOf(previous->lastTotal)) return std::nullopt;
+  return CarryOverOffer{previous->instance, previous->lastTotal};
+}
+
+std::string CarryOverText(const CarryOverOffer& offer) {
+  return "前回は正常に終了していません。最後の合計金額: " + WithThousands(offer.total);
+}
+
+std::optional<std::string> CarryOverRefusal(const std::optional<std::string>& registerTotal) {
+  if (!registerTotal) return "レジ画面（ゼコ機能）が表示されていないため、引き継げません。";
+  if (*registerTotal != "0") {
+    return "合計金額が 0 ではないため、引き継げません（いまの合計金額: " +
+           WithThousands(*registerTotal) + "）。";
+  }
+  return std::nullopt;
+}
+
+// --- change due ---
+
+ChangeDue ChangeFor(std::string_view tendered, std::string_view total) {
+  ChangeDue due;
+  std::string digits;
+  for (const char c : tendered) {
+    if (c == ',' || c == ' ') continue;
+    digits += c;
+  }
+  if (digits.empty()) return due;
+  // Fifteen digits hold any amount of cash and keep the arithmetic far from overflow.
+  const bool whole = digits.size() <= 15 && std::all_of(digits.begin(), digits.end(), [](char c) {
+                       return c >= '0' && c <= '9';
+                     });
+  if (!whole) {
+    due.state = ChangeDue::State::NotANumber;
+    due.text = "お預かり金額は円単位の数字で入力してください";
+    return due;
+  }
+  const auto sum = MoneyOf(total);
+  if (!sum) {
+    due.state = ChangeDue::State::NotANumber;
+    due.text = "合計金額が数字ではありません";
+    return due;
+  }
+  std::int64_t paid = 0;
+  std::from_chars(digits.data(), digits.data() + digits.size(), paid);
+  const std::int64_t owed = sum->raw / rt::Money::kScale;  // cut toward zero
+  const std::int64_t diff = paid - owed;
+  if (diff == 0) {
+    due.state = ChangeDue::State::Exact;
+    due.text = "お釣りなし（ちょうど）";
+  } else if (diff > 0) {
+    due.state = ChangeDue::State::Change;
+    due.yen = diff;
+    due.text = "お釣り " + YenText(diff) + " 円";
+  } else {
+    due.state = ChangeDue::State::Short;
+    due.yen = -diff;
+    due.text = "不足 " + YenText(-diff) + " 円";
+  }
+  return due;
+}
+
+// --- tax rate ---
+
+std::int32_t DateKeyOf(std::string_view date) {
+  if (date.size() != 10 || date[4] != '-' || date[7] != '-') return 0;
+  int y = 0, m = 0, d = 0;
+  auto num = [&](std::size_t from, std::size_t n, int& out) {
+    const char* b = date.data() + from;
+    const auto r = std::from_chars(b, b + n, out);
+    return r.ec == std::errc() && r.ptr == b + n;
+  };
+  if (!num(0, 4, y) || !num(5, 2, m) || !num(8, 2, d)) return 0;
+  if (m < 1 || m > 12 || d < 1 || d > 31) return 0;
+  return DateKey(y, m, d);
+}
+
+std::string TaxRateHint(int percent, std::int32_t date) {
+  if (IsCurrentRate(percent, date)) return {};
+  std::string current;
+  for (const TaxRate& rate : kTaxRates) {
+    if (rate.since > date || (rate.until != 0 && date >= rate.until)) continue;
+    if (!current.empty()) current += "・";
+    current += rate.name;
+  }
+  std::string hint =
+      "設定の消費税率 " + std::to_string(percent) + "% は、いまの消費税率ではありません";
+  if (!current.empty()) hint += "（" + current + "）";
+  return hint + "。";
+}
+
+}  // namespace zeko::record

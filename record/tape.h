@@ -1,0 +1,122 @@
+// The day's tape as the record's window shows it: rows an operator reads at a glance, the day's
+// figures kept up to date line by line, the change due at the counter, and whether a total lost
+// in a crash can be carried over. Pure text in, text out: the window only draws what this gives.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "record/record.h"
+
+namespace zeko::record {
+
+// "1234567.5" -> "1,234,567.5", "-1000" -> "-1,000"; a text that is no number stays as it is.
+// Only for this window: the two screens show their own texts unchanged.
+std::string WithThousands(std::string_view amount);
+
+// "2026-12-22T19:20:05+09:00" -> "19:20:05"; any other text as it is.
+std::string TimeOfDay(std::string_view time);
+
+// How a row is set apart from the sales around it.
+enum class RowKind { Sale, Clear, StartEnd, CarryOver, Damaged };
+
+enum class Column { Time, Number, Kind, What, Amount, Total, Instance };
+inline constexpr std::size_t kColumns = 7;
+inline constexpr std::array<std::string_view, kColumns> kColumnTitles{
+    "時刻", "番号", "種別", "内容", "金額", "合計金額", "起動"};
+
+struct TapeRow {
+  RowKind kind = RowKind::Damaged;
+  std::array<std::string, kColumns> cells;
+  const std::string& cell(Column c) const { return cells[static_cast<std::size_t>(c)]; }
+  friend bool operator==(const TapeRow&, const TapeRow&) = default;
+};
+
+// What was keyed and applied, in the order the register applies it:
+// "1,000 × 2  −10%(固定1)  税込5%".
+std::string SaleWords(const Line& line);
+TapeRow ToRow(const Line& line);
+
+// Tab-separated text with a header row and CR LF line ends, for a spreadsheet. Tabs and line
+// breaks inside a cell become spaces, so every row stays one row.
+std::string TabSeparated(std::span<const Line> lines, std::span<const std::size_t> rows);
+std::string TabSeparated(std::span<const Line> lines);
+
+// The figures of Figures(), kept up to date one line at a time, so that a window open on a long
+// day follows each new line without reading the day again.
+class RunningFigures {
+ public:
+  RunningFigures() = default;
+  explicit RunningFigures(std::span<const Line> lines);
+  // The same for a day as read, without building its lines.
+  explicit RunningFigures(const DayRead& day);
+  void add(const Line& line);
+  const DayFigures& figures() const;
+  // The position in the lines so far of each instance's 開始 line (the last one if several).
+  std::optional<std::size_t> startOf(std::string_view instance) const;
+  std::optional<std::size_t> lastLineOf(std::string_view instance) const;
+
+ private:
+  InstanceFigures& instance(const std::string& id);
+  void place(std::string_view instance, Kind kind, std::size_t at);
+  // The tax of each rate is worked out when the figures are asked for, not at every line.
+  mutable DayFigures figures_;
+  mutable bool taxDue_ = false;
+  std::size_t lastInstance_ = 0;  // lines come in runs of one instance
+  struct Places {
+    std::string instance;
+    std::size_t start = 0, last = 0;
+    bool started = false;
+  };
+  std::vector<Places> places_;
+  std::size_t lastPlace_ = 0;
+  std::size_t count_ = 0;
+};
+
+// The figures as the window lists them: a caption and a value, amounts with separators.
+struct FigureLine {
+  std::string caption, value;
+  friend bool operator==(const FigureLine&, const FigureLine&) = default;
+};
+std::vector<FigureLine> FigureLines(const DayFigures& figures);
+
+// A total that the previous run left behind without ending normally: the instance whose last
+// line came last before this program's own start line. One that wrote after that line is still
+// running beside this one, not lost; an older run's loss is not the previous run's.
+struct CarryOverOffer {
+  std::string instance;
+  std::string total;
+  friend bool operator==(const CarryOverOffer&, const CarryOverOffer&) = default;
+};
+std::optional<CarryOverOffer> FindCarryOver(const RunningFigures& day, std::string_view self);
+// "前回は正常に終了していません。最後の合計金額: 12,345"
+std::string CarryOverText(const CarryOverOffer& offer);
+
+// Why 引き継ぐ cannot put the total in now; nullopt when it can. registerTotal is the register's
+// 合計金額 text, nullopt while the register screen is not shown.
+std::optional<std::string> CarryOverRefusal(const std::optional<std::string>& registerTotal);
+
+// The change at the counter, in whole yen: the amount due is the register's total cut at the
+// decimal point (no coin pays a fraction of a yen).
+struct ChangeDue {
+  enum class State { Empty, NotANumber, Short, Exact, Change };
+  State state = State::Empty;
+  std::int64_t yen = 0;  // the change, or the amount still short
+  std::string text;      // "お釣り 1,500 円", "不足 200 円", ...
+  friend bool operator==(const ChangeDue&, const ChangeDue&) = default;
+};
+// tendered: what the operator typed (digits, thousands separators allowed); total: 合計金額.
+ChangeDue ChangeFor(std::string_view tendered, std::string_view total);
+
+// The hint when the settings' tax rate is not a rate in force on that date; "" when it is.
+std::string TaxRateHint(int percent, std::int32_t date);
+// "2026-12-22" -> DateKey; 0 for any other text.
+std::int32_t DateKeyOf(std::string_view date);
+
+}  // namespace zeko::record

@@ -1,0 +1,510 @@
+// The 売上記録 window on real widgets (offscreen), beside the real register: opening it, the tape,
+// the figures, the change due, the carry-over, other days, copies, failures and the keyboard.
+#include "record/qt/record_window.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <QAbstractItemModel>
+#include <QAccessible>
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTableView>
+#include <QUrl>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/program.h"
+#include "qt/desk.h"
+#include "record/record.h"
+#include "record/tape.h"
+#include "runtime/qt/front_end.h"
+#include "runtime/qt/qt_services.h"
+#include "support/session.h"
+
+namespace zeko::record::qt {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+namespace desk = zeko::qt::desk;
+namespace fs = std::filesystem;
+
+constexpr std::string_view kToday = "2026-12-22";
+
+LocalTime Morning(int minute) {
+  return LocalTime{2026, 12, 22, 10, minute, 0, 540};
+}
+
+Line Made(Kind kind, int minute, std::int64_t n, std::string instance, std::string total) {
+  Line l;
+  l.kind = kind;
+  l.time = TimeText(Morning(minute));
+  l.number = n;
+  l.instance = std::move(instance);
+  l.total = std::move(total);
+  return l;
+}
+
+Line SaleLine(int minute, std::int64_t n, std::string instance, std::string amount,
+              std::string total, std::string tax = "") {
+  Line l = Made(Kind::Sale, minute, n, std::move(instance), std::move(total));
+  l.keyed = amount;
+  l.amount = std::move(amount);
+  l.taxRate = std::move(tax);
+  return l;
+}
+
+std::string FileOf(const std::vector<Line>& lines) {
+  std::string bytes = std::string(kByteOrderMark) + std::string(HeaderRow());
+  for (const Line& line : lines) bytes += FormatLine(line);
+  return bytes;
+}
+
+// The program as main() wires it, with the record's window, in a temporary folder.
+class RecordDesk {
+ public:
+  explicit RecordDesk(std::vector<Line> today = {}, std::string_view prefFile = test::kDefaultFile,
+                      bool start = true) {
+    fs::create_directories(records());
+    if (!today.empty()) write(kToday, today);
+    std::ofstream(folder.path() / "ZekoPref.txt", std::ios::binary) << prefFile;
+    writer = std::make_shared<Writer>(
+        records(), [this] { return Morning(minute); }, "self0001");
+    rt::Services services = desk::servicesFor(folder.path(), boxes, keys);
+    services.saleLog = writer;
+    program = std::make_unique<Program>(std::move(services));
+    frontEnd = std::make_unique<zeko::qt::QtFrontEnd>(program->runtime);
+    frontEnd->ended = [] {};
+    keys->attach(*frontEnd);
+    RecordWindowContext context;
+    context.runtime = &program->runtime;
+    context.reg = &program->frmZekoFunc;
+    context.module = &program->module;
+    context.writer = writer.get();
+    context.folder = records();
+    context.today = [] { return std::string(kToday); };
+    context.render = [this] { frontEnd->render(); };
+    context.openFolder = [this](const QUrl& url) {
+      opened.push_back(url);
+      return true;
+    };
+    opener = std::make_unique<RecordWindowOpener>(std::move(context));
+    frontEnd->setSideWindow(program->frmZekoFunc, [this] { opener->open(); });
+    frontEnd->rendered = [this] { opener->registerChanged(); };
+    if (start) program->start();
+  }
+  ~RecordDesk() {
+    opener.reset();
+    frontEnd.reset();
+  }
+
+  fs::path records() const { return folder.path() / "records"; }
+  void write(std::string_view date, const std::vector<Line>& lines) {
+    std::ofstream(records() / DayFileName(date), std::ios::binary) << FileOf(lines);
+  }
+  std::vector<Line> fileLines() const { return ReadDay(records() / DayFileName(kToday)).lines(); }
+
+  QWidget& regWindow() { return *frontEnd->window(program->frmZekoFunc); }
+  QWidget& regFocus() {
+    QWidget& top = regWindow();
+    return top.focusWidget() ? *top.focusWidget() : top;
+  }
+  // F2 on the register screen.
+  RecordWindow& openWithF2() {
+    desk::key(regFocus(), Qt::Key_F2, Qt::NoModifier);
+    return shown();
+  }
+  RecordWindow& shown() {
+    RecordWindow* w = opener->window();
+    if (!w || !w->isVisible()) throw std::runtime_error("the record window is not shown");
+    return *w;
+  }
+  // A sale keyed on the register as the operator does it.
+  void sell(const QString& amount) {
+    desk::keyClicks(regFocus(), amount);
+    desk::click(*frontEnd->widget(program->frmZekoFunc.btnUpdate));
+  }
+  QString registerTotal() {
+    return qobject_cast<QLineEdit*>(frontEnd->widget(program->frmZekoFunc.txt合計金額))->text();
+  }
+
+  int minute = 30;
+  test::TempFolder folder;
+  std::shared_ptr<test::ScriptedBoxes> boxes = std::make_shared<test::ScriptedBoxes>();
+  std::shared_ptr<zeko::qt::QtKeySender> keys = std::make_shared<zeko::qt::QtKeySender>();
+  std::shared_ptr<Writer> writer;
+  std::unique_ptr<Program> program;
+  std::unique_ptr<zeko::qt::QtFrontEnd> frontEnd;
+  std::unique_ptr<RecordWindowOpener> opener;
+  std::vector<QUrl> opened;
+};
+
+std::vector<std::string> Column(RecordWindow& w, record::Column c) {
+  std::vector<std::string> cells;
+  QAbstractItemModel& m = w.model();
+  for (int r = 0; r < m.rowCount(); ++r) {
+    cells.push_back(m.index(r, static_cast<int>(c)).data().toString().toStdString());
+  }
+  return cells;
+}
+
+// A morning of an instance that was killed with 12,345 on its screen.
+std::vector<Line> CrashedMorning(std::string total = "12345", bool ended = false) {
+  std::vector<Line> lines = {Made(Kind::Start, 0, 1, "lost0001", "0"),
+                             SaleLine(1, 2, "lost0001", "345", "345", "10"),
+                             SaleLine(2, 3, "lost0001", total, total)};
+  if (ended) lines.push_back(Made(Kind::End, 3, 4, "lost0001", total));
+  return lines;
+}
+
+// --- opening and closing ---
+
+TEST(RecordWindow, F2OnTheRegisterOpensItAndF2OrEscInItClosesIt) {
+  RecordDesk d;
+  EXPECT_EQ(d.opener->window(), nullptr);  // nothing is built before it is asked for
+  RecordWindow& w = d.openWithF2();
+  EXPECT_EQ(w.windowTitle(), "売上記録");
+  EXPECT_TRUE(d.regWindow().isVisible());  // it stands beside the register
+  desk::key(w.tendered(), Qt::Key_F2, Qt::NoModifier);
+  EXPECT_FALSE(w.isVisible());
+  EXPECT_EQ(&d.openWithF2(), &w);  // the same window again
+  desk::key(w.table(), Qt::Key_Escape, Qt::NoModifier);
+  EXPECT_FALSE(w.isVisible());
+  // F2 and Esc never reached the register's runtime: nothing changed there.
+  EXPECT_EQ(d.registerTotal(), "0");
+  EXPECT_THAT(d.boxes->log, IsEmpty());
+}
+
+QMenu* BackgroundMenu(QWidget& window) {
+  return window.findChild<QMenu*>("zekoBackgroundMenu");
+}
+
+TEST(RecordWindow, TheRegistersBackgroundMenuOpensIt) {
+  RecordDesk d;
+  QWidget& top = d.regWindow();
+  // Right-click on a button: no menu, the button is no background.
+  QWidget& button = *d.frontEnd->widget(d.program->frmZekoFunc.btnUpdate);
+  QContextMenuEvent onButton(QContextMenuEvent::Mouse, button.rect().center(),
+                             button.mapToGlobal(button.rect().center()));
+  QCoreApplication::sendEvent(&button, &onButton);
+  EXPECT_EQ(BackgroundMenu(top), nullptr);
+
+  // A frame is background, as is the window itself.
+  QWidget& frame = *d.frontEnd->widget(d.program->frmZekoFunc.Frame2);
+  QContextMenuEvent onFrame(QContextMenuEvent::Mouse, QPoint(5, 5),
+                            frame.mapToGlobal(QPoint(5, 5)));
+  QCoreApplication::sendEvent(&frame, &onFrame);
+  QMenu* menu = BackgroundMenu(top);
+  ASSERT_NE(menu, nullptr);
+  ASSERT_EQ(menu->actions().size(), 1);
+  EXPECT_EQ(menu->actions()[0]->text(), "売上記録を開く\tF2");
+  menu->actions()[0]->trigger();
+  RecordWindow& w = d.shown();
+  EXPECT_EQ(w.windowTitle(), "売上記録");
+  menu->close();
+}
+
+// --- the tape and the figures ---
+
+TEST(RecordWindow, ShowsTodaysTapeAndFigures) {
+  std::vector<Line> lines = CrashedMorning("1000", true);
+  lines.push_back(SaleLine(4, 5, "lost0001", "108", "1108", "8"));
+  RecordDesk d(lines);
+  RecordWindow& w = d.openWithF2();
+  EXPECT_EQ(w.shownDate(), kToday);
+  EXPECT_THAT(Column(w, record::Column::Kind),
+              ElementsAre("開始", "売上", "売上", "終了", "売上", "開始"));
+  EXPECT_THAT(Column(w, record::Column::Total),
+              ElementsAre("0", "345", "1,000", "1,000", "1,108", "0"));
+  EXPECT_THAT(Column(w, record::Column::Instance),
+              ElementsAre("lost0001", "lost0001", "lost0001", "lost0001", "lost0001", "self0001"));
+  EXPECT_THAT(w.shownFigures(),
+              ElementsAre(FigureLine{"売上件数", "3 件"}, FigureLine{"売上合計", "1,453"},
+                          FigureLine{"税込 8% 対象", "108（うち消費税 8）"},
+                          FigureLine{"税込 10% 対象", "345（うち消費税 31）"},
+                          FigureLine{"税込なし", "1,000"}));
+  // Rows are one line high each, whatever their text.
+  EXPECT_EQ(w.table().verticalHeader()->sectionResizeMode(0), QHeaderView::Fixed);
+}
+
+TEST(RecordWindow, FollowsEachNewLineAtOnce) {
+  RecordDesk d;
+  RecordWindow& w = d.openWithF2();
+  const int before = w.model().rowCount();
+  rt::SaleRecordEntry sale;
+  sale.keyed = "1000";
+  sale.quantity = "2";
+  sale.discountRate = "10";
+  sale.preset = 1;
+  sale.taxRate = "10";
+  sale.amount = "1980";
+  sale.total = "1980";
+  d.writer->registered(sale);
+  ASSERT_EQ(w.model().rowCount(), before + 1);
+  EXPECT_EQ(Column(w, record::Column::What).back(), "1,000 × 2  −10%(固定1)  税込10%");
+  EXPECT_THAT(w.shownFigures(),
+              ElementsAre(FigureLine{"売上件数", "1 件"}, FigureLine{"売上合計", "1,980"},
+                          FigureLine{"税込 10% 対象", "1,980（うち消費税 180）"},
+                          FigureLine{"税込なし", "0"}));
+}
+
+TEST(RecordWindow, ASaleOnTheRegisterAppearsWhileItIsOpen) {
+  RecordDesk d;
+  RecordWindow& w = d.openWithF2();
+  d.sell("1200");
+  d.boxes->answers.push_back(rt::Answer::Yes);
+  desk::click(*d.frontEnd->widget(d.program->frmZekoFunc.btnCLear2));
+  EXPECT_THAT(Column(w, record::Column::Kind), ElementsAre("開始", "売上", "クリア"));
+  EXPECT_THAT(Column(w, record::Column::What),
+              ElementsAre("起動", "1,200", "合計金額 1,200 をクリア"));
+  EXPECT_EQ(w.shownFigures()[1], (FigureLine{"売上合計", "1,200"}));
+}
+
+TEST(RecordWindow, ShowsOtherDaysFromTheList) {
+  RecordDesk d({SaleLine(1, 1, "x", "100", "100")});
+  d.write("2026-12-20", {SaleLine(1, 1, "y", "700", "700"), SaleLine(2, 2, "y", "800", "1500")});
+  d.write("2026-12-21", {});
+  RecordWindow& w = d.openWithF2();
+  QComboBox& days = w.days();
+  std::vector<std::string> listed;
+  for (int i = 0; i < days.count(); ++i) listed.push_back(days.itemText(i).toStdString());
+  EXPECT_THAT(listed, ElementsAre("2026-12-22 (本日)", "2026-12-21", "2026-12-20"));
+  days.setCurrentIndex(2);
+  emit days.activated(2);
+  EXPECT_EQ(w.shownDate(), "2026-12-20");
+  EXPECT_THAT(Column(w, record::Column::Amount), ElementsAre("700", "800"));
+  EXPECT_EQ(w.shownFigures()[1], (FigureLine{"売上合計", "1,500"}));
+}
+
+TEST(RecordWindow, CopiesSelectedRowsOrAllAsTabSeparatedText) {
+  RecordDesk d({SaleLine(1, 1, "x", "100", "100"), SaleLine(2, 2, "x", "2500", "2600")});
+  RecordWindow& w = d.openWithF2();
+  w.table().selectRow(1);
+  desk::click(w.copySelectedButton());
+  EXPECT_EQ(QApplication::clipboard()->text(),
+            "時刻\t番号\t種別\t内容\t金額\t合計金額\t起動\r\n"
+            "10:02:00\t2\t売上\t2,500\t2,500\t2,600\tx\r\n");
+  desk::click(w.copyAllButton());
+  EXPECT_EQ(QApplication::clipboard()->text().toStdString(), TabSeparated(w.model().lines()));
+}
+
+TEST(RecordWindow, OpensTheRecordsFolder) {
+  RecordDesk d;
+  RecordWindow& w = d.openWithF2();
+  desk::click(w.openFolderButton());
+  EXPECT_THAT(d.opened,
+              ElementsAre(QUrl::fromLocalFile(QString::fromStdString(d.records().string()))));
+}
+
+// --- change due ---
+
+struct ChangeCase {
+  std::string name;
+  QString typed;
+  int quick;  // -1: typed only
+  std::string shown;
+};
+
+TEST(RecordWindow, ChangeDueFollowsTheRegistersTotal) {
+  RecordDesk d;
+  d.sell("1200");
+  ASSERT_EQ(d.registerTotal(), "1200");
+  RecordWindow& w = d.openWithF2();
+  EXPECT_EQ(w.registerTotal().text(), "1,200");
+  for (const ChangeCase& c :
+       {ChangeCase{"short", "1000", -1, "不足 200 円"},
+        ChangeCase{"exact", "1200", -1, "お釣りなし（ちょうど）"},
+        ChangeCase{"over_by_quick_button", "", 1, "お釣り 3,800 円"},
+        ChangeCase{"over_typed", "10000", -1, "お釣り 8,800 円"},
+        ChangeCase{"not_a_number", "12x", -1, "お預かり金額は円単位の数字で入力してください"}}) {
+    w.tendered().clear();
+    if (c.quick >= 0) {
+      desk::click(w.quick(c.quick));
+    } else {
+      desk::keyClicks(w.tendered(), c.typed);
+    }
+    EXPECT_EQ(w.change().text().toStdString(), c.shown) << c.name;
+  }
+  // The next sale on the register moves the change at once; the window wrote nothing there.
+  w.tendered().setText("5000");
+  d.sell("300");
+  EXPECT_EQ(w.registerTotal().text(), "1,500");
+  EXPECT_EQ(w.change().text(), "お釣り 3,500 円");
+  EXPECT_EQ(d.registerTotal(), "1500");
+}
+
+// --- carry-over ---
+
+TEST(RecordWindow, CarriesALostTotalIntoAZeroRegisterOnce) {
+  RecordDesk d(CrashedMorning("12345"));
+  RecordWindow& w = d.openWithF2();
+  ASSERT_TRUE(w.carryOverButton().isVisible());
+  EXPECT_EQ(w.carryOverText().text(), "前回は正常に終了していません。最後の合計金額: 12,345");
+  EXPECT_EQ(d.registerTotal(), "0");  // nothing happens without the press
+  desk::click(w.carryOverButton());
+  EXPECT_EQ(d.program->frmZekoFunc.txt合計金額.text(), "12345");
+  EXPECT_EQ(d.registerTotal(), "12345");
+  const Line last = d.fileLines().back();
+  EXPECT_EQ(last.kind, Kind::CarryOver);
+  EXPECT_EQ(last.fromInstance, "lost0001");
+  EXPECT_EQ(last.total, "12345");
+  EXPECT_EQ(last.instance, "self0001");
+  EXPECT_FALSE(w.carryOverButton().isVisible());
+  EXPECT_EQ(Column(w, record::Column::Kind).back(), "引継");
+  // The register goes on from the carried total.
+  d.sell("655");
+  EXPECT_EQ(d.registerTotal(), "13000");
+  EXPECT_THAT(d.boxes->log, IsEmpty());
+}
+
+TEST(RecordWindow, RefusesTheCarryOverWhileTheRegisterHoldsATotal) {
+  RecordDesk d(CrashedMorning("12345"));
+  d.sell("1500");
+  RecordWindow& w = d.openWithF2();
+  const std::size_t linesBefore = d.fileLines().size();
+  desk::click(w.carryOverButton());
+  EXPECT_EQ(w.carryOverReason().text(),
+            "合計金額が 0 ではないため、引き継げません（いまの合計金額: 1,500）。");
+  EXPECT_EQ(d.registerTotal(), "1500");
+  EXPECT_EQ(d.fileLines().size(), linesBefore);
+  EXPECT_TRUE(w.carryOverButton().isVisible());  // still offered for when the total is 0
+
+  // クリア answered Yes: now it goes in.
+  d.boxes->answers.push_back(rt::Answer::Yes);
+  desk::click(*d.frontEnd->widget(d.program->frmZekoFunc.btnCLear2));
+  ASSERT_EQ(d.registerTotal(), "0");
+  desk::click(w.carryOverButton());
+  EXPECT_EQ(d.registerTotal(), "12345");
+  EXPECT_EQ(w.carryOverReason().text(), "");
+}
+
+TEST(RecordWindow, RefusesTheCarryOverWhileTheRegisterIsNotShown) {
+  RecordDesk d(CrashedMorning("12345"));
+  RecordWindow& w = d.openWithF2();
+  desk::click(*d.frontEnd->widget(d.program->frmZekoFunc.btnWari_Settei));
+  ASSERT_FALSE(d.program->frmZekoFunc.loaded());
+  desk::click(w.carryOverButton());
+  EXPECT_EQ(w.carryOverReason().text(),
+            "レジ画面（ゼコ機能）が表示されていないため、引き継げません。");
+  // Looking did not load the register behind the settings screen's back.
+  EXPECT_FALSE(d.program->frmZekoFunc.loaded());
+  EXPECT_EQ(d.fileLines().back().kind, Kind::Start);
+}
+
+struct NoOfferCase {
+  std::string name;
+  std::vector<Line> lines;
+};
+
+TEST(RecordWindow, OffersNoCarryOverWithoutALostTotal) {
+  for (const NoOfferCase& c :
+       {NoOfferCase{"ended_normally", CrashedMorning("12345", true)},
+        NoOfferCase{"lost_at_zero", CrashedMorning("0")}, NoOfferCase{"empty_day", {}},
+        NoOfferCase{"already_carried", [] {
+                      std::vector<Line> lines = CrashedMorning("500");
+                      Line carry = Made(Kind::CarryOver, 4, 4, "mid00001", "500");
+                      carry.fromInstance = "lost0001";
+                      lines.push_back(carry);
+                      lines.push_back(Made(Kind::End, 5, 5, "mid00001", "500"));
+                      return lines;
+                    }()}}) {
+    RecordDesk d(c.lines);
+    RecordWindow& w = d.openWithF2();
+    EXPECT_FALSE(w.carryOverButton().isVisible()) << c.name;
+  }
+}
+
+// --- failures and hints ---
+
+TEST(RecordWindow, ShowsUnwrittenLinesInRedUntilTheyAreWritten) {
+  RecordDesk d;
+  RecordWindow& w = d.openWithF2();
+  EXPECT_FALSE(w.failure().isVisible());
+  // The records folder replaced by a file: nothing can be written.
+  fs::rename(d.records(), d.folder.path() / "moved");
+  std::ofstream(d.records()) << "not a folder";
+  auto sale = [&](std::string amount) {
+    rt::SaleRecordEntry entry;
+    entry.keyed = entry.amount = entry.total = std::move(amount);
+    d.writer->registered(entry);
+  };
+  sale("100");
+  sale("200");
+  ASSERT_TRUE(w.failure().isVisible());
+  EXPECT_THAT(w.failure().text().toStdString(),
+              ::testing::StartsWith("記録に書き込めていない行が 2 行あります: "));
+  fs::remove(d.records());
+  fs::rename(d.folder.path() / "moved", d.records());
+  sale("300");
+  EXPECT_FALSE(w.failure().isVisible());
+  EXPECT_THAT(Column(w, record::Column::Amount), ::testing::Contains("300"));
+}
+
+TEST(RecordWindow, HintsWhenTheSettingsTaxRateIsNotInForce) {
+  for (const auto& [file, hint] :
+       {std::pair<std::string, std::string>{"10;20;30;5;\r\n",
+                                            "設定の消費税率 5% は、いまの消費税率ではありません"
+                                            "（標準税率 10%・軽減税率 8%）。"},
+        std::pair<std::string, std::string>{"10;20;30;10;\r\n", ""},
+        std::pair<std::string, std::string>{"10;20;30;8;\r\n", ""}}) {
+    RecordDesk d({}, file);
+    RecordWindow& w = d.openWithF2();
+    EXPECT_EQ(w.taxHint().text().toStdString(), hint) << file;
+    EXPECT_EQ(w.taxHint().isVisible(), !hint.empty()) << file;
+  }
+}
+
+// --- keyboard and screen readers ---
+
+TEST(RecordWindow, TabGoesThroughTheControlsInWorkingOrder) {
+  RecordDesk d(CrashedMorning("12345"));
+  RecordWindow& w = d.openWithF2();
+  std::vector<std::string> order;
+  QWidget* at = &w.days();
+  for (int i = 0; i < 11; ++i) {
+    order.push_back(at->accessibleName().toStdString());
+    do {
+      at = at->nextInFocusChain();
+    } while (!(at->focusPolicy() & Qt::TabFocus) || !at->isVisibleTo(&w));
+  }
+  EXPECT_THAT(order, ElementsAre("日付", "売上記録の一覧", "お預かり", "1,000円をお預かり",
+                                 "5,000円をお預かり", "10,000円をお預かり", "引き継ぐ",
+                                 "選択行をコピー", "すべてコピー", "記録フォルダを開く", "閉じる"));
+}
+
+TEST(RecordWindow, EveryControlHasASpokenName) {
+  RecordDesk d(CrashedMorning("12345"));
+  RecordWindow& w = d.openWithF2();
+  std::vector<std::string> unnamed;
+  for (QWidget* child : w.findChildren<QWidget*>()) {
+    if (!child->isVisibleTo(&w)) continue;
+    const bool control = (child->focusPolicy() & Qt::TabFocus) || qobject_cast<QLabel*>(child);
+    if (!control) continue;
+    const QLabel* label = qobject_cast<QLabel*>(child);
+    // A caption label speaks its own text; the values speak their names.
+    if (label && !label->text().isEmpty() && child->accessibleName().isEmpty()) continue;
+    if (child->accessibleName().isEmpty()) {
+      unnamed.push_back(child->metaObject()->className() + std::string(" ") +
+                        child->objectName().toStdString());
+    }
+  }
+  EXPECT_THAT(unnamed, IsEmpty());
+  QAccessibleInterface* top = QAccessible::queryAccessibleInterface(&w);
+  ASSERT_NE(top, nullptr);
+  EXPECT_EQ(top->text(QAccessible::Name), "売上記録");
+}
+
+}  // namespace
+}  // namespace zeko::record::qt

@@ -1,0 +1,512 @@
+// The tape as the record's window shows it: rows, copies, running figures, carry-over, change
+// due and the tax rates, on values alone.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "record/record.h"
+#include "record/tape.h"
+#include "record/tax_rates.h"
+
+namespace zeko::record {
+
+void PrintTo(const FigureLine& line, std::ostream* os) {
+  *os << '{' << line.caption << ", " << line.value << '}';
+}
+
+namespace {
+
+using ::testing::ElementsAre;
+
+// --- a day's lines, as the writer makes them ---
+
+std::string At(int minute) {
+  return "2026-12-22T10:" + std::string(minute < 10 ? "0" : "") + std::to_string(minute) +
+         ":00+09:00";
+}
+
+Line Start(int minute, std::int64_t n, std::string inst) {
+  Line l;
+  l.kind = Kind::Start;
+  l.time = At(minute);
+  l.number = n;
+  l.instance = std::move(inst);
+  l.total = "0";
+  return l;
+}
+
+Line End(int minute, std::int64_t n, std::string inst, std::string total) {
+  Line l = Start(minute, n, std::move(inst));
+  l.kind = Kind::End;
+  l.total = std::move(total);
+  return l;
+}
+
+struct SaleSpec {
+  std::string keyed, quantity, rate;
+  DiscountSource source = DiscountSource::None;
+  int preset = 0;
+  std::string tax, amount, total;
+};
+
+Line Sale(int minute, std::int64_t n, std::string inst, SaleSpec s) {
+  Line l;
+  l.kind = Kind::Sale;
+  l.time = At(minute);
+  l.number = n;
+  l.instance = std::move(inst);
+  l.keyed = s.keyed;
+  l.quantity = s.quantity;
+  l.discountRate = s.rate;
+  l.discountSource = s.source;
+  l.preset = s.preset;
+  l.taxRate = s.tax;
+  l.amount = s.amount;
+  l.total = s.total;
+  return l;
+}
+
+Line Clear(int minute, std::int64_t n, std::string inst, std::string cleared) {
+  Line l = Start(minute, n, std::move(inst));
+  l.kind = Kind::Clear;
+  l.amount = std::move(cleared);
+  return l;
+}
+
+Line Carry(int minute, std::int64_t n, std::string inst, std::string from, std::string total) {
+  Line l = Start(minute, n, std::move(inst));
+  l.kind = Kind::CarryOver;
+  l.fromInstance = std::move(from);
+  l.amount = total;
+  l.total = std::move(total);
+  return l;
+}
+
+Line Torn(int minute, std::int64_t n, std::string inst) {
+  Line l = Start(minute, n, std::move(inst));
+  l.kind = Kind::Torn;
+  l.total.clear();
+  return l;
+}
+
+// A busy morning: two instances, the first killed mid-line, two tax rates, every kind of line.
+std::vector<Line> BusyDay() {
+  return {
+      Start(0, 1, "aaaa0001"),
+      Sale(1, 2, "aaaa0001", {"1000", "2", "10", DiscountSource::Preset, 1, "5", "1890", "1890"}),
+      Sale(2, 3, "aaaa0001", {"105", "", "", DiscountSource::None, 0, "10", "115", "2005"}),
+      Sale(3, 4, "aaaa0001", {"500", "3", "", DiscountSource::None, 0, "", "1500", "3505"}),
+      Clear(4, 5, "aaaa0001", "3505"),
+      Sale(5, 6, "aaaa0001", {"2500.5", "", "15", DiscountSource::Typed, 0, "", "2125", "2125"}),
+      Start(6, 7, "bbbb0002"),
+      Torn(6, 8, "bbbb0002"),
+      Carry(7, 9, "bbbb0002", "aaaa0001", "2125"),
+      Sale(8, 10, "bbbb0002", {"108", "", "", DiscountSource::None, 0, "8", "116", "2241"}),
+      End(9, 11, "bbbb0002", "2241"),
+  };
+}
+
+// The day as it is read back, with one line cut short by a kill; the next writer ended it.
+std::vector<Line> ReadBack(const std::vector<Line>& lines, std::size_t tornAt) {
+  std::string bytes = std::string(kByteOrderMark) + std::string(HeaderRow());
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    std::string text = FormatLine(lines[i]);
+    if (i == tornAt) text = text.substr(0, 30) + "\r\n";
+    bytes += text;
+  }
+  return ParseDay(bytes).lines();
+}
+
+// --- amounts and times ---
+
+struct TextRow {
+  std::string name, in, out;
+};
+void PrintTo(const TextRow& row, std::ostream* os) {
+  *os << row.name;
+}
+
+class Thousands : public ::testing::TestWithParam<TextRow> {};
+TEST_P(Thousands, GroupsTheWholePartKeepingSignAndDecimals) {
+  EXPECT_EQ(WithThousands(GetParam().in), GetParam().out);
+}
+INSTANTIATE_TEST_SUITE_P(
+    Amounts, Thousands,
+    ::testing::Values(
+        TextRow{"zero", "0", "0"}, TextRow{"three_digits", "999", "999"},
+        TextRow{"four_digits", "1000", "1,000"}, TextRow{"seven_digits", "1234567", "1,234,567"},
+        TextRow{"negative", "-1000", "-1,000"}, TextRow{"negative_three", "-100", "-100"},
+        TextRow{"decimals_kept", "12345.6789", "12,345.6789"}, TextRow{"point_first", ".5", ".5"},
+        TextRow{"trailing_point", "1000.", "1,000."},
+        TextRow{"money_limit", "-922337203685477.5808", "-922,337,203,685,477.5808"},
+        TextRow{"empty_stays", "", ""}, TextRow{"not_a_number", "12a4", "12a4"},
+        TextRow{"already_grouped", "1,000", "1,000"},
+        TextRow{"typed_over_the_zero", "01200", "1,200"},
+        TextRow{"zeros_before_the_point", "-00.5", "-0.5"}),
+    [](const auto& row) { return row.param.name; });
+
+class ClockTime : public ::testing::TestWithParam<TextRow> {};
+TEST_P(ClockTime, ShowsTheTimeOfDay) {
+  EXPECT_EQ(TimeOfDay(GetParam().in), GetParam().out);
+}
+INSTANTIATE_TEST_SUITE_P(
+    Times, ClockTime,
+    ::testing::Values(TextRow{"with_offset", "2026-12-22T19:20:05+09:00", "19:20:05"},
+                      TextRow{"negative_offset", "2026-12-22T00:00:59-05:00", "00:00:59"},
+                      TextRow{"not_a_time", "yesterday", "yesterday"}, TextRow{"empty", "", ""}),
+    [](const auto& row) { return row.param.name; });
+
+// --- rows ---
+
+TEST(Tape, ADayWithEveryKindOfLineReadsAtAGlance) {
+  const std::vector<Line> lines = ReadBack(BusyDay(), 6);  // the second start, cut short
+  std::vector<std::pair<RowKind, std::array<std::string, kColumns>>> rows;
+  for (const Line& line : lines) {
+    TapeRow row = ToRow(line);
+    rows.emplace_back(row.kind, row.cells);
+  }
+  using R = RowKind;
+  const std::string torn = FormatLine(BusyDay()[6]).substr(0, 30);
+  EXPECT_THAT(
+      rows,
+      ElementsAre(
+          std::pair{R::StartEnd, std::array<std::string, kColumns>{"10:00:00", "1", "開始", "起動",
+                                                                   "", "0", "aaaa0001"}},
+          std::pair{R::Sale, std::array<std::string, kColumns>{"10:01:00", "2", "売上",
+                                                               "1,000 × 2  −10%(固定1)  税込5%",
+                                                               "1,890", "1,890", "aaaa0001"}},
+          std::pair{R::Sale,
+                    std::array<std::string, kColumns>{"10:02:00", "3", "売上", "105  税込10%",
+                                                      "115", "2,005", "aaaa0001"}},
+          std::pair{R::Sale, std::array<std::string, kColumns>{"10:03:00", "4", "売上", "500 × 3",
+                                                               "1,500", "3,505", "aaaa0001"}},
+          std::pair{R::Clear,
+                    std::array<std::string, kColumns>{
+                        "10:04:00", "5", "クリア", "合計金額 3,505 をクリア", "", "0", "aaaa0001"}},
+          std::pair{R::Sale, std::array<std::string, kColumns>{"10:05:00", "6", "売上",
+                                                               "2,500.5  −15%(任意)", "2,125",
+                                                               "2,125", "aaaa0001"}},
+          std::pair{
+              R::Damaged,
+              std::array<std::string, kColumns>{"", "", "破損", "読めない行: " + torn, "", "", ""}},
+          std::pair{R::Damaged,
+                    std::array<std::string, kColumns>{"10:06:00", "8", "破損",
+                                                      "前の行は書き込みの途中で途切れています", "",
+                                                      "", "bbbb0002"}},
+          std::pair{R::CarryOver,
+                    std::array<std::string, kColumns>{"10:07:00", "9", "引継",
+                                                      "起動 aaaa0001 の合計金額を引き継ぎ", "2,125",
+                                                      "2,125", "bbbb0002"}},
+          std::pair{R::Sale,
+                    std::array<std::string, kColumns>{"10:08:00", "10", "売上", "108  税込8%",
+                                                      "116", "2,241", "bbbb0002"}},
+          std::pair{R::StartEnd,
+                    std::array<std::string, kColumns>{"10:09:00", "11", "終了", "正常終了", "",
+                                                      "2,241", "bbbb0002"}}));
+}
+
+struct WordsRow {
+  std::string name;
+  SaleSpec sale;
+  std::string words;
+};
+void PrintTo(const WordsRow& row, std::ostream* os) {
+  *os << row.name;
+}
+class Words : public ::testing::TestWithParam<WordsRow> {};
+TEST_P(Words, SayWhatWasKeyedAndApplied) {
+  EXPECT_EQ(SaleWords(Sale(0, 1, "x", GetParam().sale)), GetParam().words);
+}
+INSTANTIATE_TEST_SUITE_P(
+    Sales, Words,
+    ::testing::Values(
+        WordsRow{"plain", {"1200", "", "", DiscountSource::None, 0, "", "1200", "1200"}, "1,200"},
+        WordsRow{"quantity_one_is_no_news",
+                 {"1200", "1", "", DiscountSource::None, 0, "", "1200", "1200"},
+                 "1,200"},
+        WordsRow{"everything",
+                 {"1000", "2", "10", DiscountSource::Preset, 1, "5", "1890", "1890"},
+                 "1,000 × 2  −10%(固定1)  税込5%"},
+        WordsRow{"preset_three",
+                 {"899", "", "30", DiscountSource::Preset, 3, "", "629", "629"},
+                 "899  −30%(固定3)"},
+        WordsRow{"typed_zero_cuts_only",
+                 {"99.5", "", "0", DiscountSource::Typed, 0, "", "99", "99"},
+                 "99.5"},
+        WordsRow{"negative_keyed",
+                 {"-5000", "", "", DiscountSource::None, 0, "10", "-5500", "-5500"},
+                 "-5,000  税込10%"},
+        WordsRow{"decimal_quantity",
+                 {"1000", "1.5", "", DiscountSource::None, 0, "", "1500", "1500"},
+                 "1,000 × 1.5"}),
+    [](const auto& row) { return row.param.name; });
+
+TEST(Tape, CopiesRowsAsTabSeparatedTextForASpreadsheet) {
+  std::vector<Line> lines = BusyDay();
+  lines[2].keyed = "10\t5";  // a tab inside a cell must not start a new cell
+  const std::vector<std::size_t> rows = {4, 2, 99};
+  EXPECT_EQ(TabSeparated(lines, rows),
+            "時刻\t番号\t種別\t内容\t金額\t合計金額\t起動\r\n"
+            "10:04:00\t5\tクリア\t合計金額 3,505 をクリア\t\t0\taaaa0001\r\n"
+            "10:02:00\t3\t売上\t10 5  税込10%\t115\t2,005\taaaa0001\r\n");
+  const std::string all = TabSeparated(BusyDay());
+  EXPECT_EQ(std::count(all.begin(), all.end(), '\n'), 12);  // the header and eleven rows
+  EXPECT_TRUE(all.ends_with("10:09:00\t11\t終了\t正常終了\t\t2,241\tbbbb0002\r\n"));
+}
+
+// --- figures ---
+
+struct DayRow {
+  std::string name;
+  std::vector<Line> lines;
+};
+void PrintTo(const DayRow& row, std::ostream* os) {
+  *os << row.name;
+}
+class Running : public ::testing::TestWithParam<DayRow> {};
+TEST_P(Running, LineByLineComesToTheFiguresOfTheWholeDay) {
+  const std::vector<Line>& lines = GetParam().lines;
+  RunningFigures running;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    running.add(lines[i]);
+    EXPECT_EQ(running.figures(), Figures(std::span(lines).first(i + 1))) << "after line " << i;
+  }
+}
+// A day opened from its file gives the same figures and the same places as its lines one by one.
+TEST_P(Running, FromTheFileAsFromTheLines) {
+  const std::vector<Line>& lines = GetParam().lines;
+  std::string bytes = std::string(kByteOrderMark) + std::string(HeaderRow());
+  for (const Line& line : lines) bytes += FormatLine(line);
+  const DayRead day = ParseDay(bytes);
+  const RunningFigures fromFile(day), fromLines(day.lines());
+  EXPECT_EQ(fromFile.figures(), fromLines.figures());
+  for (const InstanceFigures& f : fromLines.figures().instances) {
+    EXPECT_EQ(fromFile.startOf(f.instance), fromLines.startOf(f.instance)) << f.instance;
+    EXPECT_EQ(fromFile.lastLineOf(f.instance), fromLines.lastLineOf(f.instance)) << f.instance;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Days, Running,
+    ::testing::Values(
+        DayRow{"busy_day", BusyDay()}, DayRow{"torn_lines", ReadBack(BusyDay(), 3)},
+        DayRow{"carried_from_another_day",
+               {Start(0, 1, "cccc0003"), Carry(1, 2, "cccc0003", "gone0000", "500")}},
+        DayRow{"rates_out_of_order",
+               {Sale(0, 1, "a", {"110", "", "", DiscountSource::None, 0, "10", "121", "121"}),
+                Sale(1, 2, "a", {"100", "", "", DiscountSource::None, 0, "8", "108", "229"}),
+                Sale(2, 3, "a", {"100", "", "", DiscountSource::None, 0, "x", "100", "329"}),
+                Sale(3, 4, "a", {"100", "", "", DiscountSource::None, 0, "3", "103", "432"})}},
+        DayRow{"amount_no_number",
+               {Sale(0, 1, "a", {"1", "", "", DiscountSource::None, 0, "10", "?", "?"})}}),
+    [](const auto& row) { return row.param.name; });
+
+TEST(Figures, ListCountSumEachRateWithItsTaxAndTheSumWithoutTax) {
+  EXPECT_THAT(FigureLines(RunningFigures(ReadBack(BusyDay(), 6)).figures()),
+              ElementsAre(FigureLine{"売上件数", "5 件"}, FigureLine{"売上合計", "5,746"},
+                          FigureLine{"税込 5% 対象", "1,890（うち消費税 90）"},
+                          FigureLine{"税込 8% 対象", "116（うち消費税 8）"},
+                          FigureLine{"税込 10% 対象", "115（うち消費税 10）"},
+                          FigureLine{"税込なし", "3,625"}, FigureLine{"読めない行", "1 行"}));
+}
+
+TEST(Figures, TaxIsRoundedDownOncePerRate) {
+  std::vector<Line> lines;
+  for (int i = 0; i < 3; ++i) {
+    lines.push_back(Sale(i, i + 1, "a", {"105", "", "", DiscountSource::None, 0, "10", "115", ""}));
+  }
+  const DayFigures f = RunningFigures(lines).figures();
+  EXPECT_THAT(FigureLines(f),
+              ElementsAre(FigureLine{"売上件数", "3 件"}, FigureLine{"売上合計", "345"},
+                          FigureLine{"税込 10% 対象", "345（うち消費税 31）"},
+                          FigureLine{"税込なし", "0"}));
+}
+
+TEST(Figures, AnOverflowingSumIsShownAsSuch) {
+  const std::string big = "900000000000000";
+  const std::vector<Line> lines = {
+      Sale(0, 1, "a", {big, "", "", DiscountSource::None, 0, "", big, big}),
+      Sale(1, 2, "a", {big, "", "", DiscountSource::None, 0, "", big, big})};
+  EXPECT_THAT(FigureLines(RunningFigures(lines).figures()),
+              ElementsAre(FigureLine{"売上件数", "2 件"}, FigureLine{"売上合計", "桁あふれ"},
+                          FigureLine{"税込なし", "桁あふれ"}));
+}
+
+// --- carry-over ---
+
+struct CarryRow {
+  std::string name;
+  std::vector<Line> lines;
+  std::string self;
+  std::optional<CarryOverOffer> offer;
+};
+void PrintTo(const CarryRow& row, std::ostream* os) {
+  *os << row.name;
+}
+Line SaleTo(int minute, std::int64_t n, std::string inst, std::string total) {
+  return Sale(minute, n, std::move(inst),
+              {"100", "", "", DiscountSource::None, 0, "", "100", std::move(total)});
+}
+class CarryOver : public ::testing::TestWithParam<CarryRow> {};
+TEST_P(CarryOver, IsOfferedOnlyForATotalLostInACrash) {
+  EXPECT_EQ(FindCarryOver(RunningFigures(GetParam().lines), GetParam().self), GetParam().offer);
+}
+INSTANTIATE_TEST_SUITE_P(
+    Days, CarryOver,
+    ::testing::Values(
+        CarryRow{"crashed_with_a_total",
+                 {Start(0, 1, "old"), SaleTo(1, 2, "old", "12345"), Start(2, 3, "new")},
+                 "new",
+                 CarryOverOffer{"old", "12345"}},
+        CarryRow{"crashed_at_zero",
+                 {Start(0, 1, "old"), SaleTo(1, 2, "old", "500"), Clear(2, 3, "old", "500"),
+                  Start(3, 4, "new")},
+                 "new",
+                 std::nullopt},
+        CarryRow{"ended_normally",
+                 {Start(0, 1, "old"), SaleTo(1, 2, "old", "500"), End(2, 3, "old", "500"),
+                  Start(3, 4, "new")},
+                 "new",
+                 std::nullopt},
+        CarryRow{"already_carried",
+                 {Start(0, 1, "old"), SaleTo(1, 2, "old", "500"), Start(2, 3, "mid"),
+                  Carry(3, 4, "mid", "old", "500"), End(4, 5, "mid", "500"), Start(5, 6, "new")},
+                 "new",
+                 std::nullopt},
+        CarryRow{"still_running_beside_us",
+                 {Start(0, 1, "other"), Start(1, 2, "new"), SaleTo(2, 3, "other", "700")},
+                 "new",
+                 std::nullopt},
+        CarryRow{"crashed_after_we_started_is_not_known_lost",
+                 {Start(0, 1, "new"), Start(1, 2, "other"), SaleTo(2, 3, "other", "700")},
+                 "new",
+                 std::nullopt},
+        CarryRow{"our_start_not_in_the_file",
+                 {Start(0, 1, "old"), SaleTo(1, 2, "old", "900")},
+                 "new",
+                 std::nullopt},
+        CarryRow{
+            "not_our_own", {Start(0, 1, "new"), SaleTo(1, 2, "new", "900")}, "new", std::nullopt},
+        CarryRow{"two_crashed_the_later_is_the_previous_run",
+                 {Start(0, 1, "one"), SaleTo(1, 2, "one", "100"), Start(2, 3, "two"),
+                  SaleTo(3, 4, "two", "200"), SaleTo(4, 5, "one", "300"), Start(5, 6, "new")},
+                 "new",
+                 CarryOverOffer{"one", "300"}},
+        CarryRow{"only_the_previous_run_counts",
+                 {Start(0, 1, "one"), SaleTo(1, 2, "one", "100"), Start(2, 3, "two"),
+                  SaleTo(3, 4, "two", "200"), End(4, 5, "two", "200"), Start(5, 6, "new")},
+                 "new",
+                 std::nullopt},
+        CarryRow{"torn_last_line_keeps_the_total_before",
+                 ReadBack({Start(0, 1, "old"), SaleTo(1, 2, "old", "800"),
+                           SaleTo(2, 3, "old", "1600"), Start(3, 4, "new")},
+                          2),
+                 "new", CarryOverOffer{"old", "800"}}),
+    [](const auto& row) { return row.param.name; });
+
+TEST(CarryOver, SaysWhatWasLost) {
+  EXPECT_EQ(CarryOverText({"old", "12345"}),
+            "前回は正常に終了していません。最後の合計金額: 12,345");
+}
+
+TEST(CarryOver, GoesInOnlyWhileTheRegisterShowsZero) {
+  EXPECT_EQ(CarryOverRefusal(std::string("0")), std::nullopt);
+  EXPECT_EQ(CarryOverRefusal(std::string("1500")),
+            "合計金額が 0 ではないため、引き継げません（いまの合計金額: 1,500）。");
+  EXPECT_EQ(CarryOverRefusal(std::string("0.5")),
+            "合計金額が 0 ではないため、引き継げません（いまの合計金額: 0.5）。");
+  EXPECT_EQ(CarryOverRefusal(std::nullopt),
+            "レジ画面（ゼコ機能）が表示されていないため、引き継げません。");
+}
+
+// --- change due ---
+
+struct ChangeRow {
+  std::string name, tendered, total;
+  ChangeDue::State state;
+  std::int64_t yen;
+  std::string text;
+};
+void PrintTo(const ChangeRow& row, std::ostream* os) {
+  *os << row.name;
+}
+class Change : public ::testing::TestWithParam<ChangeRow> {};
+TEST_P(Change, IsWorkedOutInWholeYen) {
+  const ChangeRow& r = GetParam();
+  EXPECT_EQ(ChangeFor(r.tendered, r.total), (ChangeDue{r.state, r.yen, r.text}));
+}
+using S = ChangeDue::State;
+INSTANTIATE_TEST_SUITE_P(
+    Counter, Change,
+    ::testing::Values(
+        ChangeRow{"over", "10000", "8500", S::Change, 1500, "お釣り 1,500 円"},
+        ChangeRow{"exact", "5000", "5000", S::Exact, 0, "お釣りなし（ちょうど）"},
+        ChangeRow{"short", "1000", "1200", S::Short, 200, "不足 200 円"},
+        ChangeRow{"grouped_tender", "10,000", "123", S::Change, 9877, "お釣り 9,877 円"},
+        ChangeRow{"fraction_of_a_yen_is_not_charged", "100", "99.9", S::Change, 1, "お釣り 1 円"},
+        ChangeRow{"big_change", "1000000", "1", S::Change, 999999, "お釣り 999,999 円"},
+        ChangeRow{"nothing_tendered", "", "500", S::Empty, 0, ""},
+        ChangeRow{"tender_with_decimals", "100.5", "50", S::NotANumber, 0,
+                  "お預かり金額は円単位の数字で入力してください"},
+        ChangeRow{"tender_letters", "abc", "50", S::NotANumber, 0,
+                  "お預かり金額は円単位の数字で入力してください"},
+        ChangeRow{"tender_negative", "-100", "50", S::NotANumber, 0,
+                  "お預かり金額は円単位の数字で入力してください"},
+        ChangeRow{"tender_too_long", "1234567890123456", "50", S::NotANumber, 0,
+                  "お預かり金額は円単位の数字で入力してください"},
+        ChangeRow{"total_not_a_number", "1000", "", S::NotANumber, 0,
+                  "合計金額が数字ではありません"}),
+    [](const auto& row) { return row.param.name; });
+
+// --- tax rates ---
+
+struct RateRow {
+  std::string name;
+  int percent;
+  std::int32_t date;
+  bool current;
+};
+void PrintTo(const RateRow& row, std::ostream* os) {
+  *os << row.name;
+}
+class Rates : public ::testing::TestWithParam<RateRow> {};
+TEST_P(Rates, AreInForceFromTheirDate) {
+  EXPECT_EQ(IsCurrentRate(GetParam().percent, GetParam().date), GetParam().current);
+}
+INSTANTIATE_TEST_SUITE_P(
+    Japan, Rates,
+    ::testing::Values(RateRow{"standard_today", 10, DateKey(2026, 12, 22), true},
+                      RateRow{"reduced_today", 8, DateKey(2026, 12, 22), true},
+                      RateRow{"five_today", 5, DateKey(2026, 12, 22), false},
+                      RateRow{"zero_today", 0, DateKey(2026, 12, 22), false},
+                      RateRow{"ten_the_day_before", 10, DateKey(2019, 9, 30), false},
+                      RateRow{"ten_on_its_first_day", 10, DateKey(2019, 10, 1), true},
+                      RateRow{"eight_before_the_split", 8, DateKey(2019, 9, 30), true},
+                      RateRow{"eight_from_2014", 8, DateKey(2014, 4, 1), true},
+                      RateRow{"five_its_last_day", 5, DateKey(2014, 3, 31), true},
+                      RateRow{"five_from_1997", 5, DateKey(1997, 4, 1), true},
+                      RateRow{"three_its_last_day", 3, DateKey(1997, 3, 31), true},
+                      RateRow{"three_from_1989", 3, DateKey(1989, 4, 1), true},
+                      RateRow{"none_before_1989", 3, DateKey(1989, 3, 31), false}),
+    [](const auto& row) { return row.param.name; });
+
+TEST(Rates, HintNamesTheRatesInForce) {
+  EXPECT_EQ(TaxRateHint(10, DateKey(2026, 12, 22)), "");
+  EXPECT_EQ(TaxRateHint(5, DateKey(2026, 12, 22)),
+            "設定の消費税率 5% は、いまの消費税率ではありません（標準税率 10%・軽減税率 8%）。");
+  EXPECT_EQ(TaxRateHint(10, DateKey(2010, 1, 1)),
+            "設定の消費税率 10% は、いまの消費税率ではありません（消費税 5%）。");
+}
+
+TEST(Rates, DateKeysComeFromTheRecordsDates) {
+  EXPECT_EQ(DateKeyOf("2026-12-22"), 20261222);
+  EXPECT_EQ(DateKeyOf("2026-13-01"), 0);
+  EXPECT_EQ(DateKeyOf("2026/12/22"), 0);
+  EXPECT_EQ(DateKeyOf("2026-12-2x"), 0);
+  EXPECT_EQ(DateKeyOf(""), 0);
+}
+
+}  // namespace
+}  // namespace zeko::record
