@@ -6,6 +6,7 @@
 #include "app/program.h"
 #include "record/qt/record_window.h"
 #include "record/record.h"
+#include "runtime/platform/platform.h"
 #include "runtime/qt/front_end.h"
 #include "runtime/qt/qt_services.h"
 #include "runtime/qt/translations.h"
@@ -13,8 +14,9 @@
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   zeko::qt::installJapaneseTranslations(app);
-  // The settings file lives beside the program.
-  const std::filesystem::path folder = QCoreApplication::applicationDirPath().toStdString();
+  // The settings file lives beside the program. The platform layer names the folder, so a
+  // Japanese folder name survives on Windows too (a UTF-8 std::string would not).
+  const std::filesystem::path folder = zeko::platform::ProgramFolder();
 
   auto keys = std::make_shared<zeko::qt::QtKeySender>();
   zeko::rt::Services services = zeko::qt::qtServices(folder, keys);

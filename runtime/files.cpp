@@ -115,7 +115,7 @@ void Files::Close(int number) {
   platform::Status status = platform::Status::Failed;
   const platform::Lock lock = platform::Lock::Acquire(LockFileFor(f.path), status);
   if (!lock) throw Error(ErrorFor(status));
-  status = platform::ReplaceFile(f.path, f.data);
+  status = platform::ReplaceContents(f.path, f.data);
   if (status != platform::Status::Ok) throw Error(ErrorFor(status));
 }
 

@@ -3,8 +3,8 @@
 // A file is opened under a number taken from FreeFile() and closed before anything else runs;
 // nothing holds a file open between events. Input reads the whole file at Open, once, and only a
 // regular file of at most kMaxFileBytes. Output collects the lines, and Close replaces the file
-// with them atomically (platform::ReplaceFile), so an interrupted write never leaves an empty or
-// half-written file. Both hold the file's lock file (the file's name and ".lock", beside it)
+// with them atomically (platform::ReplaceContents), so an interrupted write never leaves an empty
+// or half-written file. Both hold the file's lock file (the file's name and ".lock", beside it)
 // while they touch the file, so that the saves of several instances never interleave and a
 // reader never meets a save half-way.
 //

@@ -6,8 +6,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <windows.h>
-// windows.h maps ReplaceFile to ReplaceFileA; here it is the platform layer's.
-#undef ReplaceFile
 
 #include <cstdlib>
 #include <filesystem>
@@ -592,7 +590,7 @@ TEST(Win32Names, AJapaneseFolderNameIsStoredAsItReads) {
   TempFolder base;
   const fs::path folder = base.path() / fs::path(u8"売上 ゼコ");
   ASSERT_EQ(platform::MakeFolder(folder), platform::Status::Ok);
-  ASSERT_EQ(platform::ReplaceFile(folder / "ZekoPref.txt", kDefaultFile), platform::Status::Ok);
+  ASSERT_EQ(platform::ReplaceContents(folder / "ZekoPref.txt", kDefaultFile), platform::Status::Ok);
 
   WIN32_FIND_DATAW found{};
   const std::wstring pattern = (base.path() / L"*").native();

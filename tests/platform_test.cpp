@@ -133,43 +133,43 @@ INSTANTIATE_TEST_SUITE_P(
     ByName{});
 
 // ---------------------------------------------------------------------------------------------
-// ReplaceFile
+// ReplaceContents
 
-TEST(ReplaceFile, MakesANewFileAndLeavesNothingElse) {
+TEST(ReplaceContents, MakesANewFileAndLeavesNothingElse) {
   Scratch folder;
-  EXPECT_EQ(platform::ReplaceFile(folder / "f.txt", "10;20;30;5;\r\n"), Status::Ok);
+  EXPECT_EQ(platform::ReplaceContents(folder / "f.txt", "10;20;30;5;\r\n"), Status::Ok);
   EXPECT_EQ(Get(folder / "f.txt"), "10;20;30;5;\r\n");
   EXPECT_THAT(Names(folder.path()), ::testing::ElementsAre("f.txt"));
 }
 
-TEST(ReplaceFile, ReplacesLongerAndShorterContentsWhole) {
+TEST(ReplaceContents, ReplacesLongerAndShorterContentsWhole) {
   Scratch folder;
   Put(folder / "f.txt", "10;20;30;5;\r\n");
   for (const std::string& bytes :
        std::vector<std::string>{"1;2;3;4;\r\n", std::string(3000, 'y') + "\r\n", ""}) {
-    ASSERT_EQ(platform::ReplaceFile(folder / "f.txt", bytes), Status::Ok);
+    ASSERT_EQ(platform::ReplaceContents(folder / "f.txt", bytes), Status::Ok);
     EXPECT_EQ(Get(folder / "f.txt"), bytes);
   }
   EXPECT_THAT(Names(folder.path()), ::testing::ElementsAre("f.txt"));
 }
 
-TEST(ReplaceFile, RefusesWhatIsNoFileOrHasNoFolder) {
+TEST(ReplaceContents, RefusesWhatIsNoFileOrHasNoFolder) {
   Scratch folder;
   fs::create_directory(folder / "dir");
-  EXPECT_EQ(platform::ReplaceFile(folder / "dir", "x"), Status::NotRegular);
+  EXPECT_EQ(platform::ReplaceContents(folder / "dir", "x"), Status::NotRegular);
   EXPECT_TRUE(fs::is_directory(folder / "dir"));
-  EXPECT_EQ(platform::ReplaceFile(folder / "gone" / "f.txt", "x"), Status::NoFolder);
+  EXPECT_EQ(platform::ReplaceContents(folder / "gone" / "f.txt", "x"), Status::NoFolder);
   EXPECT_THAT(Names(folder.path()), ::testing::ElementsAre("dir"));
 }
 
-TEST(ReplaceFile, WritesThroughALinkToItsTarget) {
+TEST(ReplaceContents, WritesThroughALinkToItsTarget) {
   Scratch folder;
   fs::create_directory(folder / "shared");
   Put(folder / "shared" / "f.txt", "old\r\n");
   if (!TryLink(fs::path("shared") / "f.txt", folder / "link.txt")) {
     GTEST_SKIP() << "no symbolic links here";
   }
-  ASSERT_EQ(platform::ReplaceFile(folder / "link.txt", "new\r\n"), Status::Ok);
+  ASSERT_EQ(platform::ReplaceContents(folder / "link.txt", "new\r\n"), Status::Ok);
   EXPECT_TRUE(fs::is_symlink(folder / "link.txt"));
   EXPECT_EQ(Get(folder / "shared" / "f.txt"), "new\r\n");
   EXPECT_THAT(Names(folder / "shared"), ::testing::ElementsAre("f.txt"));

@@ -40,7 +40,7 @@ ReadResult ReadRegularFile(const std::filesystem::path& path, std::size_t limit)
 // over the old one, so a reader sees the old or the new file whole. The file's mode (and owner
 // and group where allowed) carry over. Where the folder refuses the move, the file is rewritten
 // in place instead. On failure only this call's own new file is removed.
-Status ReplaceFile(const std::filesystem::path& path, std::string_view bytes);
+Status ReplaceContents(const std::filesystem::path& path, std::string_view bytes);
 
 // An advisory exclusive lock on a file that is created if missing, held while the object lives.
 // Waits for another holder (another instance) to let go.

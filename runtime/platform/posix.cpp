@@ -247,7 +247,7 @@ Status RewriteInPlace(int fd, std::string_view bytes) {
 
 }  // namespace
 
-Status ReplaceFile(const fs::path& path, std::string_view bytes) {
+Status ReplaceContents(const fs::path& path, std::string_view bytes) {
   Target target;
   FindTarget(path, target);
   if (target.status != Status::Ok) return target.status;

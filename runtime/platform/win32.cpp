@@ -5,8 +5,6 @@
 // opened with the share modes that let another reader (another instance, an editor) in, and with
 // FILE_SHARE_DELETE so that a save of ours can still move a new file over one we are reading.
 #include <windows.h>
-// windows.h maps ReplaceFile to ReplaceFileA; ours is the layer's own function.
-#undef ReplaceFile
 
 #include <cstring>
 #include <string>
@@ -232,7 +230,7 @@ ReadResult ReadRegularFile(const fs::path& path, std::size_t limit) {
   return result;
 }
 
-Status ReplaceFile(const fs::path& path, std::string_view bytes) {
+Status ReplaceContents(const fs::path& path, std::string_view bytes) {
   const fs::path target = finalTarget(path);
   bool exists = false;
   DWORD attributes = FILE_ATTRIBUTE_NORMAL;
