@@ -815,7 +815,7 @@ INSTANTIATE_TEST_SUITE_P(
 QTranslator* japanese = nullptr;
 
 TEST(Translations, QtsOwnTextsAreJapanese) {
-  ASSERT_NE(japanese, nullptr) << "qtbase_ja.qm not found (Debian: qt6-translations-l10n)";
+  if (!japanese) GTEST_SKIP() << "qtbase_ja.qm not found (Debian: qt6-translations-l10n)";
   // The standard buttons, and the line edit's own context menu.
   EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "&Yes"), "はい(&Y)");
   EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "&No"), "いいえ(&N)");
@@ -829,10 +829,12 @@ TEST(Translations, QtsOwnTextsAreJapanese) {
 
 // A system without the translation still shows the question in Japanese, and Y and N answer it.
 TEST(Translations, WithoutQtsTranslationTheBoxesKeepTheirJapaneseButtons) {
-  ASSERT_NE(japanese, nullptr);
-  QCoreApplication::removeTranslator(japanese);
+  // Where the translation is missing the test sees the system as it stands.
+  if (japanese) QCoreApplication::removeTranslator(japanese);
   struct Reinstall {
-    ~Reinstall() { QCoreApplication::installTranslator(japanese); }
+    ~Reinstall() {
+      if (japanese) QCoreApplication::installTranslator(japanese);
+    }
   } reinstall;
   ASSERT_EQ(QCoreApplication::translate("QPlatformTheme", "&Yes"), "&Yes");
   for (const auto& [key, answer] :
