@@ -125,10 +125,7 @@ std::string Quoted(std::string_view s) {
 }
 
 std::string ControlLabel(const rt::Control* c) {
-  if (!c) return "nothing";
-  std::string out = c->screen().name() + "." + c->name();
-  if (c->index() >= 0) out += "(" + std::to_string(c->index()) + ")";
-  return out;
+  return c ? c->screen().name() + "." + rt::ControlName(*c) : "nothing";
 }
 
 // Answers every box: OK boxes with OK, the question with Yes, No or Cancel at random.
@@ -310,7 +307,7 @@ class RandomSession {
     expectedTotal_ = rt::Money{};
   }
 
-  void watch(rt::Button& button, std::function<bool(rt::Money, rt::Money)> allowed) {
+  void watch(rt::Button& button, const std::function<bool(rt::Money, rt::Money)>& allowed) {
     button.Click = [this, &button, inner = button.Click, allowed] {
       const rt::Money before = Total();
       if (before != expectedTotal_ && !fault_) {
@@ -381,7 +378,7 @@ class RandomSession {
         std::erase(buttons, &program_->frmZekoFunc.btnQuit);
         rt::Button& b = *buttons[a.pick % buttons.size()];
         // Described first: reading a control of a closed screen would load it again.
-        const std::string what = "press " + ControlLabel(&b) + " " + Quoted(b.caption());
+        std::string what = "press " + ControlLabel(&b) + " " + Quoted(b.caption());
         rt.press(b);
         return what;
       }

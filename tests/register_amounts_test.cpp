@@ -11,7 +11,6 @@
 namespace zeko::test {
 namespace {
 
-constexpr const char* kSales = "販売金額フィールド";
 constexpr const char* kDiscount = "割引率フィールド";
 constexpr const char* kQuantity = "個数フィールド";
 
@@ -128,7 +127,7 @@ INSTANTIATE_TEST_SUITE_P(
 // The presets
 
 // The sales text typed, then preset k pressed.
-Script Preset(const char* name, std::string sales, int k, RegisterState want,
+Script Preset(const char* name, const std::string& sales, int k, RegisterState want,
               std::vector<rt::Box> boxes = {}) {
   return {name,
           [sales, k](Session& s) {

@@ -9,7 +9,6 @@
 namespace zeko::test {
 namespace {
 
-constexpr const char* kSales = "販売金額フィールド";
 constexpr const char* kDiscount = "割引率フィールド";
 constexpr const char* kQuantity = "個数フィールド";
 
@@ -25,7 +24,7 @@ TEST_P(FieldCheck, WarnsAndResets) {
 }
 
 // A rate typed into the discount field, which then loses the focus to the quantity field.
-Script RateLeaving(const char* name, std::string typed, const char* left,
+Script RateLeaving(const char* name, const std::string& typed, const char* left,
                    std::vector<rt::Box> boxes) {
   return {name,
           [typed](Session& s) {

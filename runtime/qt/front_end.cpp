@@ -200,8 +200,8 @@ QtFrontEnd::QtFrontEnd(rt::Runtime& runtime)
   (void)accessibleWindows;
   // The runtime decides when the program ends: a message box closed while no screen is shown
   // (at start-up) must not quit the application.
-  if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
-    app->setQuitOnLastWindowClosed(false);
+  if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+    QGuiApplication::setQuitOnLastWindowClosed(false);
   }
   runtime_.setView(this);
 }
@@ -323,9 +323,7 @@ QWidget* QtFrontEnd::build(Window& window, rt::Control& control) {
       break;
     }
   }
-  widget->setObjectName(control.index() < 0
-                            ? q(control.name())
-                            : q(control.name()) + '(' + QString::number(control.index()) + ')');
+  widget->setObjectName(q(rt::ControlName(control)));
   // Qt never moves the focus by itself: a click or Tab goes to the runtime, render() follows it.
   widget->setFocusPolicy(Qt::NoFocus);
   widget->setFont(toQFont(control.font, control.screen().defaultFont));
