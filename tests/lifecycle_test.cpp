@@ -2,38 +2,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "support/session.h"
+#include "support/register_helpers.h"
 
 namespace zeko::test {
 namespace {
 
 using ::testing::IsEmpty;
-
-// What the register screen shows, compared whole.
-struct RegisterView {
-  std::string total, sales, discount, quantity;
-  std::array<std::string, 3> presets;
-  std::string focused, currentField;
-  bool operator==(const RegisterView&) const = default;
-};
-
-void PrintTo(const RegisterView& v, std::ostream* os) {
-  *os << "total " << v.total << ", sales " << v.sales << ", discount " << v.discount
-      << ", quantity " << v.quantity << ", presets " << v.presets[0] << "/" << v.presets[1] << "/"
-      << v.presets[2] << ", focus " << v.focused << ", current " << v.currentField;
-}
-
-RegisterView view(Session& s) {
-  frmZekoFunc& r = s.reg;
-  rt::Control* f = s.runtime.focused();
-  return {r.txt合計金額.text(),
-          r.txt販売金額.text(),
-          r.txt割引率.text(),
-          r.txt個数.text(),
-          {r.btn割引率[1].caption(), r.btn割引率[2].caption(), r.btn割引率[3].caption()},
-          f ? f->name() : "",
-          r.currentField()};
-}
 
 // 変更確定 / キャンセル / 戻る enabled.
 std::array<bool, 3> settingsButtons(Session& s) {
@@ -45,14 +19,10 @@ constexpr std::array<bool, 3> kSettled{false, false, true};
 
 TEST(StartUp, ShowsTheRegisterScreenReadyForTheFirstItem) {
   Session s;
-  EXPECT_EQ(
-      view(s),
-      (RegisterView{"0", "0", "0", "1", {"10", "20", "30"}, "txt販売金額", "販売金額フィールド"}));
+  EXPECT_EQ(Snapshot(s), RegisterState{});
   EXPECT_TRUE(s.reg.visible());
   EXPECT_EQ(s.reg.caption(), "ゼコ機能");
   EXPECT_TRUE(s.reg.txt合計金額.readOnly());
-  EXPECT_FALSE(s.reg.flg個数フィールド);
-  EXPECT_FALSE(s.reg.flg割引率フィールド);
   // The settings screen was loaded hidden by the loader, in the edited state.
   EXPECT_TRUE(s.set.loaded());
   EXPECT_FALSE(s.set.visible());
@@ -132,11 +102,7 @@ TEST(ScreenTrip, CancelThenReturnKeepsTheTotalAndTheSalesAmount) {
   EXPECT_EQ(settingsButtons(s), kSettled);
   s.press(s.set.btnQuit);
   EXPECT_FALSE(s.set.loaded());
-  EXPECT_EQ(view(s),
-            (RegisterView{
-                "1500", "300", "0", "1", {"10", "20", "30"}, "txt販売金額", "販売金額フィールド"}));
-  EXPECT_FALSE(s.reg.flg個数フィールド);
-  EXPECT_FALSE(s.reg.flg割引率フィールド);
+  EXPECT_EQ(Snapshot(s), (RegisterState{.sales = "300", .total = "1500"}));
   EXPECT_THAT(s.boxes->log, IsEmpty());
 }
 
@@ -147,7 +113,7 @@ TEST(ScreenTrip, TheReturnReadsTheFileAgain) {
   s.press(s.set.btnCancel);
   EXPECT_EQ(s.set.txt固定割引率と消費税[1].text(), "5");
   s.press(s.set.btnQuit);
-  EXPECT_EQ(view(s).presets, (std::array<std::string, 3>{"5", "15", "25"}));
+  EXPECT_EQ(Snapshot(s).captions, "5 15 25");
   EXPECT_DOUBLE_EQ(s.program.module.dbl消費税率, 0.08);
   // The next visit loads the settings screen afresh.
   s.press(s.reg.btnWari_Settei);

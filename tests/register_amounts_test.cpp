@@ -11,9 +11,6 @@
 namespace zeko::test {
 namespace {
 
-constexpr const char* kDiscount = "割引率フィールド";
-constexpr const char* kQuantity = "個数フィールド";
-
 // ---------------------------------------------------------------------------------------------
 // The typed discount
 

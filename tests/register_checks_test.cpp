@@ -9,9 +9,6 @@
 namespace zeko::test {
 namespace {
 
-constexpr const char* kDiscount = "割引率フィールド";
-constexpr const char* kQuantity = "個数フィールド";
-
 // BACK on the keypad empties the sales field without a check, as the focus stays on the key.
 void EmptySales(Session& s) {
   s.press(s.reg.btnBackSpace);

@@ -11,8 +11,6 @@
 namespace zeko::test {
 namespace {
 
-constexpr const char* kQuantity = "個数フィールド";
-
 // A sale typed into the sales field and registered.
 Session& Sell(Session& s, std::string_view sales) {
   Fill(s, s.reg.txt販売金額, sales);
@@ -239,9 +237,7 @@ TEST(Copy, PutsTheTotalOnTheClipboardAndSelectsIt) {
   s.clipboard->setText("before");
   s.press(s.reg.btnCopy);
   EXPECT_EQ(s.clipboard->text(), "2700");
-  EXPECT_EQ(s.boxes->log,
-            (std::vector{rt::Box{"合計金額 ：2700円 をクリップボードにコピーしました。",
-                                 "合計金額取得", rt::Icon::Information, rt::Buttons::Ok}}));
+  EXPECT_EQ(s.boxes->log, std::vector{CopiedBox("2700")});
   EXPECT_EQ(Snapshot(s), (RegisterState{.total = "2700", .saved = "2700", .focus = "txt合計金額"}));
   EXPECT_EQ(s.reg.txt合計金額.selStart(), 0);
   EXPECT_EQ(s.reg.txt合計金額.selLength(), 4);
@@ -269,8 +265,7 @@ TEST_P(Clear, AsksFirst) {
   Sell(s, "1500");
   s.boxes->answers.push_back(GetParam().answer);
   s.press(s.reg.btnCLear2);
-  EXPECT_EQ(s.boxes->log, (std::vector{rt::Box{"合計金額 をクリアしますか？", "合計金額クリア",
-                                               rt::Icon::Error, rt::Buttons::YesNoCancel}}));
+  EXPECT_EQ(s.boxes->log, std::vector{ClearQuestion()});
   EXPECT_EQ(Snapshot(s),
             (RegisterState{.total = GetParam().total, .saved = "1500", .focus = "btnCLear2"}));
 }

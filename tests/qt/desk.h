@@ -9,11 +9,11 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QString>
 #include <QWidget>
 #include <QWindow>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <ostream>
 #include <stdexcept>
@@ -23,6 +23,7 @@
 #include "app/program.h"
 #include "runtime/qt/front_end.h"
 #include "runtime/qt/qt_services.h"
+#include "support/describe.h"
 #include "support/session.h"
 
 // Readable failure messages: gtest finds this beside QString.
@@ -103,26 +104,25 @@ inline void keyClicks(QWidget& widget, const QString& text) {
   }
 }
 
+// The key sender comes first: the program's services are built with it.
+struct KeySenderFirst {
+  std::shared_ptr<QtKeySender> keys = std::make_shared<QtKeySender>();
+};
+
 // The program as main() wires it, in a temporary application folder, with scripted boxes.
-class Desk {
+class Desk : public KeySenderFirst, public test::Bench {
  public:
   explicit Desk(std::string_view prefFile = test::kDefaultFile)
-      : program(servicesFor(folder.path(), boxes, keys)), frontEnd(program.runtime) {
-    std::ofstream(folder.path() / "ZekoPref.txt", std::ios::binary) << prefFile;
+      : Bench(prefFile,
+              [this](Bench& bench) { return servicesFor(bench.folder.path(), bench.boxes, keys); }),
+        frontEnd(program.runtime) {
     frontEnd.ended = [this] { ++endings; };
     keys->attach(frontEnd);
     program.start();
   }
 
-  test::TempFolder folder;
-  std::shared_ptr<test::ScriptedBoxes> boxes = std::make_shared<test::ScriptedBoxes>();
-  std::shared_ptr<QtKeySender> keys = std::make_shared<QtKeySender>();
-  Program program;
   QtFrontEnd frontEnd;
   int endings = 0;
-
-  frmZekoFunc& reg = program.frmZekoFunc;
-  frmWari_Settei& set = program.frmWari_Settei;
 
   template <class W = QWidget>
   W& widget(const rt::Control& control) {
@@ -145,6 +145,11 @@ class Desk {
     desk::click(widget(control));
     return *this;
   }
+  // Clicks the keypad keys of the active window, spelled as test::KeypadKey reads them.
+  Desk& keypad(std::string_view spelled) {
+    for (const char k : spelled) click(test::KeypadKey(*this, k));
+    return *this;
+  }
   Desk& key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
     desk::key(keyTarget(), key, modifiers, keyText(key, modifiers));
     return *this;
@@ -156,5 +161,32 @@ class Desk {
   QString shown(const rt::TextBox& box) { return widget<QLineEdit>(box).text(); }
   QWidget* qtFocus(const rt::Screen& screen) { return window(screen).focusWidget(); }
 };
+
+// Reads what the widgets show: texts, enabled states and Qt's focus widget.
+class WidgetReader : public test::Reader {
+ public:
+  explicit WidgetReader(Desk& desk) : desk_(desk) {}
+  bool enabled(const rt::Control& control) override { return desk_.widget(control).isEnabled(); }
+  std::string text(const rt::TextBox& box) override { return desk_.shown(box).toStdString(); }
+  std::string caption(const rt::Button& button) override {
+    return desk_.widget<QPushButton>(button).text().toStdString();
+  }
+  const rt::Control* focus(const rt::Screen& screen) override {
+    const QWidget* focused = desk_.qtFocus(screen);
+    for (const rt::Control* c : screen.controls()) {
+      if (focused && desk_.frontEnd.widget(*c) == focused) return c;
+    }
+    return nullptr;
+  }
+
+ private:
+  Desk& desk_;
+};
+
+// Plays an operator script on the real widgets, reading the windows back after every step.
+inline void Play(Desk& desk, const std::vector<test::ScriptStep>& script) {
+  WidgetReader reader(desk);
+  test::Play(desk, reader, script);
+}
 
 }  // namespace zeko::qt::desk

@@ -308,7 +308,7 @@ TEST(Accessibility, APressActionIsTheOperatorsPress) {
   d.widget<QPushButton>(d.reg.btnSetFocus1).click();
   d.type("x");
   d.widget<QPushButton>(d.reg.btnSetFocus2).click();  // the sales check warns: used up
-  EXPECT_THAT(d.boxes->log, ElementsAre(test::Warning("数値以外は入力できません")));
+  EXPECT_THAT(d.boxes->log, ElementsAre(test::Warning(test::register_text::kNotANumber)));
   EXPECT_EQ(d.program.runtime.focused(), &d.reg.btnSetFocus2);
 }
 
@@ -327,7 +327,7 @@ TEST(Mouse, AWarningOnLeavingTheFieldUsesTheClickUp) {
   d.type("abc").click(d.reg.btnSetFocus2);
   // The sales field's check ran on the press, warned and reset the text; the click itself did
   // not run, so the focus went to the button the operator pressed and not on to the discount.
-  EXPECT_THAT(d.boxes->log, ElementsAre(test::Warning("数値以外は入力できません")));
+  EXPECT_THAT(d.boxes->log, ElementsAre(test::Warning(test::register_text::kNotANumber)));
   EXPECT_EQ(d.shown(d.reg.txt販売金額), "0");
   EXPECT_EQ(d.program.runtime.focused(), &d.reg.btnSetFocus2);
   EXPECT_EQ(d.reg.currentField(), frmZekoFunc::kSalesField);
@@ -395,7 +395,7 @@ TEST(Keyboard, TypedCharactersGoInAtTheCaretAndNativeEditsAreReported) {
 TEST(Keyboard, EnterInTheSalesFieldRunsItsCheck) {
   Desk d;
   d.type("x").key(Qt::Key_Return);
-  EXPECT_THAT(d.boxes->log, ElementsAre(test::Warning("数値以外は入力できません")));
+  EXPECT_THAT(d.boxes->log, ElementsAre(test::Warning(test::register_text::kNotANumber)));
   EXPECT_EQ(d.shown(d.reg.txt販売金額), "0");
   EXPECT_EQ(d.qtFocus(d.reg), &d.widget(d.reg.txt販売金額));
 }
@@ -543,7 +543,7 @@ INSTANTIATE_TEST_SUITE_P(
                  [](Desk& d) { d.type("x").key(Qt::Key_Return); },
                  [](Desk& d) -> rt::TextBox& { return d.reg.txt販売金額; },
                  "0",
-                 {test::Warning("数値以外は入力できません")},
+                 {test::Warning(test::register_text::kNotANumber)},
                  [](Desk& d) -> rt::Control& { return d.reg.txt販売金額; }},
         // 1000 on the keypad, then 10 typed into the discount field: Enter applies 10 %.
         EnterRow{"DiscountAppliesTheTypedRate",
@@ -572,7 +572,7 @@ INSTANTIATE_TEST_SUITE_P(
                  },
                  [](Desk& d) -> rt::TextBox& { return d.set.txt固定割引率と消費税[3]; },
                  "",
-                 {test::Warning("数値以外は入力できません")},
+                 {test::Warning(test::register_text::kNotANumber)},
                  [](Desk& d) -> rt::Control& { return d.set.txt固定割引率と消費税[3]; }}),
     test::ByName{});
 
@@ -667,9 +667,7 @@ TEST(Services, CopyPutsTheTotalOnTheClipboardThroughTheSelectedField) {
   auto& total = d.widget<QLineEdit>(d.reg.txt合計金額);
   EXPECT_EQ(d.qtFocus(d.reg), &total);
   EXPECT_EQ(total.selectedText(), "2700");
-  EXPECT_THAT(d.boxes->log,
-              ElementsAre(rt::Box{"合計金額 ：2700円 をクリップボードにコピーしました。",
-                                  "合計金額取得", rt::Icon::Information, rt::Buttons::Ok}));
+  EXPECT_THAT(d.boxes->log, ElementsAre(test::CopiedBox("2700")));
 }
 
 TEST(Services, KeysGoToTheFocusedWidgetAfterItShowsTheRuntimeSelection) {
@@ -766,16 +764,15 @@ TEST_P(MessageBoxes, ShowTheBoxModallyAndReturnTheAnswer) {
   EXPECT_EQ(shown.buttons, expected);
 }
 
-const rt::Box kClear{"合計金額 をクリアしますか？", "合計金額クリア", rt::Icon::Error,
-                     rt::Buttons::YesNoCancel};
-const rt::Box kCopied{"コピーしました。", "合計金額取得", rt::Icon::Information, rt::Buttons::Ok};
+const rt::Box kClear = test::ClearQuestion();
+const rt::Box kCopied = test::CopiedBox("2700");
 const QStringList kYesNoCancel{"はい(&Y)", "いいえ(&N)", "キャンセル"};
 constexpr auto kNoKey = Qt::Key_unknown;
 
 INSTANTIATE_TEST_SUITE_P(
     Qt, MessageBoxes,
     ::testing::Values(BoxRow{"WarningOk",
-                             test::Warning("数値以外は入力できません"),
+                             test::Warning(test::register_text::kNotANumber),
                              QMessageBox::Ok,
                              kNoKey,
                              QMessageBox::Warning,

@@ -6,6 +6,8 @@
 #include <iterator>
 #include <random>
 
+#include "settings/module_zeko.h"
+
 namespace zeko::test {
 
 namespace fs = std::filesystem;
@@ -35,34 +37,79 @@ TempFolder::~TempFolder() {
   fs::remove_all(path_, ec);
 }
 
-rt::Box Warning(std::string_view text) {
-  return rt::Box{std::string(text), "エラー", rt::Icon::Warning, rt::Buttons::Ok};
-}
-
-rt::Box ErrorBox(std::string_view text, std::string_view title) {
-  return rt::Box{std::string(text), std::string(title), rt::Icon::Error, rt::Buttons::Ok};
-}
-
 namespace {
 
-rt::Services makeServices(const std::shared_ptr<ScriptedBoxes>& boxes,
-                          const std::shared_ptr<rt::MemoryClipboard>& clipboard,
-                          const fs::path& folder) {
+rt::Services Headless(Bench& bench) {
   rt::Services s;
-  s.boxes = boxes;
-  s.clipboard = clipboard;
-  s.appFolder = folder;
+  s.boxes = bench.boxes;
+  s.clipboard = bench.clipboard;
+  s.appFolder = bench.folder.path();
   return s;
+}
+
+// The file goes in before the program is built, whatever the services.
+rt::Services Prepared(Bench& bench, std::optional<std::string_view> prefFile,
+                      const Bench::MakeServices& services) {
+  if (prefFile) bench.writeFile(*prefFile);
+  return services ? services(bench) : Headless(bench);
 }
 
 }  // namespace
 
-Session::Session(std::optional<std::string_view> prefFile, bool startNow)
-    : program(makeServices(boxes, clipboard, folder.path())),
+Bench::Bench(std::optional<std::string_view> prefFile, const MakeServices& services)
+    : program(Prepared(*this, prefFile, services)),
       runtime(program.runtime),
       reg(program.frmZekoFunc),
-      set(program.frmWari_Settei) {
-  if (prefFile) writeFile(*prefFile);
+      set(program.frmWari_Settei) {}
+
+fs::path Bench::prefPath() const {
+  return folder.path() / kPrefFileName;
+}
+
+std::optional<std::string> ReadFileBytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::string Bench::file() const {
+  return ReadFileBytes(prefPath()).value_or("<missing>");
+}
+
+void Bench::writeFile(std::string_view bytes) const {
+  std::ofstream out(prefPath(), std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::vector<rt::Box> Bench::takeBoxes() {
+  std::vector<rt::Box> out(boxes->log.begin() + static_cast<std::ptrdiff_t>(taken_),
+                           boxes->log.end());
+  taken_ = boxes->log.size();
+  return out;
+}
+
+rt::Button& KeypadKey(Bench& bench, char key) {
+  const bool onSettings = bench.runtime.activeScreen() == &bench.set;
+  auto pick = [&](rt::Button& onRegister, rt::Button& onSettingsScreen) -> rt::Button& {
+    return onSettings ? onSettingsScreen : onRegister;
+  };
+  switch (key) {
+    case '.':
+      return pick(bench.reg.btnDot, bench.set.btnDot);
+    case '<':
+      return pick(bench.reg.btnBackSpace, bench.set.btnBackSpace);
+    case 'C':
+      return pick(bench.reg.btnClear, bench.set.btnClear);
+    case 'X':
+      return pick(bench.reg.btnCut, bench.set.btnCut);
+    case '~':
+      return pick(bench.reg.btnSymbol, bench.set.btnSymbol);
+    default:
+      return pick(bench.reg.btnNUM[key - '0'], bench.set.btnNUM[key - '0']);
+  }
+}
+
+Session::Session(std::optional<std::string_view> prefFile, bool startNow) : Bench(prefFile) {
   if (startNow) start();
 }
 
@@ -72,15 +119,7 @@ Session& Session::press(rt::Button& button) {
 }
 
 Session& Session::keypad(std::string_view keys) {
-  for (const char k : keys) {
-    const bool onSettings = runtime.activeScreen() == &set;
-    if (k == '.') {
-      press(onSettings ? set.btnDot : reg.btnDot);
-    } else {
-      const int d = k - '0';
-      press(onSettings ? set.btnNUM[d] : reg.btnNUM[d]);
-    }
-  }
+  for (const char k : keys) press(KeypadKey(*this, k));
   return *this;
 }
 
@@ -97,32 +136,6 @@ Session& Session::key(int code) {
 Session& Session::focus(rt::Control& control) {
   runtime.focus(control);
   return *this;
-}
-
-fs::path Session::prefPath() const {
-  return folder.path() / "ZekoPref.txt";
-}
-
-std::optional<std::string> ReadFileBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-std::string Session::file() const {
-  return ReadFileBytes(prefPath()).value_or("<missing>");
-}
-
-void Session::writeFile(std::string_view bytes) const {
-  std::ofstream out(prefPath(), std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-std::vector<rt::Box> Session::takeBoxes() {
-  std::vector<rt::Box> out(boxes->log.begin() + static_cast<std::ptrdiff_t>(taken_),
-                           boxes->log.end());
-  taken_ = boxes->log.size();
-  return out;
 }
 
 }  // namespace zeko::test
