@@ -141,7 +141,8 @@ INSTANTIATE_TEST_SUITE_P(
     ByName{});
 
 // The check runs before the button's Click; a warning uses the press up, and the next press
-// finds the text as the check left it.
+// finds the text as the check left it. (A check that passes lets the press through at once:
+// TypedDiscount's EnterButtonAppliesIt.)
 TEST(EventOrder, AWarningOnLeavingUsesThePressUp) {
   Session s;
   Fill(s, s.reg.txt販売金額, "1000");
@@ -153,22 +154,6 @@ TEST(EventOrder, AWarningOnLeavingUsesThePressUp) {
   s.press(s.reg.btnUpdate);
   EXPECT_EQ(Snapshot(s), (RegisterState{.total = "1000", .saved = "1000"}));
   EXPECT_EQ(s.boxes->log.size(), 1u);
-}
-
-// The same check passing lets the press through at once.
-TEST(EventOrder, APassingCheckLetsThePressThrough) {
-  Session s;
-  Fill(s, s.reg.txt販売金額, "1000");
-  Fill(s, s.reg.txt割引率, "15");
-  s.press(s.reg.btnEnter);
-  EXPECT_EQ(Snapshot(s), (RegisterState{.sales = "850",
-                                        .discount = "15",
-                                        .saved = "1000",
-                                        .current = kDiscount,
-                                        .focus = "btnEnter",
-                                        .presets = "000",
-                                        .discountFlag = true}));
-  EXPECT_TRUE(s.boxes->log.empty());
 }
 
 }  // namespace

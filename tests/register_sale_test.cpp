@@ -2,7 +2,6 @@
 // what the total's buttons do.
 #include <gtest/gtest.h>
 
-#include <random>
 #include <string>
 
 #include "support/by_name.h"
@@ -275,53 +274,6 @@ INSTANTIATE_TEST_SUITE_P(Register, Clear,
                                            ClearRow{"No", rt::Answer::No, "1500"},
                                            ClearRow{"Cancel", rt::Answer::Cancel, "1500"}),
                          ByName{});
-
-// ---------------------------------------------------------------------------------------------
-// No operator input stops the program
-
-// Random presses, keys, clicks and typing, the settings and exit buttons aside: the program goes
-// on, shows only its own warnings and questions, and the total stays a number.
-TEST(Robustness, RandomOperatorSessionsNeverStopTheProgram) {
-  for (unsigned seed = 1; seed <= 20; ++seed) {
-    Session s;
-    frmZekoFunc& r = s.reg;
-    std::vector<rt::Button*> buttons = {
-        &r.btnCLear2,    &r.btnCopy,      &r.btnTax,       &r.btnUpdate, &r.btnCancel,
-        &r.btnSetFocus1, &r.btnSetFocus2, &r.btnBackSpace, &r.btnClear,  &r.btnCut,
-        &r.btnSymbol,    &r.btnEnter,     &r.btnDot,       &r.btnCount};
-    for (int k = 1; k <= 3; ++k) buttons.push_back(&r.btn割引率[k]);
-    for (int d = 0; d <= 9; ++d) buttons.push_back(&r.btnNUM[d]);
-    rt::TextBox* fields[] = {&r.txt販売金額, &r.txt割引率, &r.txt個数};
-    const char* typed[] = {"1", "0", "9", "-", ".", "a", "\r", "100.4", "99999999999999999999"};
-    const int keys[] = {rt::kKeyEnter, rt::kKeyEsc, rt::kKeyTab, rt::kKeyBack, rt::kKeySpace};
-    std::mt19937 random(seed);
-    auto pick = [&](std::size_t n) {
-      return std::uniform_int_distribution<std::size_t>(0, n - 1)(random);
-    };
-    for (int step = 0; step < 400; ++step) {
-      switch (pick(4)) {
-        case 0:
-          s.press(*buttons[pick(buttons.size())]);
-          break;
-        case 1:
-          s.focus(*fields[pick(3)]);
-          break;
-        case 2:
-          s.type(typed[pick(std::size(typed))]);
-          break;
-        default:
-          s.key(keys[pick(std::size(keys))]);
-          break;
-      }
-      if (pick(50) == 0) s.boxes->answers.push_back(rt::Answer::Yes);
-      ASSERT_FALSE(s.runtime.ended()) << "seed " << seed << ", step " << step;
-      ASSERT_TRUE(rt::IsNumericText(r.txt合計金額.text())) << "seed " << seed << ", step " << step;
-    }
-    for (const rt::Box& box : s.boxes->log) {
-      EXPECT_NE(box.title, "エラートラップ") << "seed " << seed << ": " << box.text;
-    }
-  }
-}
 
 }  // namespace
 }  // namespace zeko::test

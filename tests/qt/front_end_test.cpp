@@ -39,7 +39,7 @@ using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 using namespace desk;
 
-QString q(std::string_view utf8) {
+QString ToQString(std::string_view utf8) {
   return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
 }
 
@@ -245,7 +245,7 @@ TEST(Accessibility, EveryControlOfBothScreensHasAName) {
   std::vector<std::string> nameless;
   std::size_t seen = 0;
   const auto check = [&](rt::Screen& screen) {
-    EXPECT_EQ(spoken(d.window(screen)).text(QAccessible::Name), q(screen.caption()));
+    EXPECT_EQ(spoken(d.window(screen)).text(QAccessible::Name), ToQString(screen.caption()));
     EXPECT_EQ(spoken(d.window(screen)).role(), QAccessible::Window);
     for (rt::Control* control : screen.controls()) {
       ++seen;
@@ -757,8 +757,8 @@ TEST_P(MessageBoxes, ShowTheBoxModallyAndReturnTheAnswer) {
   ShownBox shown;
   EXPECT_EQ(showAndAnswer(row, shown), row.answer);
   EXPECT_EQ(shown.icon, row.icon);
-  EXPECT_EQ(shown.title, q(row.box.title));
-  EXPECT_EQ(shown.text, q(row.box.text));
+  EXPECT_EQ(shown.title, ToQString(row.box.title));
+  EXPECT_EQ(shown.text, ToQString(row.box.text));
   QStringList expected = row.buttons;
   expected.sort();
   EXPECT_EQ(shown.buttons, expected);
