@@ -10,7 +10,7 @@ namespace {
 using ::testing::IsEmpty;
 
 // 変更確定 / キャンセル / 戻る enabled.
-std::array<bool, 3> settingsButtons(Session& s) {
+std::array<bool, 3> SettingsButtons(Session& s) {
   return {s.set.btnUpdate.enabled(), s.set.btnCancel.enabled(), s.set.btnQuit.enabled()};
 }
 
@@ -26,7 +26,7 @@ TEST(StartUp, ShowsTheRegisterScreenReadyForTheFirstItem) {
   // The settings screen was loaded hidden by the loader, in the edited state.
   EXPECT_TRUE(s.set.loaded());
   EXPECT_FALSE(s.set.visible());
-  EXPECT_EQ(settingsButtons(s), kEdited);
+  EXPECT_EQ(SettingsButtons(s), kEdited);
   EXPECT_THAT(s.boxes->log, IsEmpty());
 }
 
@@ -88,7 +88,7 @@ TEST(ScreenTrip, SettingsScreenAppearsWithTheStoredValuesInTheEditedState) {
   for (int i = 1; i <= 4; ++i) EXPECT_FALSE(s.set.txt固定割引率と消費税[i].enabled());
   EXPECT_EQ(s.set.txt固定割引率と消費税[4].text(), "5");
   EXPECT_EQ(s.set.selectedField(), 0);
-  EXPECT_EQ(settingsButtons(s), kEdited);
+  EXPECT_EQ(SettingsButtons(s), kEdited);
   s.press(s.set.btnQuit);
   EXPECT_TRUE(s.set.visible()) << "戻る is disabled until the screen is settled";
 }
@@ -99,7 +99,7 @@ TEST(ScreenTrip, CancelThenReturnKeepsTheTotalAndTheSalesAmount) {
   s.type("300");
   EXPECT_EQ(s.reg.txt販売金額.text(), "0300");
   s.press(s.reg.btnWari_Settei).press(s.set.btnCancel);
-  EXPECT_EQ(settingsButtons(s), kSettled);
+  EXPECT_EQ(SettingsButtons(s), kSettled);
   s.press(s.set.btnQuit);
   EXPECT_FALSE(s.set.loaded());
   EXPECT_EQ(Snapshot(s), (RegisterState{.sales = "300", .total = "1500"}));
@@ -117,7 +117,7 @@ TEST(ScreenTrip, TheReturnReadsTheFileAgain) {
   EXPECT_DOUBLE_EQ(s.program.module.dbl消費税率, 0.08);
   // The next visit loads the settings screen afresh.
   s.press(s.reg.btnWari_Settei);
-  EXPECT_EQ(settingsButtons(s), kEdited);
+  EXPECT_EQ(SettingsButtons(s), kEdited);
   EXPECT_EQ(s.set.selectedField(), 0);
 }
 

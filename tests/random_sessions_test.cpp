@@ -164,7 +164,7 @@ class RandomBoxes : public rt::MessageBoxes {
 struct Stats {
   long actions = 0, onSettings = 0, restarts = 0, fileChanges = 0, sales = 0, boxes = 0;
 };
-Stats& stats() {
+Stats& SessionStats() {
   static Stats s;
   return s;
 }
@@ -224,7 +224,7 @@ class RandomSession {
                        b.title + ": " + b.text};
       }
     }
-    Stats& st = stats();
+    Stats& st = SessionStats();
     ++st.actions;
     st.boxes += static_cast<long>(boxes_->log.size() - boxesBefore);
     if (const std::optional<std::string> f = fileFault()) {
@@ -324,7 +324,7 @@ class RandomSession {
     // 0 or changes nothing; nothing else may change the total.
     watch(p.frmZekoFunc.btnUpdate, [this](rt::Money before, rt::Money after) {
       const rt::Money added = program_->module.cur販売金額;
-      if (after != before) ++stats().sales;
+      if (after != before) ++SessionStats().sales;
       return after == before || after == rt::MoneyAdd(before, added);
     });
     watch(p.frmZekoFunc.btnCLear2,
@@ -544,7 +544,7 @@ TEST_P(RandomSessions, InvariantsHoldAfterEveryAction) {
                             row.scope);
   }
   if (std::getenv("ZEKO_SESSION_STATS")) {
-    const Stats& st = stats();
+    const Stats& st = SessionStats();
     std::printf(
         "%ld actions, %ld on the settings screen, %ld restarts, %ld file changes, "
         "%ld sales that changed the total, %ld boxes\n",

@@ -13,7 +13,7 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
-std::array<std::string, 4> settingsTexts(Session& s) {
+std::array<std::string, 4> SettingsTexts(Session& s) {
   std::array<std::string, 4> out;
   for (int i = 1; i <= 4; ++i)
     out[static_cast<std::size_t>(i - 1)] = s.set.txt固定割引率と消費税[i].text();
@@ -105,7 +105,7 @@ TEST(SettingsFile, MissingFileIsCreatedWithTheDefaultsOnce) {
                                                  settings_text::kCreatingDefaultsTitle)));
   EXPECT_EQ(s.file(), "10;20;30;5;\r\n");
   EXPECT_EQ(Snapshot(s).captions, "10 20 30");
-  EXPECT_EQ(settingsTexts(s), (std::array<std::string, 4>{"10", "20", "30", "5"}));
+  EXPECT_EQ(SettingsTexts(s), (std::array<std::string, 4>{"10", "20", "30", "5"}));
   EXPECT_DOUBLE_EQ(s.program.module.dbl消費税率, 0.05);
   EXPECT_FALSE(s.runtime.ended());
   EXPECT_TRUE(s.reg.visible());

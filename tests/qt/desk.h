@@ -33,7 +33,7 @@ inline void PrintTo(const QString& text, std::ostream* os) {
 
 namespace zeko::qt::desk {
 
-inline rt::Services servicesFor(const std::filesystem::path& folder,
+inline rt::Services ServicesFor(const std::filesystem::path& folder,
                                 const std::shared_ptr<test::ScriptedBoxes>& boxes,
                                 const std::shared_ptr<QtKeySender>& keys) {
   rt::Services services = qtServices(folder, keys);
@@ -42,7 +42,7 @@ inline rt::Services servicesFor(const std::filesystem::path& folder,
 }
 
 // The operator's hand: real mouse and key events, delivered at once.
-inline void mouse(QWidget& widget, QEvent::Type type, Qt::MouseButtons held) {
+inline void Mouse(QWidget& widget, QEvent::Type type, Qt::MouseButtons held) {
   QWindow* window = widget.window()->windowHandle();
   if (!window) throw std::runtime_error("widget not shown");
   const QPoint at = widget.mapTo(widget.window(), widget.rect().center());
@@ -51,19 +51,19 @@ inline void mouse(QWidget& widget, QEvent::Type type, Qt::MouseButtons held) {
   QCoreApplication::sendEvent(window, &event);
 }
 
-inline void click(QWidget& widget) {
-  mouse(widget, QEvent::MouseButtonPress, Qt::LeftButton);
-  mouse(widget, QEvent::MouseButtonRelease, Qt::NoButton);
+inline void Click(QWidget& widget) {
+  Mouse(widget, QEvent::MouseButtonPress, Qt::LeftButton);
+  Mouse(widget, QEvent::MouseButtonRelease, Qt::NoButton);
 }
 
 // What a widget gets for a double click: the second press comes as a double-click event.
-inline void doubleClick(QWidget& widget) {
-  click(widget);
-  mouse(widget, QEvent::MouseButtonDblClick, Qt::LeftButton);
-  mouse(widget, QEvent::MouseButtonRelease, Qt::NoButton);
+inline void DoubleClick(QWidget& widget) {
+  Click(widget);
+  Mouse(widget, QEvent::MouseButtonDblClick, Qt::LeftButton);
+  Mouse(widget, QEvent::MouseButtonRelease, Qt::NoButton);
 }
 
-inline void key(QWidget& widget, int key, Qt::KeyboardModifiers modifiers,
+inline void Key(QWidget& widget, int key, Qt::KeyboardModifiers modifiers,
                 const QString& text = {}) {
   QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
   QCoreApplication::sendEvent(&widget, &press);
@@ -72,7 +72,7 @@ inline void key(QWidget& widget, int key, Qt::KeyboardModifiers modifiers,
 }
 
 // The text a keyboard sends with a key.
-inline QString keyText(Qt::Key key, Qt::KeyboardModifiers modifiers) {
+inline QString KeyText(Qt::Key key, Qt::KeyboardModifiers modifiers) {
   switch (key) {
     case Qt::Key_Return:
       return "\r";
@@ -96,11 +96,11 @@ inline QString keyText(Qt::Key key, Qt::KeyboardModifiers modifiers) {
   return {};
 }
 
-inline void keyClicks(QWidget& widget, const QString& text) {
+inline void KeyClicks(QWidget& widget, const QString& text) {
   for (const QChar c : text) {
     const QChar upper = c.toUpper();
     const int code = upper.isLetterOrNumber() ? upper.unicode() : int{Qt::Key_unknown};
-    key(widget, code, Qt::NoModifier, QString(c));
+    Key(widget, code, Qt::NoModifier, QString(c));
   }
 }
 
@@ -114,7 +114,7 @@ class Desk : public KeySenderFirst, public test::Bench {
  public:
   explicit Desk(std::string_view prefFile = test::kDefaultFile)
       : Bench(prefFile,
-              [this](Bench& bench) { return servicesFor(bench.folder.path(), bench.boxes, keys); }),
+              [this](Bench& bench) { return ServicesFor(bench.folder.path(), bench.boxes, keys); }),
         frontEnd(program.runtime) {
     frontEnd.ended = [this] { ++endings; };
     keys->attach(frontEnd);
@@ -142,7 +142,7 @@ class Desk : public KeySenderFirst, public test::Bench {
   }
 
   Desk& click(const rt::Control& control) {
-    desk::click(widget(control));
+    desk::Click(widget(control));
     return *this;
   }
   // Clicks the keypad keys of the active window, spelled as test::KeypadKey reads them.
@@ -151,11 +151,11 @@ class Desk : public KeySenderFirst, public test::Bench {
     return *this;
   }
   Desk& key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-    desk::key(keyTarget(), key, modifiers, keyText(key, modifiers));
+    desk::Key(keyTarget(), key, modifiers, KeyText(key, modifiers));
     return *this;
   }
   Desk& type(const QString& text) {
-    keyClicks(keyTarget(), text);
+    KeyClicks(keyTarget(), text);
     return *this;
   }
   QString shown(const rt::TextBox& box) { return widget<QLineEdit>(box).text(); }

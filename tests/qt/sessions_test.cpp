@@ -88,7 +88,7 @@ TEST(RegisterSession, EscThenQuantityFromTheKeypadAndTheKeyboard) {
             "btnNUM(3)"},
            {"back into the quantity field, Enter",
             [&] {
-              desk::click(d.widget(d.reg.txt個数));
+              desk::Click(d.widget(d.reg.txt個数));
               d.key(Qt::Key_Return);
             },
             "sales <200> rate <0> qty <3> total 0 | presets <10> <20> <30> tax on | focus "
