@@ -1,13 +1,13 @@
 #include "app/program.h"
 
+#include "settings/messages.h"
+
 namespace zeko {
 
 Program::Program(rt::Services services) : runtime(std::move(services)) {
-  module.attach(frmWari_Settei);
-  frmWari_Settei.attach(frmZekoFunc);
-  // An error no trap catches is reported like a trapped one, and the program ends.
+  // An error that no trap catches gets the trap's own box before the program ends.
   runtime.unhandledError = [this](int number) {
-    runtime.msgBox(UnexpectedErrorMessage(number), "エラートラップ", rt::Icon::Error);
+    runtime.msgBox(UnexpectedErrorMessage(number), pref_text::kTrapTitle, rt::Icon::Error);
   };
 }
 

@@ -1,4 +1,4 @@
-// The program: the runtime, the shared module and the two screens, wired together.
+// The program without its windows: the runtime, the settings and the two screens.
 #pragma once
 
 #include "register/frm_zeko_func.h"
@@ -20,7 +20,7 @@ class Program {
   rt::Runtime runtime;
   Module_Zeko module{runtime};
   zeko::frmWari_Settei frmWari_Settei{runtime, module};
-  zeko::frmZekoFunc frmZekoFunc{runtime, module, frmWari_Settei};
+  zeko::frmZekoFunc frmZekoFunc{runtime, module};
 };
 
 }  // namespace zeko

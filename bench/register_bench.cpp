@@ -10,7 +10,7 @@
 #include <string>
 
 #include "app/program.h"
-#include "register/keypad_rules.h"
+#include "keypad/keypad_rules.h"
 
 namespace {
 
@@ -57,7 +57,7 @@ class Register {
   // 1234 on the keypad, preset 10 % (1110), the tax (1165), 売上.
   void Sale() {
     zeko::frmZekoFunc& r = reg();
-    for (int d = 1; d <= 4; ++d) runtime().press(r.btnNUM[d]);
+    for (int d = 1; d <= 4; ++d) runtime().press(r.keypad.btnNUM[d]);
     runtime().press(r.btn割引率[1]);
     runtime().press(r.btnTax);
     runtime().press(r.btnUpdate);
@@ -107,7 +107,7 @@ double BareAppendDigitNs() {
 void BM_KeypadPress(benchmark::State& state) {
   Register r;
   zeko::rt::TextBox& field = r.reg().txt販売金額;
-  zeko::rt::Button& five = r.reg().btnNUM[5];
+  zeko::rt::Button& five = r.reg().keypad.btnNUM[5];
   r.runtime().press(five);  // the focus leaves the sales field once, not in every press
   field.setText("1");
   std::string expected = "1";

@@ -63,7 +63,7 @@ class Settings {
   void Save() {
     zeko::frmWari_Settei& w = program_->frmWari_Settei;
     program_->runtime.press(w.btnEdit[1]);
-    program_->runtime.press(w.btnNUM[5]);
+    program_->runtime.press(w.keypad.btnNUM[5]);
     program_->runtime.press(w.btnUpdate);
   }
 

@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "fuzz/fuzz_check.h"
-#include "register/keypad_rules.h"
+#include "keypad/keypad_rules.h"
 #include "runtime/error.h"
 #include "runtime/numeric.h"
 #include "runtime/utf8.h"

@@ -1,30 +1,31 @@
-// frmZekoFunc, the register screen "ゼコ機能": the start-up screen and the operator's working
-// screen. The operator keys the sales amount of one item, applies quantity, discount and tax to
-// it, and registers it into the running total shown at the top.
+// frmZekoFunc, "ゼコ機能": the screen the program starts on and the operator works in. One item's
+// amount is keyed, multiplied, discounted or taxed, then added to the running total at the top.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 
+#include "keypad/keypad.h"
+#include "register/sale_plan.h"
 #include "runtime/forms.h"
 #include "runtime/numeric.h"
 
 namespace zeko {
 
 class Module_Zeko;
-class frmWari_Settei;
 
 class frmZekoFunc : public rt::Screen {
  public:
-  frmZekoFunc(rt::Runtime& runtime, Module_Zeko& module, frmWari_Settei& settei);
+  frmZekoFunc(rt::Runtime& runtime, Module_Zeko& module);
 
-  // Current-field names: the entry field the keypad and the Enter button act on.
+  // What str現在フィールド holds: the entry field the keypad and Enter work on.
   static constexpr std::string_view kSalesField = "販売金額フィールド";
   static constexpr std::string_view kDiscountField = "割引率フィールド";
   static constexpr std::string_view kQuantityField = "個数フィールド";
 
-  // --- controls, in the order of the layout ---
+  // Controls, in the order the screen lists them.
   rt::Frame Frame5{*this, "Frame5", ""};
   rt::Label Label4{*this, "Label4", "合計金額"};
   rt::TextBox txt合計金額{*this, "txt合計金額"};
@@ -49,32 +50,24 @@ class frmZekoFunc : public rt::Screen {
   rt::Label Label2{
       *this, "Label2",
       "Enterボタンは、”割引（％）フレーム” の 任意割引率 の決定 や ”個数”の設定に使います"};
-  rt::Button btnBackSpace{*this, "btnBackSpace", "BACK"};
-  rt::Button btnClear{*this, "btnClear", "C"};
-  rt::Button btnCut{*this, "btnCut", "Cut"};
-  rt::ControlArray<rt::Button, 0, 9> btnNUM{[this](int i) {
-    return std::make_unique<rt::Button>(*this, "btnNUM", rt::LongToText(i), i);
-  }};
-  rt::Button btnSymbol{*this, "btnSymbol", "+/-"};
-  rt::Button btnEnter{*this, "btnEnter", "Enter"};
-  rt::Button btnDot{*this, "btnDot", "・"};
+  Keypad keypad{*this, [this] { return KeypadTarget(); }};
   rt::Frame Frame3{*this, "Frame3", "個数"};
   rt::Button btnCount{*this, "btnCount", "*"};
   rt::TextBox txt個数{*this, "txt個数"};
   rt::Button btnQuit{*this, "btnQuit", "終了(&C)"};
 
-  // --- variables; they outlive every closing of the screen ---
+  // Variables: a closed screen keeps them for its next load.
   rt::Money tmp_合計金額;
-  bool flg個数フィールド = false;    // the quantity has been applied to the sales amount
-  bool flg割引率フィールド = false;  // the typed discount has been applied to the sales amount
+  bool flg個数フィールド = false;    // Enter has multiplied the amount by the quantity
+  bool flg割引率フィールド = false;  // Enter has taken the typed discount off the amount
 
-  // Read-only views of the private variables, for the front end and the tests.
+  // For the front end and the tests.
   const std::string& currentField() const { return str現在フィールド; }
   const std::string& savedSalesText() const { return str元販売金額; }
   std::int16_t presetRate(int k) const { return int設定値.at(static_cast<std::size_t>(k)); }
 
  private:
-  // Screen events and the handlers of the start-up, focus and screen-switch controls.
+  // Load, activate and unload; the focus buttons, the quantity button and the way out.
   void Form_Load();
   void Form_Activate();
   void Form_Unload();
@@ -88,15 +81,7 @@ class frmZekoFunc : public rt::Screen {
   void btnWari_Settei_Click();
   void btnQuit_Click();
 
-  // Keypad.
-  void btnNUM_Click(int index);
-  void btnDot_Click();
-  void btnBackSpace_Click();
-  void btnClear_Click();
-  void btnCut_Click();
-  void btnSymbol_Click();
-
-  // Field entry and validation.
+  // Checks of the entry fields.
   void txt販売金額_KeyPress(int keyAscii);
   void txt販売金額_LostFocus();
   void txt販売金額_Change();
@@ -111,33 +96,36 @@ class frmZekoFunc : public rt::Screen {
   void btn割引率_Click(int index);
   void btnTax_Click();
 
-  // Sale registration and running total.
+  // The sale and the running total.
   void btnUpdate_Click();
   void btnCancel_Click();
   void btnCopy_Click();
   void btnCLear2_Click();
 
-  // Shared steps of the entry handlers.
-  rt::TextBox* KeypadField(bool withQuantity);  // the current field, if the key acts on it
+  // Steps the handlers share.
+  KeyTarget KeypadTarget();
+  rt::TextBox& FieldOf(Fault fault);
   void Warn(std::string_view text);
   void FocusIfAble(rt::Control& control);
-  void AskForSales();  // "販売金額を入力して下さい", focus to the sales field
+  void AskForSales();
   void WarnAndZero(rt::TextBox& field, std::string_view text);
   void RefuseNotANumber(rt::TextBox& field);
+  void RefuseRate(std::string_view warning);
+  void RefuseSale(const SaleRefused& refused);
   void Save();
   bool AnyPresetEnabled();
   void EnterOnQuantity();
-  void ApplyTypedDiscount();
+  void EnterOnDiscount();
+  void MultiplyTo(const std::string& quantity, const std::string& sales);
   bool DiscountStep(double rate);
-  bool SaleCanRegister();
+  void ShowDiscounted(const std::string& sales);
   void EnableOperations();
 
   Module_Zeko& module_;
-  frmWari_Settei& settei_;
 
-  std::array<std::int16_t, 10> int設定値{};  // preset rates from the file: elements 1 to 3
-  std::string str元販売金額;  // the sales text before quantity, discount or tax changed it
-  std::string str個数;        // the quantity text taken by Enter
+  std::array<std::int16_t, 10> int設定値{};  // from the file: [1]..[3] label the presets
+  std::string str元販売金額;  // the sales text before the last change, for ｷｬﾝｾﾙ
+  std::string str個数;        // the quantity Enter last multiplied by
   bool flg販売金額小数点 = false, flg割引率小数点 = false;
   std::string str現在フィールド;
 };

@@ -222,6 +222,13 @@ Control* Runtime::focused() const {
   return activeScreen_ ? activeScreen_->active_ : nullptr;
 }
 
+Screen& Runtime::screen(std::string_view name) const {
+  for (Screen* s : screens_) {
+    if (s->name() == name) return *s;
+  }
+  throw Error(kInvalidCall);
+}
+
 std::filesystem::path Runtime::appFolder() const {
   return services_.appFolder;
 }

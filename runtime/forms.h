@@ -282,6 +282,9 @@ class Runtime {
   Control* focused() const;
   std::uint64_t boxesShown() const { return boxesShown_; }
   const std::vector<Screen*>& screens() const { return screens_; }
+  // The screen of that name, so that screens can show each other without knowing each other's
+  // class. Raises 5 when there is none.
+  Screen& screen(std::string_view name) const;
 
   void setView(View* view) { view_ = view; }
   // Reports an error no trap caught; the program ends after it.

@@ -1,7 +1,5 @@
 #include "settings/module_zeko.h"
 
-#include "settings_screen/frm_wari_settei.h"
-
 namespace zeko {
 
 std::string ReadLastField(rt::Files& files, const std::filesystem::path& path) {
@@ -29,13 +27,6 @@ void ParsePrefField(std::string_view field, std::span<std::int16_t> elements) {
   }
 }
 
-std::string UnexpectedErrorMessage(int number) {
-  return "予期せぬエラーです。プログラムを終了します。\r\n"
-         "プログラム作成者に エラー番号 を報告してください\r\n"
-         "（エラー番号： " +
-         rt::LongToText(number) + "）";
-}
-
 std::filesystem::path Module_Zeko::PrefPath() const {
   return runtime_.appFolder() / kPrefFileName;
 }
@@ -51,9 +42,9 @@ void Module_Zeko::WritePrefLine(std::string_view line) {
 
 void Module_Zeko::ShowFileError(int number) {
   if (number == rt::kPathNotFound) {
-    runtime_.msgBox("パスが不正です", "ファイル読取エラー", rt::Icon::Error);
+    runtime_.msgBox(pref_text::kBadPath, pref_text::kReadErrorTitle, rt::Icon::Error);
   } else {
-    runtime_.msgBox(UnexpectedErrorMessage(number), "エラートラップ", rt::Icon::Error);
+    runtime_.msgBox(UnexpectedErrorMessage(number), pref_text::kTrapTitle, rt::Icon::Error);
   }
 }
 
@@ -61,11 +52,10 @@ void Module_Zeko::Trap(int number, PrefTrap caller, const std::function<void()>&
   constexpr auto kError = rt::Icon::Error;
   if (number == rt::kFileNotFound) {
     if (caller == PrefTrap::DefaultButton) {
-      runtime_.msgBox("ファイルが見つかりません", "ファイル読取エラー", kError);
+      runtime_.msgBox(pref_text::kNotFound, pref_text::kReadErrorTitle, kError);
       runtime_.end();
     }
-    runtime_.msgBox("設定を保存したファイルが見つからなかったので、デフォルトファイルを作成します",
-                    "デフォルトファイル作成", kError);
+    runtime_.msgBox(pref_text::kCreatingDefault, pref_text::kCreatingDefaultTitle, kError);
     WriteDefaultFile();
     retry();
     return;
@@ -78,11 +68,7 @@ void Module_Zeko::Pref_Load() {
   try {
     const std::string field = ReadLastField(runtime_.files(), PrefPath());
     ParsePrefField(field, int固定割引率と消費税);
-    // The first use of the settings screen loads it, and its Load runs Pref_Load once more.
-    for (int j = 1; j <= 4; ++j) {
-      settei_->txt固定割引率と消費税[j].setText(
-          rt::IntegerToText(int固定割引率と消費税[static_cast<std::size_t>(j)]));
-    }
+    if (ValuesLoaded) ValuesLoaded(int固定割引率と消費税);
     dbl消費税率 = static_cast<double>(int固定割引率と消費税[4]) / 100.0;
   } catch (const rt::Error& e) {
     Trap(e.number(), PrefTrap::PrefLoad, [this] { Pref_Load(); });

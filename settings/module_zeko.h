@@ -1,7 +1,8 @@
-// Module_Zeko: the shared settings state, the settings file and its error trap.
+// Module_Zeko: the settings both screens read, the settings file behind them, and what happens
+// when that file fails.
 //
-// The file ZekoPref.txt beside the program holds one line of four whole-number percentages, each
-// followed by ";": three fixed discount rates and the consumption tax rate ("10;20;30;5;" CR LF).
+// The file sits beside the program: one line with the three preset discount percentages and the
+// tax percentage, each closed by ";" ("10;20;30;5;" and CR LF is the default).
 #pragma once
 
 #include <array>
@@ -14,57 +15,54 @@
 
 #include "runtime/forms.h"
 #include "runtime/numeric.h"
+#include "settings/messages.h"
 
 namespace zeko {
-
-class frmWari_Settei;
 
 inline constexpr std::string_view kPrefFileName = "ZekoPref.txt";
 inline constexpr std::string_view kDefaultPrefLine = "10;20;30;5;";
 
-// The file's last field as the loader reads it: fields end at a comma or a line end, and each
-// read replaces the last. Raises the file errors of rt::Files.
+// The last comma- or line-separated field of the file, which is all the loader looks at. File
+// errors of rt::Files pass through.
 std::string ReadLastField(rt::Files& files, const std::filesystem::path& path);
 
-// Parses the ";"-terminated values of a field into elements[1], elements[2], ... in turn; text
-// after the last ";" is ignored. A value beyond elements.size() - 1 raises 9 before it is
-// converted; a value that is empty or not a number raises 13, one outside an Integer 6. Elements
-// reached before an error keep their new values; elements not reached keep their old ones.
+// Stores each ";"-closed value of the field in elements[1], elements[2], ...; a tail without ";"
+// is dropped. One value too many raises 9 before it is read, an empty or non-numeric value 13,
+// one beyond an Integer 6. Whatever was stored before the error stays stored.
 void ParsePrefField(std::string_view field, std::span<std::int16_t> elements);
 
-// The three lines of the unexpected-error box, naming the error number.
-std::string UnexpectedErrorMessage(int number);
-
-// Who armed the settings-file error trap; they differ only in what error 53 does.
+// The three callers of the file trap; only a missing file (53) sets them apart.
 enum class PrefTrap { PrefLoad, RegisterLoad, DefaultButton };
 
 class Module_Zeko {
  public:
+  using PrefValues = std::array<std::int16_t, 5>;
+
   explicit Module_Zeko(rt::Runtime& runtime) : runtime_(runtime) {}
-  void attach(frmWari_Settei& settingsScreen) { settei_ = &settingsScreen; }
 
-  // Elements 1 to 3: the fixed discount rates; 4: the consumption tax rate; 0 is never written.
-  std::array<std::int16_t, 5> int固定割引率と消費税{};
-  double dbl消費税率 = 0;  // element 4 / 100
-  rt::Money cur販売金額;   // the register screen's sales amount, kept while it is closed
+  PrefValues int固定割引率と消費税{};  // [1]..[3] preset discounts, [4] tax, in percent; [0] unused
+  double dbl消費税率 = 0;              // [4] as a fraction
+  rt::Money cur販売金額;  // the register's sales amount, kept here while its screen is closed
 
-  // Reads the file into the shared state and the settings screen's four fields.
+  // Reads the file into the values above. Whoever shows the values listens on ValuesLoaded.
   void Pref_Load();
+  // Runs inside each load, right after the values are read and before the tax fraction follows
+  // them; errors it raises are the load's errors and meet the same trap.
+  std::function<void(const PrefValues& values)> ValuesLoaded;
 
   std::filesystem::path PrefPath() const;
-  // Replaces the file with this one line (and CR LF), atomically. Raises the file errors.
+  // Replaces the file by this line and CR LF, atomically; file errors pass through.
   void WritePrefLine(std::string_view line);
   void WriteDefaultFile() { WritePrefLine(kDefaultPrefLine); }
-  // The box for a file error other than a missing file: the bad path, or the unexpected error.
+  // The box for a file error other than a missing file.
   void ShowFileError(int number);
-  // Handles a settings-file error for the procedure that trapped it. On 53 (except for the
-  // defaults button) it writes the default file and runs retry; otherwise it ends the program.
-  // Errors raised here go to the caller.
+  // The file trap. A missing file (except for the defaults button) is replaced by the default
+  // file and retry runs; anything else ends the program after its box. Errors raised in here go
+  // to the caller.
   void Trap(int number, PrefTrap caller, const std::function<void()>& retry);
 
  private:
   rt::Runtime& runtime_;
-  frmWari_Settei* settei_ = nullptr;
 };
 
 }  // namespace zeko

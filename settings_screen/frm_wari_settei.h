@@ -1,23 +1,21 @@
-// frmWari_Settei, the settings screen "割引率/消費税設定画面": shows and edits the three fixed
-// discount rates and the consumption tax rate kept in the settings file.
+// frmWari_Settei, "割引率/消費税設定画面": edits the three preset discount rates and the tax
+// rate that the settings file keeps.
 #pragma once
 
 #include <array>
 #include <cstdint>
-#include <string>
+#include <memory>
 
+#include "keypad/keypad.h"
 #include "runtime/forms.h"
-#include "runtime/numeric.h"
 
 namespace zeko {
 
 class Module_Zeko;
-class frmZekoFunc;
 
 class frmWari_Settei : public rt::Screen {
  public:
   frmWari_Settei(rt::Runtime& runtime, Module_Zeko& module);
-  void attach(frmZekoFunc& zekoFunc) { zekoFunc_ = &zekoFunc; }
 
   rt::ControlArray<rt::Label, 1, 4> lblFieldLabel{[this](int i) {
     static constexpr std::array<const char*, 5> kCaptions{
@@ -25,8 +23,8 @@ class frmWari_Settei : public rt::Screen {
     return std::make_unique<rt::Label>(*this, "lblFieldLabel",
                                        kCaptions[static_cast<std::size_t>(i)], i);
   }};
-  // 1 to 3: the fixed discount rates; 4: the consumption tax rate. Their texts are the only copy
-  // of the values being edited.
+  // [1]..[3] the preset discounts, [4] the tax. While an edit is under way these texts are the
+  // only place its values live.
   rt::ControlArray<rt::TextBox, 1, 4> txt固定割引率と消費税{
       [this](int i) { return std::make_unique<rt::TextBox>(*this, "txt固定割引率と消費税", i); }};
   rt::ControlArray<rt::Button, 1, 4> btnEdit{
@@ -39,60 +37,45 @@ class frmWari_Settei : public rt::Screen {
                    "いずれかのフィールドが空白行の場合で、キャンセルしたい場合は、"
                    "キャンセルボタンを２回以上押して下さい"};
   rt::Button btnQuit{*this, "btnQuit", "戻る(&C)"};
-  rt::Button btnBackSpace{*this, "btnBackSpace", "BACK"};
-  rt::Button btnClear{*this, "btnClear", "C"};
-  rt::Button btnCut{*this, "btnCut", "Cut"};
-  rt::ControlArray<rt::Button, 0, 9> btnNUM{[this](int i) {
-    return std::make_unique<rt::Button>(*this, "btnNUM", rt::LongToText(i), i);
-  }};
-  rt::Button btnSymbol{*this, "btnSymbol", "+/-"};
-  rt::Button btnEnter{*this, "btnEnter", "Enter"};
-  rt::Button btnDot{*this, "btnDot", "・"};
+  // The keys edit the selected field, and only while 編集 has it open.
+  Keypad keypad{*this, [this] { return KeyTarget{OpenSelectedField(), SelectedPointFlag()}; }};
 
-  // Read-only view of the selection, for the front end and the tests.
-  std::int16_t selectedField() const { return int選択フィールド; }
+  std::int16_t selectedField() const { return int選択フィールド; }  // for the front end and tests
 
  private:
-  // Load, button states, cancel and return.
+  // Load, the edited and settled states, cancel and return.
   void Form_Load();
+  void ShowLoaded(const std::array<std::int16_t, 5>& values);
   void txt固定割引率と消費税_Change(int index);
   void btnCancel_Click();
   void btnQuit_Click();
   void SetEdited();
   void SetSettled();
 
-  // Field selection and validation.
+  // Selecting a field and checking its rate.
   void btnEdit_Click(int index);
   void txt固定割引率と消費税_GotFocus(int index);
   void txt固定割引率と消費税_KeyPress(int index, int keyAscii);
   void txt固定割引率と消費税_LostFocus(int index);
   void btnEnter_Click();
 
-  // Keypad.
-  void btnNUM_Click(int index);
-  void btnDot_Click();
-  void btnBackSpace_Click();
-  void btnClear_Click();
-  void btnCut_Click();
-  void btnSymbol_Click();
-
-  // Saving and defaults.
+  // Saving and the defaults.
   void btnUpdate_Click();
   void btnDefault_Click();
 
-  // The five places that run the rate check; they differ in the blank warning and the reset.
+  // Where the rate check runs; they differ in the blank warning and in what a refusal leaves.
   enum class CheckSite { Edit, EnterKey, LeaveField, EnterButton, Update };
   bool RateCheck(int index, CheckSite site);
-  rt::TextBox* OpenSelectedField();  // the selected field while it is open, else nullptr
+  rt::TextBox* OpenSelectedField();  // nullptr unless a field is selected and open
+  bool* SelectedPointFlag();
   bool LoaderCanReadFields();
   bool WritePrefLine();
 
   Module_Zeko& module_;
-  frmZekoFunc* zekoFunc_ = nullptr;
 
-  // 0: none (every load); 1 to 4: that field; 5: none, left behind by a save.
+  // 0: nothing selected yet (each load); 1..4: that field; 5: nothing, as a save leaves it.
   std::int16_t int選択フィールド = 0;
-  std::array<bool, 5> flg小数点{};  // point flag of fields 1 to 4
+  std::array<bool, 5> flg小数点{};  // per field, set by the point key
 };
 
 }  // namespace zeko

@@ -4,16 +4,15 @@
 #include <string_view>
 #include <utility>
 
-#include "register/keypad_rules.h"
 #include "settings/module_zeko.h"
 #include "settings_screen/frm_wari_settei.h"
+#include "settings_screen/messages.h"
 
 namespace zeko {
 
-namespace {
+using namespace settings_text;
 
-constexpr std::string_view kNotNumber = "数値以外は入力できません";
-constexpr std::string_view kOutOfRange = "割引率は 0%～100%にして下さい";
+namespace {
 
 enum class Fault { None, Blank, NotNumber, OutOfRange };
 
@@ -42,11 +41,11 @@ bool frmWari_Settei::RateCheck(int index, CheckSite site) {
   };
   // In CheckSite order.
   static constexpr std::array<Rule, 5> kRules{{
-      {"固定割引率を入力して下さい", false, "0"},            // 編集
-      {"固定割引率を入力して下さい", true, ""},              // Enter key in the field
-      {"固定割引率を入力して下さい", false, "0"},            // leaving the field
-      {"割引率を入力して下さい", true, "0"},                 // Enter button
-      {"固定割引率 / 消費税 を入力して下さい", false, "0"},  // 変更確定
+      {kBlank, false, "0"},        // 編集
+      {kBlank, true, ""},          // Enter key in the field
+      {kBlank, false, "0"},        // leaving the field
+      {kBlankEnter, true, "0"},    // Enter button
+      {kBlankUpdate, false, "0"},  // 変更確定
   }};
   const Rule& rule = kRules[static_cast<std::size_t>(site)];
   rt::TextBox& field = txt固定割引率と消費税[index];
@@ -55,8 +54,8 @@ bool frmWari_Settei::RateCheck(int index, CheckSite site) {
 
   const std::string_view warning = fault == Fault::Blank       ? rule.blankWarning
                                    : fault == Fault::NotNumber ? kNotNumber
-                                                               : kOutOfRange;
-  runtime().msgBox(warning, "エラー", rt::Icon::Warning);
+                                                               : kRange;
+  runtime().msgBox(warning, kWarningTitle, rt::Icon::Warning);
   if (fault != Fault::Blank || !rule.blankStays) field.setText(std::string(rule.reset));
   // A closed field keeps the reset text and stays closed: it cannot take the focus.
   if (field.canTakeFocus()) runtime().setFocus(field);
@@ -92,45 +91,15 @@ void frmWari_Settei::btnEnter_Click() {
   if (RateCheck(int選択フィールド, CheckSite::EnterButton)) field->setEnabled(false);
 }
 
-// ---------------------------------------------------------------------------------------------
-// Keypad: the register keypad's text rules on the selected field, only while it is open
-
 rt::TextBox* frmWari_Settei::OpenSelectedField() {
   if (int選択フィールド < 1 || int選択フィールド > 4) return nullptr;
   rt::TextBox& field = txt固定割引率と消費税[int選択フィールド];
   return field.enabled() ? &field : nullptr;
 }
 
-void frmWari_Settei::btnNUM_Click(int index) {
-  rt::TextBox* field = OpenSelectedField();
-  if (!field) return;
-  // nullopt: the text built is no number, and the key leaves the field as it was.
-  if (auto next = AppendDigit(field->text(), index)) field->setText(std::move(*next));
-}
-
-void frmWari_Settei::btnDot_Click() {
-  rt::TextBox* field = OpenSelectedField();
-  if (!field) return;
-  bool& flag = flg小数点[static_cast<std::size_t>(int選択フィールド)];
-  field->setText(AppendPoint(field->text(), flag));
-}
-
-void frmWari_Settei::btnBackSpace_Click() {
-  if (rt::TextBox* field = OpenSelectedField()) field->setText(DropLastChar(field->text()));
-}
-
-void frmWari_Settei::btnClear_Click() {
-  if (rt::TextBox* field = OpenSelectedField()) field->setText(std::string(kClearedText));
-}
-
-void frmWari_Settei::btnCut_Click() {
-  if (rt::TextBox* field = OpenSelectedField()) field->setText(CutAtPoint(field->text()));
-}
-
-void frmWari_Settei::btnSymbol_Click() {
-  rt::TextBox* field = OpenSelectedField();
-  if (!field) return;
-  if (auto next = ToggleSign(field->text())) field->setText(std::move(*next));
+bool* frmWari_Settei::SelectedPointFlag() {
+  if (int選択フィールド < 1 || int選択フィールド > 4) return nullptr;
+  return &flg小数点[static_cast<std::size_t>(int選択フィールド)];
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -165,7 +134,7 @@ bool frmWari_Settei::LoaderCanReadFields() {
       static_cast<void>(rt::TextToInteger(field.text()));
       continue;
     } catch (const rt::Error& e) {
-      runtime().msgBox(e.number() == rt::kTypeMismatch ? kNotNumber : kOutOfRange, "エラー",
+      runtime().msgBox(e.number() == rt::kTypeMismatch ? kNotNumber : kRange, kWarningTitle,
                        rt::Icon::Warning);
     }
     field.setText(rt::IntegerToText(0));

@@ -1,5 +1,5 @@
 // The keypad's text rules, one table of text -> text per rule.
-#include "register/keypad_rules.h"
+#include "keypad/keypad_rules.h"
 
 #include <gtest/gtest.h>
 

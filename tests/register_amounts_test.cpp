@@ -47,7 +47,7 @@ Script KeyedThenEnterButton(const char* name, const char* keys, RegisterState wa
   return {name,
           [keys](Session& s) {
             Fill(s, s.reg.txt販売金額, "1000");
-            s.focus(s.reg.txt割引率).keypad(keys).press(s.reg.btnEnter);
+            s.focus(s.reg.txt割引率).keypad(keys).press(s.reg.keypad.btnEnter);
           },
           std::move(want), std::move(boxes)};
 }
@@ -77,7 +77,7 @@ INSTANTIATE_TEST_SUITE_P(
                [](Session& s) {
                  Fill(s, s.reg.txt販売金額, "1000");
                  Fill(s, s.reg.txt割引率, "15");
-                 s.press(s.reg.btnEnter);
+                 s.press(s.reg.keypad.btnEnter);
                },
                {.sales = "850",
                 .discount = "15",
@@ -93,7 +93,9 @@ INSTANTIATE_TEST_SUITE_P(
                [](Session& s) {
                  Fill(s, s.reg.txt販売金額, "1000");
                  s.focus(s.reg.txt割引率).keypad("5");
-                 s.press(s.reg.btnSymbol).press(s.reg.btnBackSpace).press(s.reg.btnEnter);
+                 s.press(s.reg.keypad.btnSymbol)
+                     .press(s.reg.keypad.btnBackSpace)
+                     .press(s.reg.keypad.btnEnter);
                },
                Refused(),
                {Warning(kNotANumber)}},
@@ -114,7 +116,7 @@ INSTANTIATE_TEST_SUITE_P(
         // The amount the Enter key finds is no number: refused before anything is saved.
         Script{"KeyedSalesMinusIsRefused",
                [](Session& s) {
-                 s.keypad("5").press(s.reg.btnSymbol).press(s.reg.btnBackSpace);
+                 s.keypad("5").press(s.reg.keypad.btnSymbol).press(s.reg.keypad.btnBackSpace);
                  Fill(s, s.reg.txt割引率, "10").key(rt::kKeyEnter);
                },
                {.discount = "10"},
@@ -162,12 +164,12 @@ INSTANTIATE_TEST_SUITE_P(
         Preset("BeyondDouble", "1" + std::string(400, '0'), 1, {.focus = "txt販売金額"},
                {Warning(kNotANumber)}),
         Script{"EmptySalesIsRefused",
-               [](Session& s) { s.press(s.reg.btnBackSpace).press(s.reg.btn割引率[1]); },
+               [](Session& s) { s.press(s.reg.keypad.btnBackSpace).press(s.reg.btn割引率[1]); },
                {.sales = ""},
                {Warning(kEnterSales)}},
         Script{"KeyedSalesMinusIsRefused",
                [](Session& s) {
-                 s.keypad("5").press(s.reg.btnSymbol).press(s.reg.btnBackSpace);
+                 s.keypad("5").press(s.reg.keypad.btnSymbol).press(s.reg.keypad.btnBackSpace);
                  s.press(s.reg.btn割引率[2]);
                },
                {},
@@ -199,7 +201,7 @@ Script Quantity(const char* name, const char* sales, const char* quantity, Regis
           [sales, quantity](Session& s) {
             Fill(s, s.reg.txt販売金額, sales);
             Fill(s, s.reg.txt個数, quantity);
-            s.press(s.reg.btnEnter);
+            s.press(s.reg.keypad.btnEnter);
           },
           std::move(want), std::move(boxes)};
 }
@@ -227,13 +229,14 @@ INSTANTIATE_TEST_SUITE_P(
         Quantity("ReadsTheQuantityWhole", "300", "2.4", Multiplied("600", "2.4", "300")),
         Quantity("ZeroQuantity", "300", "0", Multiplied("0", "0", "300")),
         // BACK on the keypad empties the quantity without a check: Enter only skips the product.
-        Script{"EmptyQuantityOnlySkipsTheProduct",
-               [](Session& s) {
-                 Fill(s, s.reg.txt販売金額, "300");
-                 s.press(s.reg.btnCount).press(s.reg.btnBackSpace).press(s.reg.btnEnter);
-               },
-               Multiplied("300", "", "300"),
-               {}},
+        Script{
+            "EmptyQuantityOnlySkipsTheProduct",
+            [](Session& s) {
+              Fill(s, s.reg.txt販売金額, "300");
+              s.press(s.reg.btnCount).press(s.reg.keypad.btnBackSpace).press(s.reg.keypad.btnEnter);
+            },
+            Multiplied("300", "", "300"),
+            {}},
         Quantity("QuantityBeyondLong", "300", "3000000000",
                  {.sales = "300", .quantity = "0", .current = kQuantity, .focus = "txt個数"},
                  {Warning(kNotANumber)}),
@@ -242,8 +245,8 @@ INSTANTIATE_TEST_SUITE_P(
         Quantity("ProductBeyondMoney", "900000000000000", "100", {}, {Warning(kNotANumber)}),
         Script{"KeyedSalesMinusIsRefused",
                [](Session& s) {
-                 s.keypad("5").press(s.reg.btnSymbol).press(s.reg.btnBackSpace);
-                 s.press(s.reg.btnCount).keypad("3").press(s.reg.btnEnter);
+                 s.keypad("5").press(s.reg.keypad.btnSymbol).press(s.reg.keypad.btnBackSpace);
+                 s.press(s.reg.btnCount).keypad("3").press(s.reg.keypad.btnEnter);
                },
                {},
                {Warning(kNotANumber)}},
@@ -252,7 +255,7 @@ INSTANTIATE_TEST_SUITE_P(
                [](Session& s) {
                  Fill(s, s.reg.txt販売金額, "1000");
                  s.press(s.reg.btn割引率[1]).press(s.reg.btnCount).keypad("2");
-                 s.press(s.reg.btnEnter);
+                 s.press(s.reg.keypad.btnEnter);
                },
                {.sales = "1800",
                 .quantity = "2",
@@ -266,7 +269,7 @@ INSTANTIATE_TEST_SUITE_P(
         Script{"OnTheSalesFieldOnlySaves",
                [](Session& s) {
                  Fill(s, s.reg.txt販売金額, "1200");
-                 s.press(s.reg.btnEnter);
+                 s.press(s.reg.keypad.btnEnter);
                },
                {.sales = "1200", .saved = "1200", .focus = "btnEnter"},
                {}}),
@@ -347,7 +350,7 @@ INSTANTIATE_TEST_SUITE_P(
         Tax("PointFiveCutsToNothingAndIsRefused", ".5", {}, {Warning(kNotANumber)}),
         Tax("ResultBeyondMoney", "900000000000000", {}, {Warning(kNotANumber)}),
         Script{"EmptyIsRefused",
-               [](Session& s) { s.press(s.reg.btnBackSpace).press(s.reg.btnTax); },
+               [](Session& s) { s.press(s.reg.keypad.btnBackSpace).press(s.reg.btnTax); },
                {.sales = ""},
                {Warning(kEnterSales)}},
         // The Cut key then works on the current field: the discount text, not the amount.

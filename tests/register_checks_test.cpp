@@ -11,7 +11,7 @@ namespace {
 
 // BACK on the keypad empties the sales field without a check, as the focus stays on the key.
 void EmptySales(Session& s) {
-  s.press(s.reg.btnBackSpace);
+  s.press(s.reg.keypad.btnBackSpace);
 }
 
 class FieldCheck : public ::testing::TestWithParam<Script> {};

@@ -65,22 +65,22 @@ Script OnQuantity(const char* name, rt::Button& (*key)(frmZekoFunc&), const char
 }
 
 rt::Button& Five(frmZekoFunc& r) {
-  return r.btnNUM[5];
+  return r.keypad.btnNUM[5];
 }
 rt::Button& Dot(frmZekoFunc& r) {
-  return r.btnDot;
+  return r.keypad.btnDot;
 }
 rt::Button& Back(frmZekoFunc& r) {
-  return r.btnBackSpace;
+  return r.keypad.btnBackSpace;
 }
 rt::Button& Clear(frmZekoFunc& r) {
-  return r.btnClear;
+  return r.keypad.btnClear;
 }
 rt::Button& Cut(frmZekoFunc& r) {
-  return r.btnCut;
+  return r.keypad.btnCut;
 }
 rt::Button& Sign(frmZekoFunc& r) {
-  return r.btnSymbol;
+  return r.keypad.btnSymbol;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -116,11 +116,13 @@ TEST(Keypad, BuildsTextsThatAreNoNumberWithoutAWord) {
   };
   frmZekoFunc& r = s.reg;
   const Step steps[] = {
-      {r.btnNUM[0], "0"},   {r.btnNUM[5], "5"},    {r.btnSymbol, "-5"},    {r.btnBackSpace, "-"},
-      {r.btnDot, "-."},     {r.btnSymbol, "."},    {r.btnSymbol, "."},  // "-." is no number
-      {r.btnNUM[5], "0.5"}, {r.btnCut, "0"},       {r.btnBackSpace, ""},   {r.btnDot, ""},
-      {r.btnNUM[0], "0"},   {r.btnNUM[0], "0"},    {r.btnNUM[7], "7"},     {r.btnDot, "7."},
-      {r.btnNUM[0], "7.0"}, {r.btnNUM[0], "7.00"}, {r.btnNUM[1], "7.001"}, {r.btnDot, "7.001"},
+      {r.keypad.btnNUM[0], "0"},    {r.keypad.btnNUM[5], "5"},     {r.keypad.btnSymbol, "-5"},
+      {r.keypad.btnBackSpace, "-"}, {r.keypad.btnDot, "-."},       {r.keypad.btnSymbol, "."},
+      {r.keypad.btnSymbol, "."},  // "-." is no number
+      {r.keypad.btnNUM[5], "0.5"},  {r.keypad.btnCut, "0"},        {r.keypad.btnBackSpace, ""},
+      {r.keypad.btnDot, ""},        {r.keypad.btnNUM[0], "0"},     {r.keypad.btnNUM[0], "0"},
+      {r.keypad.btnNUM[7], "7"},    {r.keypad.btnDot, "7."},       {r.keypad.btnNUM[0], "7.0"},
+      {r.keypad.btnNUM[0], "7.00"}, {r.keypad.btnNUM[1], "7.001"}, {r.keypad.btnDot, "7.001"},
   };
   for (const Step& step : steps) {
     s.press(step.key);
@@ -156,10 +158,10 @@ TEST(Keypad, EditsTheDisabledDiscountFieldAfterAPreset) {
 TEST(Keypad, AWarningOnLeavingTheFieldUsesTheKeyUp) {
   Session s;
   Fill(s, s.reg.txt割引率, "abc");
-  s.press(s.reg.btnNUM[5]);
+  s.press(s.reg.keypad.btnNUM[5]);
   EXPECT_EQ(Snapshot(s), (RegisterState{.current = kDiscount, .focus = "btnNUM(5)"}));
   EXPECT_EQ(s.boxes->log, std::vector{Warning(kNotANumber)});
-  s.press(s.reg.btnNUM[5]);
+  s.press(s.reg.keypad.btnNUM[5]);
   EXPECT_EQ(s.reg.txt割引率.text(), "5");
 }
 

@@ -43,7 +43,10 @@ INSTANTIATE_TEST_SUITE_P(
         Script{"DoesNotMultiplyAgain",
                [](Session& s) {
                  Fill(s, s.reg.txt販売金額, "300");
-                 s.press(s.reg.btnCount).keypad("3").press(s.reg.btnEnter).press(s.reg.btnUpdate);
+                 s.press(s.reg.btnCount)
+                     .keypad("3")
+                     .press(s.reg.keypad.btnEnter)
+                     .press(s.reg.btnUpdate);
                },
                Registered("900", "900"),
                {}},
@@ -88,20 +91,23 @@ INSTANTIATE_TEST_SUITE_P(
                Registered("1750", "250"),
                {}},
         Script{"EmptySalesIsRefused",
-               [](Session& s) { s.press(s.reg.btnBackSpace).press(s.reg.btnUpdate); },
+               [](Session& s) { s.press(s.reg.keypad.btnBackSpace).press(s.reg.btnUpdate); },
                {.sales = ""},
                {Warning(kEnterSales)}},
         // BACK emptied the quantity with the focus on the key, so no check saw it.
         Script{"EmptiedQuantityIsRefused",
                [](Session& s) {
                  Fill(s, s.reg.txt販売金額, "1000");
-                 s.press(s.reg.btnCount).press(s.reg.btnBackSpace).press(s.reg.btnUpdate);
+                 s.press(s.reg.btnCount).press(s.reg.keypad.btnBackSpace).press(s.reg.btnUpdate);
                },
                {.sales = "1000", .quantity = "0", .current = kQuantity, .focus = "txt個数"},
                {Warning(kNotANumber)}},
         Script{"KeyedSalesMinusPointIsRefused",
                [](Session& s) {
-                 s.keypad("5").press(s.reg.btnSymbol).press(s.reg.btnBackSpace).keypad(".");
+                 s.keypad("5")
+                     .press(s.reg.keypad.btnSymbol)
+                     .press(s.reg.keypad.btnBackSpace)
+                     .keypad(".");
                  s.press(s.reg.btnUpdate);
                },
                {},
@@ -194,7 +200,10 @@ INSTANTIATE_TEST_SUITE_P(
                [](Session& s) {
                  Fill(s, s.reg.txt販売金額, "1000");
                  Fill(s, s.reg.txt割引率, "10").key(rt::kKeyEnter);
-                 s.press(s.reg.btnCount).keypad("3").press(s.reg.btnEnter).press(s.reg.btnCancel);
+                 s.press(s.reg.btnCount)
+                     .keypad("3")
+                     .press(s.reg.keypad.btnEnter)
+                     .press(s.reg.btnCancel);
                },
                {.sales = "900",
                 .discount = "10",
@@ -208,7 +217,7 @@ INSTANTIATE_TEST_SUITE_P(
         Script{"ThenASaleDoesNotMultiplyAgain",
                [](Session& s) {
                  Fill(s, s.reg.txt販売金額, "300");
-                 s.press(s.reg.btnCount).keypad("3").press(s.reg.btnEnter);
+                 s.press(s.reg.btnCount).keypad("3").press(s.reg.keypad.btnEnter);
                  s.press(s.reg.btnCancel).press(s.reg.btnUpdate);
                },
                Registered("300", "300"),

@@ -101,8 +101,8 @@ TEST(SettingsFile, UnexpectedErrorMessageHasThreeLines) {
 
 TEST(SettingsFile, MissingFileIsCreatedWithTheDefaultsOnce) {
   Session s(std::nullopt);
-  EXPECT_THAT(s.boxes->log, ElementsAre(ErrorBox(settings_text::kCreatingDefaults,
-                                                 settings_text::kCreatingDefaultsTitle)));
+  EXPECT_THAT(s.boxes->log,
+              ElementsAre(ErrorBox(pref_text::kCreatingDefault, pref_text::kCreatingDefaultTitle)));
   EXPECT_EQ(s.file(), "10;20;30;5;\r\n");
   EXPECT_EQ(Snapshot(s).captions, "10 20 30");
   EXPECT_EQ(SettingsTexts(s), (std::array<std::string, 4>{"10", "20", "30", "5"}));

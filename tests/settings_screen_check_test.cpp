@@ -29,11 +29,11 @@ void PrintTo(const CheckCase& c, std::ostream* os) {
   *os << c.name;
 }
 
-using settings_screen_text::kBlank;
-using settings_screen_text::kBlankEnter;
-using settings_screen_text::kBlankUpdate;
-using settings_screen_text::kNotANumber;
-using settings_screen_text::kRateRange;
+using settings_text::kBlank;
+using settings_text::kBlankEnter;
+using settings_text::kBlankUpdate;
+using settings_text::kNotNumber;
+using settings_text::kRange;
 
 class RateCheck : public ::testing::TestWithParam<CheckCase> {};
 
@@ -51,7 +51,7 @@ TEST_P(RateCheck, PassesOrWarnsAndResets) {
     ASSERT_TRUE(field.enabled());
   }
   if (c.site == Site::EnterButton || c.site == Site::Update) {
-    s.press(w.btnNUM[0]);  // the focus leaves the field, which holds "0"
+    s.press(w.keypad.btnNUM[0]);  // the focus leaves the field, which holds "0"
   }
   field.setText(c.text);
   ASSERT_THAT(s.takeBoxes(), IsEmpty());
@@ -68,10 +68,10 @@ TEST_P(RateCheck, PassesOrWarnsAndResets) {
       break;
     case Site::LeaveField:
       s.key(rt::kKeyTab);
-      passed = s.runtime.focused() == &w.btnEnter;
+      passed = s.runtime.focused() == &w.keypad.btnEnter;
       break;
     case Site::EnterButton:
-      s.press(w.btnEnter);
+      s.press(w.keypad.btnEnter);
       passed = !field.enabled();
       break;
     case Site::Update:
@@ -99,42 +99,42 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // 編集 checks the closed field as it stands and always starts the entry from "0".
         CheckCase{"EditBlank", "", Site::Edit, false, kBlank, "0"},
-        CheckCase{"EditNotNumber", "abc", Site::Edit, false, kNotANumber, "0"},
-        CheckCase{"EditStoredAbove100", "150", Site::Edit, false, kRateRange, "0"},
+        CheckCase{"EditNotNumber", "abc", Site::Edit, false, kNotNumber, "0"},
+        CheckCase{"EditStoredAbove100", "150", Site::Edit, false, kRange, "0"},
         CheckCase{"EditStoredValue", "20", Site::Edit, true, std::nullopt, "0"},
         // The Enter key leaves a blank text blank and empties any other failure.
         CheckCase{"EnterKeyBlankStaysBlank", "", Site::EnterKey, false, kBlank, ""},
-        CheckCase{"EnterKeyNotNumber", "abc", Site::EnterKey, false, kNotANumber, ""},
-        CheckCase{"EnterKeyAbove100", "101", Site::EnterKey, false, kRateRange, ""},
+        CheckCase{"EnterKeyNotNumber", "abc", Site::EnterKey, false, kNotNumber, ""},
+        CheckCase{"EnterKeyAbove100", "101", Site::EnterKey, false, kRange, ""},
         CheckCase{"EnterKeyInRange", "50", Site::EnterKey, true, std::nullopt, "50"},
         CheckCase{"EnterKeyZero", "0", Site::EnterKey, true, std::nullopt, "0"},
         CheckCase{"EnterKeyHundred", "100", Site::EnterKey, true, std::nullopt, "100"},
         CheckCase{"EnterKeyRoundsDownTo100", "100.4", Site::EnterKey, true, std::nullopt, "100.4"},
-        CheckCase{"EnterKeyRoundsUpTo101", "100.6", Site::EnterKey, false, kRateRange, ""},
+        CheckCase{"EnterKeyRoundsUpTo101", "100.6", Site::EnterKey, false, kRange, ""},
         CheckCase{"EnterKeyRoundsToZero", "-0.4", Site::EnterKey, true, std::nullopt, "-0.4"},
-        CheckCase{"EnterKeyMinusOne", "-1", Site::EnterKey, false, kRateRange, ""},
+        CheckCase{"EnterKeyMinusOne", "-1", Site::EnterKey, false, kRange, ""},
         CheckCase{"EnterKeyTrailingPoint", "12.", Site::EnterKey, true, std::nullopt, "12."},
-        CheckCase{"EnterKeyBeyondLong", "99999999999", Site::EnterKey, false, kRateRange, ""},
-        CheckCase{"EnterKeyBelowLong", "-99999999999", Site::EnterKey, false, kRateRange, ""},
-        CheckCase{"EnterKeySpaceIsNotBlank", " ", Site::EnterKey, false, kNotANumber, ""},
-        CheckCase{"EnterKeyLoneMinus", "-", Site::EnterKey, false, kNotANumber, ""},
-        CheckCase{"EnterKeyLonePoint", ".", Site::EnterKey, false, kNotANumber, ""},
-        CheckCase{"EnterKeyExponent", "1e2", Site::EnterKey, false, kNotANumber, ""},
+        CheckCase{"EnterKeyBeyondLong", "99999999999", Site::EnterKey, false, kRange, ""},
+        CheckCase{"EnterKeyBelowLong", "-99999999999", Site::EnterKey, false, kRange, ""},
+        CheckCase{"EnterKeySpaceIsNotBlank", " ", Site::EnterKey, false, kNotNumber, ""},
+        CheckCase{"EnterKeyLoneMinus", "-", Site::EnterKey, false, kNotNumber, ""},
+        CheckCase{"EnterKeyLonePoint", ".", Site::EnterKey, false, kNotNumber, ""},
+        CheckCase{"EnterKeyExponent", "1e2", Site::EnterKey, false, kNotNumber, ""},
         // Leaving the field resets every failure to "0" and keeps the focus in it.
         CheckCase{"LeaveBlank", "", Site::LeaveField, false, kBlank, "0"},
-        CheckCase{"LeaveNotNumber", "abc", Site::LeaveField, false, kNotANumber, "0"},
-        CheckCase{"LeaveNegative", "-5", Site::LeaveField, false, kRateRange, "0"},
+        CheckCase{"LeaveNotNumber", "abc", Site::LeaveField, false, kNotNumber, "0"},
+        CheckCase{"LeaveNegative", "-5", Site::LeaveField, false, kRange, "0"},
         CheckCase{"LeaveFraction", "12.5", Site::LeaveField, true, std::nullopt, "12.5"},
         // The Enter button has its own blank warning and leaves a blank text blank.
         CheckCase{"EnterButtonBlank", "", Site::EnterButton, false, kBlankEnter, ""},
-        CheckCase{"EnterButtonNotNumber", "-.", Site::EnterButton, false, kNotANumber, "0"},
-        CheckCase{"EnterButtonAbove100", "101", Site::EnterButton, false, kRateRange, "0"},
+        CheckCase{"EnterButtonNotNumber", "-.", Site::EnterButton, false, kNotNumber, "0"},
+        CheckCase{"EnterButtonAbove100", "101", Site::EnterButton, false, kRange, "0"},
         CheckCase{"EnterButtonRoundsTo100", "100.4", Site::EnterButton, true, std::nullopt,
                   "100.4"},
         // 変更確定 has its own blank warning too, and writes a passing text as it stands.
         CheckCase{"UpdateBlank", "", Site::Update, false, kBlankUpdate, "0"},
-        CheckCase{"UpdateNotNumber", ".", Site::Update, false, kNotANumber, "0"},
-        CheckCase{"UpdateRoundsTo101", "100.6", Site::Update, false, kRateRange, "0"},
+        CheckCase{"UpdateNotNumber", ".", Site::Update, false, kNotNumber, "0"},
+        CheckCase{"UpdateRoundsTo101", "100.6", Site::Update, false, kRange, "0"},
         CheckCase{"UpdateFraction", "12.5", Site::Update, true, std::nullopt, "12.5"}),
     ByName{});
 

@@ -21,11 +21,11 @@ namespace {
 namespace fs = std::filesystem;
 using ::testing::IsEmpty;
 
-using settings_screen_text::kBlank;
-using settings_screen_text::kBlankEnter;
-using settings_screen_text::kBlankUpdate;
-using settings_screen_text::kNotANumber;
-using settings_screen_text::kRateRange;
+using settings_text::kBlank;
+using settings_text::kBlankEnter;
+using settings_text::kBlankUpdate;
+using settings_text::kNotNumber;
+using settings_text::kRange;
 
 // ---------------------------------------------------------------------------------------------
 // As the screen appears; キャンセル
@@ -43,7 +43,7 @@ TEST(SettingsAppearance, NothingActsUntilAFieldIsSelected) {
                kDefaultFile.data()},
               {"Enter and every keypad key",
                [&] {
-                 s.press(w.btnEnter);
+                 s.press(w.keypad.btnEnter);
                  s.keypad("0123456789.<CX~");
                },
                "[10] [20] [30] [5] sel 0 edited | focus btnSymbol",
@@ -140,10 +140,10 @@ TEST(SettingsCancel, EscWhoseFocusLossCheckFailsDoesNotFocusTheClosedField) {
 
   // The reload brings back 150, which the check on leaving the field refuses.
   s.key(rt::kKeyEsc);
-  EXPECT_EQ(s.takeBoxes(), std::vector{Warning(kRateRange)}) << "no error for the closed field";
+  EXPECT_EQ(s.takeBoxes(), std::vector{Warning(kRange)}) << "no error for the closed field";
   EXPECT_FALSE(s.runtime.ended());
   for (int i = 1; i <= 4; ++i) EXPECT_FALSE(w.txt固定割引率と消費税[i].enabled()) << i;
-  EXPECT_EQ(s.runtime.focused(), &w.btnEnter);
+  EXPECT_EQ(s.runtime.focused(), &w.keypad.btnEnter);
   EXPECT_EQ(s.file(), "10;150;30;5;\r\n");
 }
 
@@ -159,7 +159,7 @@ TEST(SettingsEdit, AStoredValueOutOfRangeNeedsASecondPress) {
               {"編集 1",
                [&] { s.press(w.btnEdit[1]); },
                "[0] [20] [30] [5] sel 1 edited | focus btnEdit(1)",
-               {Warning(kRateRange)}},
+               {Warning(kRange)}},
               {"編集 1 again", [&] { s.press(w.btnEdit[1]); },
                "<0> [20] [30] [5] sel 1 edited | focus txt固定割引率と消費税(1)"},
           });
@@ -179,7 +179,7 @@ TEST(SettingsEdit, EnterKeyOnLettersEmptiesTheFieldThenFindsItBlank) {
               {"Enter key",
                [&] { s.key(rt::kKeyEnter); },
                "[10] [20] <> [5] sel 3 edited | focus txt固定割引率と消費税(3)",
-               {Warning(kNotANumber)}},
+               {Warning(kNotNumber)}},
               {"Enter key again",
                [&] { s.key(rt::kKeyEnter); },
                "[10] [20] <> [5] sel 3 edited | focus txt固定割引率と消費税(3)",
@@ -216,29 +216,29 @@ TEST(SettingsEdit, EnterButtonChecksAndClosesTheSelectedField) {
                  s.keypad("100.4");
                },
                "<100.4> [20] [30] [5] sel 1 edited | focus btnNUM(4)"},
-              {"Enter: 100.4 rounds to 100 and passes", [&] { s.press(w.btnEnter); },
+              {"Enter: 100.4 rounds to 100 and passes", [&] { s.press(w.keypad.btnEnter); },
                "[100.4] [20] [30] [5] sel 1 edited | focus btnEnter"},
-              {"Enter on the closed field does nothing", [&] { s.press(w.btnEnter); },
+              {"Enter on the closed field does nothing", [&] { s.press(w.keypad.btnEnter); },
                "[100.4] [20] [30] [5] sel 1 edited | focus btnEnter"},
               {"編集 1, 101, Enter",
                [&] {
                  s.press(w.btnEdit[1]);
                  s.keypad("101");
-                 s.press(w.btnEnter);
+                 s.press(w.keypad.btnEnter);
                },
                "<0> [20] [30] [5] sel 1 edited | focus txt固定割引率と消費税(1)",
-               {Warning(kRateRange)}},
+               {Warning(kRange)}},
               {"BACK: the 0 passes the focus-loss check", [&] { s.keypad("<"); },
                "<> [20] [30] [5] sel 1 edited | focus btnBackSpace"},
               {"Enter: a blank text stays blank",
-               [&] { s.press(w.btnEnter); },
+               [&] { s.press(w.keypad.btnEnter); },
                "<> [20] [30] [5] sel 1 edited | focus txt固定割引率と消費税(1)",
                {Warning(kBlankEnter)}},
               {"Enter while the field holds the focus: its own check uses the press up",
-               [&] { s.press(w.btnEnter); },
+               [&] { s.press(w.keypad.btnEnter); },
                "<0> [20] [30] [5] sel 1 edited | focus txt固定割引率と消費税(1)",
                {Warning(kBlank)}},
-              {"Enter again", [&] { s.press(w.btnEnter); },
+              {"Enter again", [&] { s.press(w.keypad.btnEnter); },
                "[0] [20] [30] [5] sel 1 edited | focus btnEnter"},
           });
 }
@@ -313,7 +313,7 @@ TEST(SettingsKeypad, AppliesToTheTaxFieldAndLeavesItAloneOnceClosed) {
               {"+/-, then Enter",
                [&] {
                  s.keypad("~");
-                 s.press(w.btnEnter);
+                 s.press(w.keypad.btnEnter);
                },
                "[10] [20] [30] [8] sel 4 edited | focus btnEnter"},
               {"every key on the closed selected field", [&] { s.keypad("0123456789.<CX~"); },
@@ -342,7 +342,7 @@ TEST(SettingsSave, WritesTheFourTextsAndSettles) {
               {"the keypad, Enter and 変更確定 now do nothing",
                [&] {
                  s.keypad("5");
-                 s.press(w.btnEnter).press(w.btnUpdate);
+                 s.press(w.keypad.btnEnter).press(w.btnUpdate);
                },
                "[10] [20] [30] [8] sel 5 settled | focus btnEnter",
                {},
@@ -394,7 +394,7 @@ TEST(SettingsSave, TheSelectedFieldMustNotBeBlank) {
                  s.press(w.btnUpdate);
                },
                "[10] <0> [30] [5] sel 2 edited | focus txt固定割引率と消費税(2)",
-               {Warning(kNotANumber)},
+               {Warning(kNotNumber)},
                kDefaultFile.data()},
           });
 }
@@ -473,19 +473,19 @@ TEST_P(SettingsOtherField, IsSavedOnlyWhenTheLoaderCanReadIt) {
 
 INSTANTIATE_TEST_SUITE_P(
     SettingsSave, SettingsOtherField,
-    ::testing::Values(
-        OtherFieldCase{"LoneMinus", "5~<", kNotANumber, "10;20;30;5;\r\n"},
-        OtherFieldCase{"LonePoint", "5~<.~", kNotANumber, "10;20;30;5;\r\n"},
-        OtherFieldCase{"MinusPoint", "5~<.", kNotANumber, "10;20;30;5;\r\n"},
-        OtherFieldCase{"AboveInteger", "32768", kRateRange, "10;20;30;5;\r\n"},
-        OtherFieldCase{"FarAboveInteger", "99999", kRateRange, "10;20;30;5;\r\n"},
-        OtherFieldCase{"BelowInteger", "32769~", kRateRange, "10;20;30;5;\r\n"},
-        OtherFieldCase{"RoundsAboveInteger", "32767.6", kRateRange, "10;20;30;5;\r\n"},
-        OtherFieldCase{"LargestInteger", "32767", std::nullopt, "32767;25;30;5;\r\n"},
-        OtherFieldCase{"SmallestInteger", "32768~", std::nullopt, "-32768;25;30;5;\r\n"},
-        OtherFieldCase{"Above100", "150", std::nullopt, "150;25;30;5;\r\n"},
-        OtherFieldCase{"Negative", "5~", std::nullopt, "-5;25;30;5;\r\n"},
-        OtherFieldCase{"Fraction", "12.5", std::nullopt, "12.5;25;30;5;\r\n"}),
+    ::testing::Values(OtherFieldCase{"LoneMinus", "5~<", kNotNumber, "10;20;30;5;\r\n"},
+                      OtherFieldCase{"LonePoint", "5~<.~", kNotNumber, "10;20;30;5;\r\n"},
+                      OtherFieldCase{"MinusPoint", "5~<.", kNotNumber, "10;20;30;5;\r\n"},
+                      OtherFieldCase{"AboveInteger", "32768", kRange, "10;20;30;5;\r\n"},
+                      OtherFieldCase{"FarAboveInteger", "99999", kRange, "10;20;30;5;\r\n"},
+                      OtherFieldCase{"BelowInteger", "32769~", kRange, "10;20;30;5;\r\n"},
+                      OtherFieldCase{"RoundsAboveInteger", "32767.6", kRange, "10;20;30;5;\r\n"},
+                      OtherFieldCase{"LargestInteger", "32767", std::nullopt, "32767;25;30;5;\r\n"},
+                      OtherFieldCase{"SmallestInteger", "32768~", std::nullopt,
+                                     "-32768;25;30;5;\r\n"},
+                      OtherFieldCase{"Above100", "150", std::nullopt, "150;25;30;5;\r\n"},
+                      OtherFieldCase{"Negative", "5~", std::nullopt, "-5;25;30;5;\r\n"},
+                      OtherFieldCase{"Fraction", "12.5", std::nullopt, "12.5;25;30;5;\r\n"}),
     ByName{});
 
 // A save that cannot write is reported; the program goes on with the edit on screen, still

@@ -102,7 +102,7 @@ INSTANTIATE_TEST_SUITE_P(
                  [](Desk& d) -> rt::Control& { return d.reg.btnCount; },
                  {8, 16, 41, 41}},
         PlaceRow{"CutKeyTwoRowsTall",
-                 [](Desk& d) -> rt::Control& { return d.reg.btnCut; },
+                 [](Desk& d) -> rt::Control& { return d.reg.keypad.btnCut; },
                  {440, 120, 41, 89}},
         PlaceRow{
             "HintLabel", [](Desk& d) -> rt::Control& { return d.reg.Label2; }, {8, 384, 281, 57}},
@@ -145,10 +145,10 @@ TEST(Window, StylesFollowTheLayout) {
 
 TEST(Fonts, PointsAreNinetySixDpiPixelsAndJapaneseGlyphsAreThere) {
   Desk d;
-  EXPECT_EQ(d.widget(d.reg.txt販売金額).font().pixelSize(), 16);  // 12 pt
-  EXPECT_EQ(d.widget(d.reg.btnCut).font().pixelSize(), 14);       // 10.5 pt
-  EXPECT_EQ(d.widget(d.reg.btnEnter).font().pixelSize(), 13);     // 9.75 pt
-  EXPECT_EQ(d.widget(d.reg.Frame3).font().pixelSize(), 12);       // the default, 9 pt
+  EXPECT_EQ(d.widget(d.reg.txt販売金額).font().pixelSize(), 16);      // 12 pt
+  EXPECT_EQ(d.widget(d.reg.keypad.btnCut).font().pixelSize(), 14);    // 10.5 pt
+  EXPECT_EQ(d.widget(d.reg.keypad.btnEnter).font().pixelSize(), 13);  // 9.75 pt
+  EXPECT_EQ(d.widget(d.reg.Frame3).font().pixelSize(), 12);           // the default, 9 pt
 
   for (rt::Control* control : d.reg.controls()) {
     QWidget& w = d.widget(*control);
@@ -214,9 +214,9 @@ INSTANTIATE_TEST_SUITE_P(
                 "終了(C)"},
         NameRow{"HalfWidthCancel", [](Desk& d) -> rt::Control& { return d.reg.btnCancel; },
                 QAccessible::Button, "ｷｬﾝｾﾙ"},
-        NameRow{"KeypadSeven", [](Desk& d) -> rt::Control& { return d.reg.btnNUM[7]; },
+        NameRow{"KeypadSeven", [](Desk& d) -> rt::Control& { return d.reg.keypad.btnNUM[7]; },
                 QAccessible::Button, "7"},
-        NameRow{"PointKey", [](Desk& d) -> rt::Control& { return d.reg.btnDot; },
+        NameRow{"PointKey", [](Desk& d) -> rt::Control& { return d.reg.keypad.btnDot; },
                 QAccessible::Button, "・"},
         NameRow{"PresetCaptionFromTheFile",
                 [](Desk& d) -> rt::Control& { return d.reg.btn割引率[3]; }, QAccessible::Button,
@@ -286,9 +286,9 @@ TEST(Accessibility, TextsStatesAndTheFocusAreThereToRead) {
   // deliver the activation the window system has already queued.
   QCoreApplication::processEvents();
   ASSERT_EQ(QApplication::activeWindow(), &d.window(d.set));
-  EXPECT_TRUE(Spoken(d.widget(d.set.btnEnter)).state().focused);
+  EXPECT_TRUE(Spoken(d.widget(d.set.keypad.btnEnter)).state().focused);
   d.key(Qt::Key_Tab);
-  EXPECT_FALSE(Spoken(d.widget(d.set.btnEnter)).state().focused);
+  EXPECT_FALSE(Spoken(d.widget(d.set.keypad.btnEnter)).state().focused);
   EXPECT_TRUE(Spoken(d.widget(d.set.btnEdit[1])).state().focused);
 }
 
@@ -296,19 +296,19 @@ TEST(Accessibility, TextsStatesAndTheFocusAreThereToRead) {
 // runtime takes it as the operator's press, with the field's check first.
 TEST(Accessibility, APressActionIsTheOperatorsPress) {
   Desk d;
-  auto& seven = d.widget<QPushButton>(d.reg.btnNUM[7]);
+  auto& seven = d.widget<QPushButton>(d.reg.keypad.btnNUM[7]);
   ASSERT_TRUE(Spoken(seven).actionInterface());
   EXPECT_TRUE(Spoken(seven).actionInterface()->actionNames().contains(
       QAccessibleActionInterface::pressAction()));
   seven.click();
   seven.click();
   EXPECT_EQ(d.reg.txt販売金額.text(), "77");
-  EXPECT_EQ(d.program.runtime.focused(), &d.reg.btnNUM[7]);
+  EXPECT_EQ(d.program.runtime.focused(), &d.reg.keypad.btnNUM[7]);
 
   d.widget<QPushButton>(d.reg.btnSetFocus1).click();
   d.type("x");
   d.widget<QPushButton>(d.reg.btnSetFocus2).click();  // the sales check warns: used up
-  EXPECT_THAT(d.boxes->log, ElementsAre(test::Warning(test::register_text::kNotANumber)));
+  EXPECT_THAT(d.boxes->log, ElementsAre(test::Warning(register_text::kNotANumber)));
   EXPECT_EQ(d.program.runtime.focused(), &d.reg.btnSetFocus2);
 }
 
@@ -327,7 +327,7 @@ TEST(Mouse, AWarningOnLeavingTheFieldUsesTheClickUp) {
   d.type("abc").click(d.reg.btnSetFocus2);
   // The sales field's check ran on the press, warned and reset the text; the click itself did
   // not run, so the focus went to the button the operator pressed and not on to the discount.
-  EXPECT_THAT(d.boxes->log, ElementsAre(test::Warning(test::register_text::kNotANumber)));
+  EXPECT_THAT(d.boxes->log, ElementsAre(test::Warning(register_text::kNotANumber)));
   EXPECT_EQ(d.shown(d.reg.txt販売金額), "0");
   EXPECT_EQ(d.program.runtime.focused(), &d.reg.btnSetFocus2);
   EXPECT_EQ(d.reg.currentField(), frmZekoFunc::kSalesField);
@@ -335,10 +335,10 @@ TEST(Mouse, AWarningOnLeavingTheFieldUsesTheClickUp) {
 
 TEST(Mouse, KeypadClicksEditTheCurrentFieldOncePerPress) {
   Desk d;
-  d.click(d.reg.btnNUM[1]).click(d.reg.btnNUM[2]);
+  d.click(d.reg.keypad.btnNUM[1]).click(d.reg.keypad.btnNUM[2]);
   EXPECT_EQ(d.shown(d.reg.txt販売金額), "12");
   // A double click is two presses, Qt's own click adds none.
-  DoubleClick(d.widget(d.reg.btnNUM[5]));
+  DoubleClick(d.widget(d.reg.keypad.btnNUM[5]));
   EXPECT_EQ(d.shown(d.reg.txt販売金額), "1255");
   EXPECT_EQ(d.reg.txt販売金額.text(), "1255");
 }
@@ -395,23 +395,23 @@ TEST(Keyboard, TypedCharactersGoInAtTheCaretAndNativeEditsAreReported) {
 TEST(Keyboard, EnterInTheSalesFieldRunsItsCheck) {
   Desk d;
   d.type("x").key(Qt::Key_Return);
-  EXPECT_THAT(d.boxes->log, ElementsAre(test::Warning(test::register_text::kNotANumber)));
+  EXPECT_THAT(d.boxes->log, ElementsAre(test::Warning(register_text::kNotANumber)));
   EXPECT_EQ(d.shown(d.reg.txt販売金額), "0");
   EXPECT_EQ(d.qtFocus(d.reg), &d.widget(d.reg.txt販売金額));
 }
 
 TEST(Keyboard, EnterAndSpaceClickTheFocusedButton) {
   Desk d;
-  d.click(d.reg.btnNUM[5]).key(Qt::Key_Return).key(Qt::Key_Space);
+  d.click(d.reg.keypad.btnNUM[5]).key(Qt::Key_Return).key(Qt::Key_Space);
   EXPECT_EQ(d.shown(d.reg.txt販売金額), "555");
-  EXPECT_EQ(d.qtFocus(d.reg), &d.widget(d.reg.btnNUM[5]));
+  EXPECT_EQ(d.qtFocus(d.reg), &d.widget(d.reg.keypad.btnNUM[5]));
 }
 
 TEST(Keyboard, TabMovesTheFocusInTabOrder) {
   Desk d;
   d.key(Qt::Key_Tab);  // after the sales field (3): Cut (5), past the frame (4)
-  EXPECT_EQ(d.program.runtime.focused(), &d.reg.btnCut);
-  EXPECT_EQ(d.qtFocus(d.reg), &d.widget(d.reg.btnCut));
+  EXPECT_EQ(d.program.runtime.focused(), &d.reg.keypad.btnCut);
+  EXPECT_EQ(d.qtFocus(d.reg), &d.widget(d.reg.keypad.btnCut));
   d.key(Qt::Key_Backtab);
   EXPECT_EQ(d.program.runtime.focused(), &d.reg.txt販売金額);
   EXPECT_EQ(d.qtFocus(d.reg), &d.widget(d.reg.txt販売金額));
@@ -419,7 +419,10 @@ TEST(Keyboard, TabMovesTheFocusInTabOrder) {
 
 TEST(Keyboard, EscClicksTheCancelButtonWithoutMovingTheFocus) {
   Desk d;
-  d.click(d.reg.btnNUM[1]).click(d.reg.btnNUM[0]).click(d.reg.btnNUM[0]).click(d.reg.btnNUM[0]);
+  d.click(d.reg.keypad.btnNUM[1])
+      .click(d.reg.keypad.btnNUM[0])
+      .click(d.reg.keypad.btnNUM[0])
+      .click(d.reg.keypad.btnNUM[0]);
   d.click(d.reg.btn割引率[1]);  // 10 %
   ASSERT_EQ(d.shown(d.reg.txt販売金額), "900");
   ASSERT_FALSE(d.widget(d.reg.btn割引率[2]).isEnabled());
@@ -543,12 +546,12 @@ INSTANTIATE_TEST_SUITE_P(
                  [](Desk& d) { d.type("x").key(Qt::Key_Return); },
                  [](Desk& d) -> rt::TextBox& { return d.reg.txt販売金額; },
                  "0",
-                 {test::Warning(test::register_text::kNotANumber)},
+                 {test::Warning(register_text::kNotANumber)},
                  [](Desk& d) -> rt::Control& { return d.reg.txt販売金額; }},
         // 1000 on the keypad, then 10 typed into the discount field: Enter applies 10 %.
         EnterRow{"DiscountAppliesTheTypedRate",
                  [](Desk& d) {
-                   for (int digit : {1, 0, 0, 0}) d.click(d.reg.btnNUM[digit]);
+                   for (int digit : {1, 0, 0, 0}) d.click(d.reg.keypad.btnNUM[digit]);
                    Click(d.widget(d.reg.txt割引率));
                    d.key(Qt::Key_Backspace).type("10").key(Qt::Key_Return);
                  },
@@ -564,7 +567,7 @@ INSTANTIATE_TEST_SUITE_P(
                  [](Desk& d) -> rt::TextBox& { return d.reg.txt個数; },
                  "1",
                  {},
-                 [](Desk& d) -> rt::Control& { return d.reg.btnEnter; }},
+                 [](Desk& d) -> rt::Control& { return d.reg.keypad.btnEnter; }},
         EnterRow{"SettingsFieldChecksItsRate",
                  [](Desk& d) {
                    d.click(d.reg.btnWari_Settei).click(d.set.btnEdit[3]);
@@ -572,19 +575,20 @@ INSTANTIATE_TEST_SUITE_P(
                  },
                  [](Desk& d) -> rt::TextBox& { return d.set.txt固定割引率と消費税[3]; },
                  "",
-                 {test::Warning(test::register_text::kNotANumber)},
+                 {test::Warning(settings_text::kNotNumber)},
                  [](Desk& d) -> rt::Control& { return d.set.txt固定割引率と消費税[3]; }}),
     test::ByName{});
 
 TEST(Keyboard, EscOnTheSettingsScreenPressesキャンセルWhereTheFocusIs) {
   Desk d;
-  d.click(d.reg.btnWari_Settei).click(d.set.btnNUM[5]);  // no field open: the key does nothing
+  d.click(d.reg.btnWari_Settei)
+      .click(d.set.keypad.btnNUM[5]);  // no field open: the key does nothing
   ASSERT_FALSE(d.widget(d.set.btnQuit).isEnabled());
   d.key(Qt::Key_Escape);
   EXPECT_FALSE(d.widget(d.set.btnUpdate).isEnabled());
   EXPECT_FALSE(d.widget(d.set.btnCancel).isEnabled());
   EXPECT_TRUE(d.widget(d.set.btnQuit).isEnabled());
-  EXPECT_EQ(d.qtFocus(d.set), &d.widget(d.set.btnNUM[5]));
+  EXPECT_EQ(d.qtFocus(d.set), &d.widget(d.set.keypad.btnNUM[5]));
 }
 
 TEST(Keyboard, AltCOnTheRegisterScreenPresses終了) {
@@ -658,7 +662,10 @@ TEST(Close, TheCloseBoxAndTheExitButtonEndTheProgram) {
 
 TEST(Services, CopyPutsTheTotalOnTheClipboardThroughTheSelectedField) {
   Desk d;
-  d.click(d.reg.btnNUM[2]).click(d.reg.btnNUM[7]).click(d.reg.btnNUM[0]).click(d.reg.btnNUM[0]);
+  d.click(d.reg.keypad.btnNUM[2])
+      .click(d.reg.keypad.btnNUM[7])
+      .click(d.reg.keypad.btnNUM[0])
+      .click(d.reg.keypad.btnNUM[0]);
   d.click(d.reg.btnUpdate);
   ASSERT_EQ(d.shown(d.reg.txt合計金額), "2700");
   QGuiApplication::clipboard()->clear();
@@ -772,7 +779,7 @@ constexpr auto kNoKey = Qt::Key_unknown;
 INSTANTIATE_TEST_SUITE_P(
     Qt, MessageBoxes,
     ::testing::Values(BoxRow{"WarningOk",
-                             test::Warning(test::register_text::kNotANumber),
+                             test::Warning(register_text::kNotANumber),
                              QMessageBox::Ok,
                              kNoKey,
                              QMessageBox::Warning,

@@ -22,7 +22,7 @@ namespace {
 using namespace desk;
 
 using Step = test::ScriptStep;
-using test::settings_screen_text::kBlank;
+using settings_text::kBlank;
 
 // ---------------------------------------------------------------------------------------------
 // The register window
@@ -127,7 +127,7 @@ TEST(RegisterSession, TypedDiscountWithTheEnterKeyThenTax) {
                [&] { d.type("x").click(d.reg.btnUpdate); },
                "sales <0> rate <0> qty <1> total 997.5 | presets <10> <20> <30> tax on | focus "
                "btnUpdate",
-               {test::Warning(test::register_text::kNotANumber)}},
+               {test::Warning(register_text::kNotANumber)}},
           });
 }
 
@@ -146,7 +146,7 @@ TEST(SettingsSession, TaxFromTheKeypadSavedThenDefaults) {
                "[10] [20] [30] <0> sel 4 edited | focus txt固定割引率と消費税(4)"},
               {"8 on the keypad", [&] { d.keypad("8"); },
                "[10] [20] [30] <8> sel 4 edited | focus btnNUM(8)"},
-              {"Enter closes the field", [&] { d.click(d.set.btnEnter); },
+              {"Enter closes the field", [&] { d.click(d.set.keypad.btnEnter); },
                "[10] [20] [30] [8] sel 4 edited | focus btnEnter"},
               {"変更確定",
                [&] { d.click(d.set.btnUpdate); },
@@ -179,7 +179,7 @@ TEST(SettingsSession, SavedRatesReachTheRegisterWindow) {
                  d.keypad("15");
                },
                "<15> [20] [30] [5] sel 1 edited | focus btnNUM(5)"},
-              {"Enter", [&] { d.click(d.set.btnEnter); },
+              {"Enter", [&] { d.click(d.set.keypad.btnEnter); },
                "[15] [20] [30] [5] sel 1 edited | focus btnEnter"},
               // The Enter key checks the field and leaves it open.
               {"編集 3, 35 typed over the 0, the Enter key",
@@ -218,8 +218,7 @@ TEST(SettingsSession, SavedRatesReachTheRegisterWindow) {
 TEST(SettingsSession, CancelTwiceAfterAFieldEmptiedFromTheKeyboard) {
   Desk d;
   d.click(d.reg.btnWari_Settei);
-  EXPECT_EQ(d.widget<QLabel>(d.set.Label1).text().toStdString(),
-            test::settings_screen_text::kCancelTwice);
+  EXPECT_EQ(d.widget<QLabel>(d.set.Label1).text().toStdString(), test::kCancelTwiceNote);
   Play(d, {
               {"編集 2, Backspace", [&] { d.click(d.set.btnEdit[2]).key(Qt::Key_Backspace); },
                "[10] <> [30] [5] sel 2 edited | focus txt固定割引率と消費税(2)"},

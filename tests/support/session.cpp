@@ -95,17 +95,17 @@ rt::Button& KeypadKey(Bench& bench, char key) {
   };
   switch (key) {
     case '.':
-      return pick(bench.reg.btnDot, bench.set.btnDot);
+      return pick(bench.reg.keypad.btnDot, bench.set.keypad.btnDot);
     case '<':
-      return pick(bench.reg.btnBackSpace, bench.set.btnBackSpace);
+      return pick(bench.reg.keypad.btnBackSpace, bench.set.keypad.btnBackSpace);
     case 'C':
-      return pick(bench.reg.btnClear, bench.set.btnClear);
+      return pick(bench.reg.keypad.btnClear, bench.set.keypad.btnClear);
     case 'X':
-      return pick(bench.reg.btnCut, bench.set.btnCut);
+      return pick(bench.reg.keypad.btnCut, bench.set.keypad.btnCut);
     case '~':
-      return pick(bench.reg.btnSymbol, bench.set.btnSymbol);
+      return pick(bench.reg.keypad.btnSymbol, bench.set.keypad.btnSymbol);
     default:
-      return pick(bench.reg.btnNUM[key - '0'], bench.set.btnNUM[key - '0']);
+      return pick(bench.reg.keypad.btnNUM[key - '0'], bench.set.keypad.btnNUM[key - '0']);
   }
 }
 

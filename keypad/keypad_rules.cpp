@@ -1,4 +1,4 @@
-#include "register/keypad_rules.h"
+#include "keypad/keypad_rules.h"
 
 #include "runtime/error.h"
 #include "runtime/numeric.h"

@@ -1,0 +1,101 @@
+#include "register/sale_plan.h"
+
+#include "keypad/keypad_rules.h"
+#include "register/messages.h"
+#include "runtime/error.h"
+
+namespace zeko {
+
+namespace {
+
+using namespace register_text;
+
+// nullopt where the conversion raised: no number (13) or out of the type's range (6).
+template <class Convert>
+auto Converted(Convert convert) -> std::optional<decltype(convert())> {
+  try {
+    return convert();
+  } catch (const rt::Error&) {
+    return std::nullopt;
+  }
+}
+
+SaleRefused NotANumber(Fault field) {
+  return {SaleRefused::Why::NotANumber, field};
+}
+
+}  // namespace
+
+Amount TimesQuantity(std::string_view sales, std::string_view quantity) {
+  const auto amount = Converted([&] { return rt::TextToMoney(sales); });
+  if (!amount) return {{}, Fault::Sales};
+  const auto count = Converted([&] { return rt::TextToLong(quantity); });
+  if (!count) return {{}, Fault::Quantity};
+  const auto product = Converted([&] { return rt::MoneyMul(*amount, rt::LongToMoney(*count)); });
+  if (!product) return {{}, Fault::Sales};
+  return {rt::MoneyToText(*product)};
+}
+
+Amount LessDiscount(std::string_view sales, double rate) {
+  const double factor = 1.0 - rate / 100.0;
+  const auto text = Converted([&] { return rt::DoubleToText(rt::TextToDouble(sales) * factor); });
+  if (!text) return {{}, Fault::Sales};
+  return {CutAtPoint(*text)};
+}
+
+Amount WithTax(std::string_view sales, double taxRate) {
+  const auto text = Converted([&] {
+    const double whole = rt::MoneyToDouble(rt::TextToMoney(CutAtPoint(sales)));
+    return rt::MoneyToText(rt::DoubleToMoney(whole * (taxRate + 1.0)));
+  });
+  if (!text) return {{}, Fault::Sales};
+  return {*text};
+}
+
+Rate ReadRate(std::string_view text) {
+  if (!rt::IsNumericText(text)) return {0, kNotANumber};
+  const auto v = Converted([&] { return rt::TextToDouble(text); });
+  if (!v || *v < 0.0 || *v > 100.0) return {0, kRateRange};  // beyond a Double is beyond 100
+  return {*v, std::nullopt};
+}
+
+SalePlan PlanSale(const SaleInput& in) {
+  if (in.sales.empty()) return SaleRefused{SaleRefused::Why::NoSales};
+  // The quantity is read even when Enter has applied it already.
+  const auto q = Converted([&] { return rt::TextToDouble(in.quantity); });
+  if (!q) return NotANumber(Fault::Quantity);
+
+  Sale sale;
+  std::string amount(in.sales);
+  // "0", as the quantity button leaves it, multiplies by nothing.
+  if (*q != 0.0 && !in.quantityApplied) {
+    Amount product = TimesQuantity(amount, in.quantity);
+    if (product.fault != Fault::None) return NotANumber(product.fault);
+    amount = product.text;
+    sale.quantity = Sale::Multiplied{std::string(in.quantity), rt::TextToLong(in.quantity),
+                                     std::move(product.text)};
+  }
+  // The discount is "0" after every reset, so this normally runs and drops the fraction.
+  if (!in.discount.empty() && !in.discountApplied) {
+    const Rate rate = ReadRate(in.discount);
+    if (rate.refusal) {
+      sale.rateRefusal = rate.refusal;  // warned about; the amount goes in undiscounted
+    } else {
+      Amount discounted = LessDiscount(amount, rate.value);
+      if (discounted.fault != Fault::None) return NotANumber(Fault::Sales);
+      amount = discounted.text;
+      sale.discount = Sale::Discounted{rate.value, std::move(discounted.text)};
+    }
+  }
+  const auto registered = Converted([&] { return rt::TextToMoney(amount); });
+  if (!registered) return NotANumber(Fault::Sales);
+  const auto total = Converted([&] {
+    return rt::MoneyAdd(rt::TextToMoney(in.total.empty() ? "0" : in.total), *registered);
+  });
+  if (!total) return SaleRefused{SaleRefused::Why::TotalFull};
+  sale.amount = *registered;
+  sale.total = *total;
+  return sale;
+}
+
+}  // namespace zeko
