@@ -2,20 +2,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "support/describe.h"
 #include "support/register_helpers.h"
 
 namespace zeko::test {
 namespace {
 
 using ::testing::IsEmpty;
-
-// 変更確定 / キャンセル / 戻る enabled.
-std::array<bool, 3> SettingsButtons(Session& s) {
-  return {s.set.btnUpdate.enabled(), s.set.btnCancel.enabled(), s.set.btnQuit.enabled()};
-}
-
-constexpr std::array<bool, 3> kEdited{true, true, false};
-constexpr std::array<bool, 3> kSettled{false, false, true};
 
 TEST(StartUp, ShowsTheRegisterScreenReadyForTheFirstItem) {
   Session s;
@@ -26,7 +19,7 @@ TEST(StartUp, ShowsTheRegisterScreenReadyForTheFirstItem) {
   // The settings screen was loaded hidden by the loader, in the edited state.
   EXPECT_TRUE(s.set.loaded());
   EXPECT_FALSE(s.set.visible());
-  EXPECT_EQ(SettingsButtons(s), kEdited);
+  EXPECT_EQ(Describe(s, s.set), "[10] [20] [30] [5] sel 0 edited | focus none");
   EXPECT_THAT(s.boxes->log, IsEmpty());
 }
 
@@ -85,10 +78,7 @@ TEST(ScreenTrip, SettingsScreenAppearsWithTheStoredValuesInTheEditedState) {
   EXPECT_FALSE(s.reg.loaded()) << "the register screen is closed when left";
   EXPECT_EQ(s.runtime.activeScreen(), &s.set);
   EXPECT_EQ(s.set.caption(), "割引率/消費税設定画面");
-  for (int i = 1; i <= 4; ++i) EXPECT_FALSE(s.set.txt固定割引率と消費税[i].enabled());
-  EXPECT_EQ(s.set.txt固定割引率と消費税[4].text(), "5");
-  EXPECT_EQ(s.set.selectedField(), 0);
-  EXPECT_EQ(SettingsButtons(s), kEdited);
+  EXPECT_EQ(Describe(s), "[10] [20] [30] [5] sel 0 edited | focus btnEnter");
   s.press(s.set.btnQuit);
   EXPECT_TRUE(s.set.visible()) << "戻る is disabled until the screen is settled";
 }
@@ -99,7 +89,7 @@ TEST(ScreenTrip, CancelThenReturnKeepsTheTotalAndTheSalesAmount) {
   s.type("300");
   EXPECT_EQ(s.reg.txt販売金額.text(), "0300");
   s.press(s.reg.btnWari_Settei).press(s.set.btnCancel);
-  EXPECT_EQ(SettingsButtons(s), kSettled);
+  EXPECT_EQ(Describe(s), "[10] [20] [30] [5] sel 0 settled | focus btnEdit(4)");
   s.press(s.set.btnQuit);
   EXPECT_FALSE(s.set.loaded());
   EXPECT_EQ(Snapshot(s), (RegisterState{.sales = "300", .total = "1500"}));
@@ -111,14 +101,13 @@ TEST(ScreenTrip, TheReturnReadsTheFileAgain) {
   s.press(s.reg.btnWari_Settei);
   s.writeFile("5;15;25;8;\r\n");
   s.press(s.set.btnCancel);
-  EXPECT_EQ(s.set.txt固定割引率と消費税[1].text(), "5");
+  EXPECT_EQ(Describe(s), "[5] [15] [25] [8] sel 0 settled | focus btnEdit(4)");
   s.press(s.set.btnQuit);
   EXPECT_EQ(Snapshot(s).captions, "5 15 25");
   EXPECT_DOUBLE_EQ(s.program.module.dbl消費税率, 0.08);
   // The next visit loads the settings screen afresh.
   s.press(s.reg.btnWari_Settei);
-  EXPECT_EQ(SettingsButtons(s), kEdited);
-  EXPECT_EQ(s.set.selectedField(), 0);
+  EXPECT_EQ(Describe(s), "[5] [15] [25] [8] sel 0 edited | focus btnEnter");
 }
 
 TEST(ScreenTrip, ClosingTheSettingsWindowEndsTheProgram) {

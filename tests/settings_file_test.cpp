@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "support/by_name.h"
+#include "support/describe.h"
 #include "support/register_helpers.h"
 #include "support/session.h"
 
@@ -12,13 +13,6 @@ namespace {
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
-
-std::array<std::string, 4> SettingsTexts(Session& s) {
-  std::array<std::string, 4> out;
-  for (int i = 1; i <= 4; ++i)
-    out[static_cast<std::size_t>(i - 1)] = s.set.txt固定割引率と消費税[i].text();
-  return out;
-}
 
 struct LoadCase {
   const char* name;
@@ -105,7 +99,7 @@ TEST(SettingsFile, MissingFileIsCreatedWithTheDefaultsOnce) {
               ElementsAre(ErrorBox(pref_text::kCreatingDefault, pref_text::kCreatingDefaultTitle)));
   EXPECT_EQ(s.file(), "10;20;30;5;\r\n");
   EXPECT_EQ(Snapshot(s).captions, "10 20 30");
-  EXPECT_EQ(SettingsTexts(s), (std::array<std::string, 4>{"10", "20", "30", "5"}));
+  EXPECT_EQ(Describe(s, s.set), "[10] [20] [30] [5] sel 0 edited | focus none");
   EXPECT_DOUBLE_EQ(s.program.module.dbl消費税率, 0.05);
   EXPECT_FALSE(s.runtime.ended());
   EXPECT_TRUE(s.reg.visible());

@@ -335,7 +335,7 @@ TEST(Mouse, AWarningOnLeavingTheFieldUsesTheClickUp) {
 
 TEST(Mouse, KeypadClicksEditTheCurrentFieldOncePerPress) {
   Desk d;
-  d.click(d.reg.keypad.btnNUM[1]).click(d.reg.keypad.btnNUM[2]);
+  d.keypad("12");
   EXPECT_EQ(d.shown(d.reg.txt販売金額), "12");
   // A double click is two presses, Qt's own click adds none.
   DoubleClick(d.widget(d.reg.keypad.btnNUM[5]));
@@ -419,10 +419,7 @@ TEST(Keyboard, TabMovesTheFocusInTabOrder) {
 
 TEST(Keyboard, EscClicksTheCancelButtonWithoutMovingTheFocus) {
   Desk d;
-  d.click(d.reg.keypad.btnNUM[1])
-      .click(d.reg.keypad.btnNUM[0])
-      .click(d.reg.keypad.btnNUM[0])
-      .click(d.reg.keypad.btnNUM[0]);
+  d.keypad("1000");
   d.click(d.reg.btn割引率[1]);  // 10 %
   ASSERT_EQ(d.shown(d.reg.txt販売金額), "900");
   ASSERT_FALSE(d.widget(d.reg.btn割引率[2]).isEnabled());
@@ -551,7 +548,7 @@ INSTANTIATE_TEST_SUITE_P(
         // 1000 on the keypad, then 10 typed into the discount field: Enter applies 10 %.
         EnterRow{"DiscountAppliesTheTypedRate",
                  [](Desk& d) {
-                   for (int digit : {1, 0, 0, 0}) d.click(d.reg.keypad.btnNUM[digit]);
+                   d.keypad("1000");
                    Click(d.widget(d.reg.txt割引率));
                    d.key(Qt::Key_Backspace).type("10").key(Qt::Key_Return);
                  },
@@ -662,10 +659,7 @@ TEST(Close, TheCloseBoxAndTheExitButtonEndTheProgram) {
 
 TEST(Services, CopyPutsTheTotalOnTheClipboardThroughTheSelectedField) {
   Desk d;
-  d.click(d.reg.keypad.btnNUM[2])
-      .click(d.reg.keypad.btnNUM[7])
-      .click(d.reg.keypad.btnNUM[0])
-      .click(d.reg.keypad.btnNUM[0]);
+  d.keypad("2700");
   d.click(d.reg.btnUpdate);
   ASSERT_EQ(d.shown(d.reg.txt合計金額), "2700");
   QGuiApplication::clipboard()->clear();

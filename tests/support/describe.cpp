@@ -40,15 +40,23 @@ std::string Settings(frmWari_Settei& w, Reader& reader) {
   return out + " buttons " + std::to_string(update) + std::to_string(cancel) + std::to_string(quit);
 }
 
+std::string DescribeScreen(Bench& bench, Reader& reader, const rt::Screen& screen) {
+  const std::string shown =
+      &screen == &bench.reg ? Register(bench.reg, reader) : Settings(bench.set, reader);
+  const rt::Control* focus = reader.focus(screen);
+  return shown + " | focus " + (focus ? rt::ControlName(*focus) : "none");
+}
+
 }  // namespace
 
 std::string Describe(Bench& bench, Reader& reader) {
-  rt::Screen* screen = bench.runtime.activeScreen();
-  if (!screen) return "no screen";
-  const std::string shown =
-      screen == &bench.reg ? Register(bench.reg, reader) : Settings(bench.set, reader);
-  const rt::Control* focus = reader.focus(*screen);
-  return shown + " | focus " + (focus ? rt::ControlName(*focus) : "none");
+  const rt::Screen* screen = bench.runtime.activeScreen();
+  return screen ? DescribeScreen(bench, reader, *screen) : "no screen";
+}
+
+std::string Describe(Bench& bench, const rt::Screen& screen) {
+  RuntimeReader reader(bench.runtime);
+  return DescribeScreen(bench, reader, screen);
 }
 
 std::string Describe(Bench& bench) {

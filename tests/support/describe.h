@@ -43,6 +43,8 @@ class RuntimeReader : public Reader {
 
 std::string Describe(Bench& bench, Reader& reader);
 std::string Describe(Bench& bench);  // through the runtime
+// Any loaded screen, shown or hidden, through the runtime.
+std::string Describe(Bench& bench, const rt::Screen& screen);
 
 // Plays the steps in order; after each, the screen, the boxes shown during the step and, where
 // the step names it, the settings file's bytes must be as written.
