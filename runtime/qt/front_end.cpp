@@ -27,7 +27,7 @@ QString ToQString(const std::string& utf8) {
 }
 
 QRect ToQRect(const rt::Rect& r) {
-  return {toPixels(r.left), toPixels(r.top), toPixels(r.width), toPixels(r.height)};
+  return {ToPixels(r.left), ToPixels(r.top), ToPixels(r.width), ToPixels(r.height)};
 }
 
 QColor ToQColor(rt::Color c) {
@@ -174,7 +174,7 @@ class RenderGuard {
 
 }  // namespace
 
-int toPixels(int twips) {
+int ToPixels(int twips) {
   return static_cast<int>(std::lround(twips / 15.0));
 }
 
