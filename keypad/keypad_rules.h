@@ -1,9 +1,8 @@
-// The keypad's text rules: pure operations on a field's text, shared by the register and the
-// settings keypads. Lengths and positions count characters.
+// What each keypad key does to a field's text, as plain functions on values; both keypads use
+// them. Lengths count characters, not bytes.
 //
-// AppendDigit and ToggleSign convert the text they build; when it is no number ("-." and the
-// like, which the keys themselves can build) they give nullopt and the key leaves the field as
-// it was, silently: a key never shows a message.
+// The digit and sign keys re-read the text as a number, and the keys can build texts that are
+// none ("-."). Those functions then give nullopt: the key does nothing and says nothing.
 #pragma once
 
 #include <optional>
@@ -12,19 +11,17 @@
 
 namespace zeko {
 
-// A 0 on a text that is not exactly one character long is appended as it is; any other digit,
-// or any digit on a one-character text, rewrites the whole text through the number conversion
-// ("0" then 5 gives "5", "12." then 0 gives "12.0", "." then 0 gives "0").
+// A 0 is added as typed ("12." then 0 is "12.0") unless the text is one character long; that
+// case and every other digit go through the number ("0" then 5 is "5", "." then 0 is "0").
 std::optional<std::string> AppendDigit(std::string_view text, int digit);
-// Adds "." to a text that is not empty and holds none; the flag says whether the text holds a
-// point afterwards (false for an empty text).
+// One point at most, and none on an empty text; flag tells afterwards whether there is one.
 std::string AppendPoint(std::string_view text, bool& flag);
 std::string DropLastChar(std::string_view text);
-// The characters before the first "."; also how the discount and tax drop the fraction.
+// Everything up to the point: the Cut key, and how the discount and the tax drop a fraction.
 std::string CutAtPoint(std::string_view text);
-// Removes a leading "-" without converting the rest; otherwise puts "-" in front and converts.
+// Takes a leading "-" away as it is; adds one in front and re-reads the number otherwise.
 std::optional<std::string> ToggleSign(std::string_view text);
-// The C key.
+// What the C key leaves.
 inline constexpr std::string_view kClearedText = "0";
 
 }  // namespace zeko

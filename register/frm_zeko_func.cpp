@@ -13,6 +13,11 @@ constexpr std::string_view kSettingsScreen = "frmWari_Settei";
 
 frmZekoFunc::frmZekoFunc(rt::Runtime& runtime, Module_Zeko& module)
     : rt::Screen(runtime, "frmZekoFunc", "ゼコ機能", {810, 1875, 7545, 6825}), module_(module) {
+  PlaceControls();
+  WireEvents();
+}
+
+void frmZekoFunc::PlaceControls() {
   Place(Frame5, {120, 120, 7335, 735}, 37);
   Place(Label4, {120, 300, 1215, 255}, 38, &Frame5);
   Place(txt合計金額, {1200, 240, 3015, 375}, 39, &Frame5);
@@ -35,14 +40,8 @@ frmZekoFunc::frmZekoFunc(rt::Runtime& runtime, Module_Zeko& module)
   Place(btnSetFocus1, {480, 4800, 1575, 615}, 31);
   Place(btnSetFocus2, {2280, 4800, 1575, 615}, 32);
   Place(Label2, {120, 5760, 4215, 855}, 22);
-  keypad.place(4440, 1800,
-               {.digits = {9, 7, 8, 10, 11, 12, 14, 15, 16, 17},
-                .dot = 18,
-                .back = 19,
-                .clear = 20,
-                .cut = 5,
-                .sign = 21,
-                .enter = 23});
+  // Tab indexes of the digits 0 to 9, then of ・, BACK, C, Cut, +/- and Enter.
+  keypad.place(4440, 1800, {{9, 7, 8, 10, 11, 12, 14, 15, 16, 17}, 18, 19, 20, 5, 21, 23});
   Place(Frame3, {4440, 5400, 1695, 975}, 34, nullptr, 0);
   Place(btnCount, {120, 240, 615, 615}, 35, &Frame3);
   Place(txt個数, {840, 240, 735, 615}, 36, &Frame3);
@@ -56,7 +55,9 @@ frmZekoFunc::frmZekoFunc(rt::Runtime& runtime, Module_Zeko& module)
   txt販売金額.accessibleName = "販売金額";
   txt割引率.accessibleName = "割引（％）";
   txt個数.accessibleName = "個数";
+}
 
+void frmZekoFunc::WireEvents() {
   Load = [this] { Form_Load(); };
   Activate = [this] { Form_Activate(); };
   Unload = [this] { Form_Unload(); };

@@ -1,5 +1,5 @@
-// frmZekoFunc, "ゼコ機能": the screen the program starts on and the operator works in. One item's
-// amount is keyed, multiplied, discounted or taxed, then added to the running total at the top.
+// frmZekoFunc, "ゼコ機能": the working screen, shown at start. It builds up one item's price at
+// a time and adds it to the total kept at the top.
 #pragma once
 
 #include <array>
@@ -67,6 +67,9 @@ class frmZekoFunc : public rt::Screen {
   std::int16_t presetRate(int k) const { return int設定値.at(static_cast<std::size_t>(k)); }
 
  private:
+  void PlaceControls();
+  void WireEvents();
+
   // Load, activate and unload; the focus buttons, the quantity button and the way out.
   void Form_Load();
   void Form_Activate();
@@ -124,8 +127,8 @@ class frmZekoFunc : public rt::Screen {
   Module_Zeko& module_;
 
   std::array<std::int16_t, 10> int設定値{};  // from the file: [1]..[3] label the presets
-  std::string str元販売金額;  // the sales text before the last change, for ｷｬﾝｾﾙ
-  std::string str個数;        // the quantity Enter last multiplied by
+  std::string str元販売金額;                 // the sales text ｷｬﾝｾﾙ puts back
+  std::string str個数;                       // the quantity Enter last multiplied by
   bool flg販売金額小数点 = false, flg割引率小数点 = false;
   std::string str現在フィールド;
 };

@@ -1,4 +1,4 @@
-// The register's field checks, quantity, discount and tax, and the sale with its total.
+// The register at work: checking the fields, the amount operations, the sale and its total.
 //
 // Whatever the operator types must not stop the program: each text is converted with a check,
 // and one that cannot be read is answered with "数値以外は入力できません" before anything moves.
@@ -27,7 +27,7 @@ void frmZekoFunc::Warn(std::string_view text) {
   runtime().msgBox(text, kWarningTitle, rt::Icon::Warning, rt::Buttons::Ok);
 }
 
-// A disabled field cannot take the focus, which then stays where it is.
+// The focus stays put when the control cannot have it (a disabled field).
 void frmZekoFunc::FocusIfAble(rt::Control& control) {
   if (control.canTakeFocus()) runtime().setFocus(control);
 }
@@ -69,8 +69,7 @@ void frmZekoFunc::EnableOperations() {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Field checks. They run on the Enter key and when the field loses the focus; what is typed is
-// never filtered on the way in.
+// Field checks, on Enter and on leaving the field; typing itself is never filtered.
 
 void frmZekoFunc::txt販売金額_KeyPress(int keyAscii) {
   if (keyAscii != rt::kKeyEnter) return;
@@ -236,7 +235,7 @@ void frmZekoFunc::btnUpdate_Click() {
     RefuseSale(*refused);
     return;
   }
-  const Sale& sale = std::get<Sale>(plan);
+  const SaleSteps& sale = std::get<SaleSteps>(plan);
   if (sale.quantity) MultiplyTo(sale.quantity->quantity, sale.quantity->sales);
   if (sale.rateRefusal) RefuseRate(*sale.rateRefusal);
   if (sale.discount) ShowDiscounted(sale.discount->sales);

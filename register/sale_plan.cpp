@@ -65,17 +65,17 @@ SalePlan PlanSale(const SaleInput& in) {
   const auto q = Converted([&] { return rt::TextToDouble(in.quantity); });
   if (!q) return NotANumber(Fault::Quantity);
 
-  Sale sale;
+  SaleSteps sale;
   std::string amount(in.sales);
   // "0", as the quantity button leaves it, multiplies by nothing.
   if (*q != 0.0 && !in.quantityApplied) {
     Amount product = TimesQuantity(amount, in.quantity);
     if (product.fault != Fault::None) return NotANumber(product.fault);
     amount = product.text;
-    sale.quantity = Sale::Multiplied{std::string(in.quantity), rt::TextToLong(in.quantity),
-                                     std::move(product.text)};
+    sale.quantity = SaleSteps::Multiplied{std::string(in.quantity), rt::TextToLong(in.quantity),
+                                          std::move(product.text)};
   }
-  // The discount is "0" after every reset, so this normally runs and drops the fraction.
+  // Left at "0" by every reset, the rate usually takes nothing off but still cuts the fraction.
   if (!in.discount.empty() && !in.discountApplied) {
     const Rate rate = ReadRate(in.discount);
     if (rate.refusal) {
@@ -84,7 +84,7 @@ SalePlan PlanSale(const SaleInput& in) {
       Amount discounted = LessDiscount(amount, rate.value);
       if (discounted.fault != Fault::None) return NotANumber(Fault::Sales);
       amount = discounted.text;
-      sale.discount = Sale::Discounted{rate.value, std::move(discounted.text)};
+      sale.discount = SaleSteps::Discounted{rate.value, std::move(discounted.text)};
     }
   }
   const auto registered = Converted([&] { return rt::TextToMoney(amount); });

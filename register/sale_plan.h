@@ -51,7 +51,7 @@ struct SaleRefused {
 };
 
 // The steps 売上 takes itself, in order, and what it registers.
-struct Sale {
+struct SaleSteps {
   struct Multiplied {
     std::string quantity;  // as typed
     std::int32_t count;    // the whole number it multiplied by
@@ -68,7 +68,7 @@ struct Sale {
   rt::Money total;                              // the running total with it
 };
 
-using SalePlan = std::variant<Sale, SaleRefused>;
+using SalePlan = std::variant<SaleSteps, SaleRefused>;
 
 // Everything the sale would convert is converted here first, so a text it cannot read or a total
 // that would overflow refuses the whole sale before anything on the screen changes.

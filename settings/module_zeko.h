@@ -1,8 +1,8 @@
 // Module_Zeko: the settings both screens read, the settings file behind them, and what happens
 // when that file fails.
 //
-// The file sits beside the program: one line with the three preset discount percentages and the
-// tax percentage, each closed by ";" ("10;20;30;5;" and CR LF is the default).
+// The file sits beside the program and holds one line: the three preset discount percentages and
+// the tax percentage, each closed by ";" (kDefaultPrefLine is what a new file gets).
 #pragma once
 
 #include <array>

@@ -15,6 +15,11 @@ constexpr std::string_view kRegisterScreen = "frmZekoFunc";  // where 戻る goe
 frmWari_Settei::frmWari_Settei(rt::Runtime& runtime, Module_Zeko& module)
     : rt::Screen(runtime, "frmWari_Settei", "割引率/消費税設定画面", {810, 1875, 7545, 5895}),
       module_(module) {
+  PlaceControls();
+  WireEvents();
+}
+
+void frmWari_Settei::PlaceControls() {
   // Tab order: down the first three rows, the frame and the hint, Enter, 編集 1 to 3, the keys,
   // 戻る, the frame's buttons, and last the tax row.
   Place(lblFieldLabel[1], {255, 480, 1410, 240}, 0);
@@ -28,14 +33,8 @@ frmWari_Settei::frmWari_Settei(rt::Runtime& runtime, Module_Zeko& module)
   Place(btnEdit[1], {2760, 360, 855, 495}, 9);
   Place(btnEdit[2], {2760, 960, 855, 495}, 10);
   Place(btnEdit[3], {2760, 1560, 855, 495}, 11);
-  keypad.place(4200, 240,
-               {.digits = {23, 25, 24, 22, 21, 20, 19, 18, 17, 16},
-                .dot = 15,
-                .back = 14,
-                .clear = 13,
-                .cut = 26,
-                .sign = 12,
-                .enter = 8});
+  // Tab indexes of the digits 0 to 9, then of ・, BACK, C, Cut, +/- and Enter.
+  keypad.place(4200, 240, {{23, 25, 24, 22, 21, 20, 19, 18, 17, 16}, 15, 14, 13, 26, 12, 8});
   Place(btnQuit, {5880, 4920, 1065, 720}, 27);
   Place(btnDefault, {240, 960, 1335, 495}, 28, &Frame1);
   Place(btnUpdate, {240, 360, 2895, 492}, 29, &Frame1);
@@ -47,21 +46,25 @@ frmWari_Settei::frmWari_Settei(rt::Runtime& runtime, Module_Zeko& module)
   for (int i = 1; i <= 4; ++i) {
     lblFieldLabel[i].alignRight = true;
     lblFieldLabel[i].autoSize = true;
-    rt::TextBox& field = txt固定割引率と消費税[i];
-    field.design().enabled = false;
-    field.accessibleName = lblFieldLabel[i].caption();
-    field.Change = [this, i] { txt固定割引率と消費税_Change(i); };
-    field.GotFocus = [this, i] { txt固定割引率と消費税_GotFocus(i); };
-    field.KeyPress = [this, i](int k) { txt固定割引率と消費税_KeyPress(i, k); };
-    field.LostFocus = [this, i] { txt固定割引率と消費税_LostFocus(i); };
-    btnEdit[i].Click = [this, i] { btnEdit_Click(i); };
+    txt固定割引率と消費税[i].design().enabled = false;
+    txt固定割引率と消費税[i].accessibleName = lblFieldLabel[i].caption();
     btnEdit[i].accessibleName = "編集 " + lblFieldLabel[i].caption();
   }
   Label1.foreColor = rt::Color{0, 0, 255};
   Label1.backColor = rt::Color{255, 255, 192};
   Label1.wordWrap = true;
   btnCancel.isCancel = true;
+}
 
+void frmWari_Settei::WireEvents() {
+  for (int i = 1; i <= 4; ++i) {
+    rt::TextBox& field = txt固定割引率と消費税[i];
+    field.Change = [this, i] { txt固定割引率と消費税_Change(i); };
+    field.GotFocus = [this, i] { txt固定割引率と消費税_GotFocus(i); };
+    field.KeyPress = [this, i](int k) { txt固定割引率と消費税_KeyPress(i, k); };
+    field.LostFocus = [this, i] { txt固定割引率と消費税_LostFocus(i); };
+    btnEdit[i].Click = [this, i] { btnEdit_Click(i); };
+  }
   Load = [this] { Form_Load(); };
   module_.ValuesLoaded = [this](const auto& values) { ShowLoaded(values); };
   btnCancel.Click = [this] { btnCancel_Click(); };
@@ -76,9 +79,8 @@ void frmWari_Settei::Form_Load() {
   module_.Pref_Load();
 }
 
-// Every load writes the fields. The first write to a field of this screen while it is closed
-// loads it, and its own Load loads the file once more, nested, before this goes on; each
-// text that changes leaves the screen in the edited state.
+// Filling the fields is also what first loads this screen: its Load reads the file again inside
+// this call and fills them itself before the loop goes on. A changed text leaves it edited.
 void frmWari_Settei::ShowLoaded(const std::array<std::int16_t, 5>& values) {
   for (int j = 1; j <= 4; ++j) {
     txt固定割引率と消費税[j].setText(rt::IntegerToText(values[static_cast<std::size_t>(j)]));

@@ -1,5 +1,5 @@
-// frmWari_Settei, "割引率/消費税設定画面": edits the three preset discount rates and the tax
-// rate that the settings file keeps.
+// frmWari_Settei, "割引率/消費税設定画面": where the operator changes the preset discounts and
+// the tax rate, and saves them to the settings file.
 #pragma once
 
 #include <array>
@@ -23,8 +23,7 @@ class frmWari_Settei : public rt::Screen {
     return std::make_unique<rt::Label>(*this, "lblFieldLabel",
                                        kCaptions[static_cast<std::size_t>(i)], i);
   }};
-  // [1]..[3] the preset discounts, [4] the tax. While an edit is under way these texts are the
-  // only place its values live.
+  // [1]..[3] the preset discounts, [4] the tax. An edit lives only here until it is saved.
   rt::ControlArray<rt::TextBox, 1, 4> txt固定割引率と消費税{
       [this](int i) { return std::make_unique<rt::TextBox>(*this, "txt固定割引率と消費税", i); }};
   rt::ControlArray<rt::Button, 1, 4> btnEdit{
@@ -43,6 +42,9 @@ class frmWari_Settei : public rt::Screen {
   std::int16_t selectedField() const { return int選択フィールド; }  // for the front end and tests
 
  private:
+  void PlaceControls();
+  void WireEvents();
+
   // Load, the edited and settled states, cancel and return.
   void Form_Load();
   void ShowLoaded(const std::array<std::int16_t, 5>& values);

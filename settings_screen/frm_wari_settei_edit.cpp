@@ -1,4 +1,4 @@
-// Field selection and the rate check, the keypad, saving and defaults of the settings screen.
+// The settings screen at work: opening a field, checking its rate, saving, the defaults.
 #include <array>
 #include <string>
 #include <string_view>
@@ -16,7 +16,7 @@ namespace {
 
 enum class Fault { None, Blank, NotNumber, OutOfRange };
 
-// Rates run from 0 to 100, tested on the nearest whole number so that "100.4" passes.
+// 0 to 100 after rounding to a whole number, so "100.4" is accepted here.
 Fault RateFault(const std::string& text) {
   if (text.empty()) return Fault::Blank;
   if (!rt::IsNumericText(text)) return Fault::NotNumber;
@@ -31,7 +31,7 @@ Fault RateFault(const std::string& text) {
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
-// Field selection and the rate check
+// Opening a field and checking its rate
 
 bool frmWari_Settei::RateCheck(int index, CheckSite site) {
   struct Rule {
@@ -57,19 +57,19 @@ bool frmWari_Settei::RateCheck(int index, CheckSite site) {
                                                                : kRange;
   runtime().msgBox(warning, kWarningTitle, rt::Icon::Warning);
   if (fault != Fault::Blank || !rule.blankStays) field.setText(std::string(rule.reset));
-  // A closed field keeps the reset text and stays closed: it cannot take the focus.
+  // A field that is not open gets the reset text but no focus, which it could not take.
   if (field.canTakeFocus()) runtime().setFocus(field);
   return false;
 }
 
 void frmWari_Settei::btnEdit_Click(int index) {
-  // The selection moves first, whether or not the check passes.
+  // Selected even when the check below refuses the text.
   int選択フィールド = static_cast<std::int16_t>(index);
   if (!RateCheck(index, CheckSite::Edit)) return;
   rt::TextBox& field = txt固定割引率と消費税[index];
   field.setEnabled(true);
   runtime().setFocus(field);
-  // A new entry always starts from "0"; the old value stays in the file until a save.
+  // Editing starts over at "0"; until a save the file still holds the old value.
   field.setText(rt::IntegerToText(0));
 }
 
@@ -110,13 +110,13 @@ void frmWari_Settei::btnUpdate_Click() {
   if (!RateCheck(int選択フィールド, CheckSite::Update)) return;
   if (!LoaderCanReadFields()) return;
   const std::int16_t selected = int選択フィールド;
-  // The selection is the counter, so a save leaves it at 5: no field selected.
+  // The loop runs on the selection itself, which is why a save leaves 5 behind.
   for (int選択フィールド = 1; int選択フィールド <= 4; ++int選択フィールド) {
     rt::TextBox& field = txt固定割引率と消費税[int選択フィールド];
     if (field.text().empty()) field.setText(rt::IntegerToText(0));
   }
   if (!WritePrefLine()) {
-    // Nothing is lost: the edit stays on screen, selected and unsaved, for another try.
+    // The edit stays on screen, selected and unsaved, so the operator can try again.
     int選択フィールド = selected;
     return;
   }
@@ -124,8 +124,8 @@ void frmWari_Settei::btnUpdate_Click() {
   for (int i = 1; i <= 4; ++i) txt固定割引率と消費税[i].setEnabled(false);
 }
 
-// Every later load reads each value with TextToInteger and ends the program on one it cannot
-// read, so such a text never reaches the file. Empty texts pass: the save writes them as "0".
+// The loader ends the program on a value it cannot read as an Integer, so such a value must not
+// be saved. An empty field is fine: it is saved as "0".
 bool frmWari_Settei::LoaderCanReadFields() {
   for (int i = 1; i <= 4; ++i) {
     rt::TextBox& field = txt固定割引率と消費税[i];
@@ -144,8 +144,8 @@ bool frmWari_Settei::LoaderCanReadFields() {
   return true;
 }
 
-// The write is atomic, so a failure leaves the old file whole; it is reported and the program
-// goes on, as ending here would throw the operator's edit away.
+// A failed write leaves the old file as it was (it is replaced in one step); the program reports
+// it and carries on, since ending here would lose the operator's edit.
 bool frmWari_Settei::WritePrefLine() {
   std::string line;
   for (int i = 1; i <= 4; ++i) line += txt固定割引率と消費税[i].text() + ";";
@@ -159,7 +159,7 @@ bool frmWari_Settei::WritePrefLine() {
 }
 
 void frmWari_Settei::btnDefault_Click() {
-  // Every failure here ends the program, after the trap's box.
+  // Any failure here is fatal: the trap shows its box and ends the program.
   try {
     module_.WriteDefaultFile();
     module_.Pref_Load();
