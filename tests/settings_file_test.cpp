@@ -127,8 +127,9 @@ TEST(SettingsFile, UnwritableFolderEndsWithABoxNotACrash) {
   Session s(std::nullopt, false);
   // Root writes into any folder, so a folder where the new file must go stands for one that
   // cannot be written.
-  std::filesystem::create_directory(s.folder.path() / "ZekoPref.txt.new");
-  std::filesystem::create_directory(s.folder.path() / "ZekoPref.txt.new" / "x");
+  const std::filesystem::path replacement = s.prefPath().string() + ".new";
+  std::filesystem::create_directory(replacement);
+  std::filesystem::create_directory(replacement / "x");
   s.start();
   ASSERT_EQ(s.boxes->log.size(), 2u);
   EXPECT_EQ(s.boxes->log[0].title, "デフォルトファイル作成");
