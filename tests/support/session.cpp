@@ -37,9 +37,7 @@ TempFolder::~TempFolder() {
   fs::remove_all(path_, ec);
 }
 
-namespace {
-
-rt::Services Headless(Bench& bench) {
+rt::Services HeadlessServices(Bench& bench) {
   rt::Services s;
   s.boxes = bench.boxes;
   s.clipboard = bench.clipboard;
@@ -47,11 +45,13 @@ rt::Services Headless(Bench& bench) {
   return s;
 }
 
+namespace {
+
 // The file goes in before the program is built, whatever the services.
 rt::Services Prepared(Bench& bench, std::optional<std::string_view> prefFile,
                       const Bench::MakeServices& services) {
   if (prefFile) bench.writeFile(*prefFile);
-  return services ? services(bench) : Headless(bench);
+  return services ? services(bench) : HeadlessServices(bench);
 }
 
 }  // namespace

@@ -80,6 +80,9 @@ class Bench {
   std::size_t taken_ = 0;
 };
 
+// The services of a headless run: the bench's scripted boxes, in-memory clipboard and folder.
+rt::Services HeadlessServices(Bench& bench);
+
 // The keypad key of the active screen for one character: a digit, "." the point, "<" BACK,
 // "C" C, "X" Cut, "~" +/-.
 rt::Button& KeypadKey(Bench& bench, char key);
