@@ -11,6 +11,7 @@
 
 #include "app/program.h"
 #include "keypad/keypad_rules.h"
+#include "settings/module_zeko.h"
 
 namespace {
 
@@ -35,7 +36,7 @@ class Register {
       : folder_(fs::temp_directory_path() / ("zeko-bench-" + std::to_string(::getpid()))),
         boxes_(std::make_shared<CountedBoxes>()) {
     fs::create_directories(folder_);
-    std::ofstream(folder_ / "ZekoPref.txt", std::ios::binary) << "10;20;30;5;\r\n";
+    std::ofstream(folder_ / zeko::kPrefFileName, std::ios::binary) << "10;20;30;5;\r\n";
     zeko::rt::Services services;
     services.boxes = boxes_;
     services.appFolder = folder_;

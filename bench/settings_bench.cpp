@@ -17,6 +17,7 @@
 
 #include "app/program.h"
 #include "runtime/files.h"
+#include "settings/module_zeko.h"
 
 namespace {
 
@@ -55,7 +56,7 @@ class Settings {
   Settings(const Settings&) = delete;
   Settings& operator=(const Settings&) = delete;
 
-  fs::path path() const { return folder_ / "ZekoPref.txt"; }
+  fs::path path() const { return folder_ / zeko::kPrefFileName; }
   zeko::Program& program() { return *program_; }
   bool clean() const { return boxes_->shown == 0 && !program_->runtime.ended(); }
 

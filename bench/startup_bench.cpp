@@ -17,6 +17,8 @@
 #include <optional>
 #include <string>
 
+#include "settings/module_zeko.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -78,7 +80,7 @@ void BM_StartUpToFirstRegisterWindow(benchmark::State& state) {
   const fs::path folder =
       fs::temp_directory_path() / ("zeko-startup-" + std::to_string(::getpid()));
   fs::create_directories(folder);
-  std::ofstream(folder / "ZekoPref.txt", std::ios::binary) << "10;20;30;5;\r\n";
+  std::ofstream(folder / zeko::kPrefFileName, std::ios::binary) << "10;20;30;5;\r\n";
 
   double zekoMs = 0, minimalMs = 0, zekoRss = 0, minimalRss = 0;
   bool zekoFirst = true;

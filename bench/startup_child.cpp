@@ -48,8 +48,8 @@ class FirstPaint : public QObject {
 };
 
 QRect Pixels(const zeko::rt::Rect& r) {
-  return QRect(zeko::qt::toPixels(r.left), zeko::qt::toPixels(r.top), zeko::qt::toPixels(r.width),
-               zeko::qt::toPixels(r.height));
+  return QRect(zeko::qt::ToPixels(r.left), zeko::qt::ToPixels(r.top), zeko::qt::ToPixels(r.width),
+               zeko::qt::ToPixels(r.height));
 }
 
 // The same widgets as the register screen, built straight from its layout and shown: no

@@ -148,6 +148,11 @@ int TextBox::length() const {
   return utf8::length(text());
 }
 
+std::string ControlName(const Control& control) {
+  if (control.index() < 0) return control.name();
+  return control.name() + "(" + std::to_string(control.index()) + ")";
+}
+
 // ---------------------------------------------------------------------------------------------
 // Screens
 

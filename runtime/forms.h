@@ -1,34 +1,42 @@
-// The forms runtime: screens, controls, focus, events and screen lifecycle.
+// The forms runtime: screens, controls, focus, events and the screens' lifecycle.
 //
-// The screens' behaviour depends on the exact order of events, so that order lives here and
-// nowhere else. The rules:
+// What the screens do depends on the order their handlers run in, so that order is decided here
+// and only here. The screens and the tests lean on these habits of the runtime:
 //
-//  1. A press on a button first moves the focus to it: the LostFocus handler of the control that
-//     had the focus runs, then Click. If a message box was shown on the way, the press is used up
-//     and Click does not run.
-//  2. Enter or Space clicks the focused button. Esc clicks the screen's cancel button without
-//     moving the focus. Any other key goes to the focused text box's KeyPress handler; printable
-//     characters then go into the text at the caret, replacing the selection.
-//  3. Moving the focus from code runs LostFocus of the old control and GotFocus of the new one
-//     before the call returns. Setting a text to a different value runs Change before the call
-//     returns; setting the same value runs nothing. Enabled state, caption and read-only state
-//     raise no event. A control disabled while it holds the focus passes the focus on when the
-//     handler is done, to the next control in tab order that can take it (its LostFocus runs).
-//  4. Using a control of a screen that is not loaded loads it, hidden, running Load. Showing a
-//     screen loads it if needed and runs Activate as it becomes the active screen.
-//  5. Closing a screen runs Unload and puts its controls back as designed (they are destroyed);
-//     the screen object, and so its variables, live on for the next load.
-//  6. Closing the last visible screen ends the program, whatever hidden screens are loaded.
-//  7. One thread: input is dispatched one event at a time; events raised by a handler's own
-//     actions run nested; a message box blocks until it is answered. Input that arrives while a
-//     handler runs (from a nested event loop) is ignored.
+// A press takes the focus first. Pressing a button moves the focus onto it before anything else,
+// so the field being left runs its LostFocus check; only then does the button's Click run.
 //
-// End() unwinds every running handler at once (it throws ProgramEnded, caught at the dispatch
-// boundary), as the program stops there. A runtime error that no trap catches reaches the
-// dispatch boundary too; the unhandled-error hook reports it and the program ends.
+// A warning uses the press up. If a message box appears while the focus moves to a pressed
+// button, the operator has answered a question instead of pressing: Click is skipped.
 //
-// The front end (runtime/qt) reports what the operator did through press(), key(), type(),
-// edit(), focus() and close(), and renders what it is told through View. It decides nothing.
+// Keys go where the focus is. Enter and Space click a focused button; every other key reaches
+// the focused text box's KeyPress, and printable characters then replace its selection.
+//
+// Esc stays where it is. Esc clicks the screen's cancel button but leaves the focus alone, so no
+// LostFocus check runs on the way.
+//
+// Code changes run their events at once. setFocus() runs LostFocus and GotFocus, and setText()
+// with a new value runs Change, before they return; the same text again runs nothing. Enabling,
+// captions and read-only never raise an event. When a handler disables the control it is
+// focused on, the focus moves to the next one in tab order once the handler is done.
+//
+// Touching a screen loads it. Reading or changing a control of a screen that is not loaded loads
+// it, hidden (its Load runs). show() loads when needed and runs Activate as the screen comes up.
+//
+// Closing forgets the controls, not the screen. close() runs Unload and puts every control back
+// to its design state; the screen object and its members stay for the next load.
+//
+// The last window out ends the program, even with hidden screens still loaded.
+//
+// One event at a time. Handlers never overlap: what a handler causes runs nested inside it, a
+// box blocks until answered, and input that arrives while a handler is running is dropped.
+//
+// end() stops at once: it throws ProgramEnded through every running handler up to the dispatch
+// boundary. An error no trap caught travels to the same boundary, where unhandledError reports
+// it and the program ends.
+//
+// The front end (runtime/qt) only reports what the operator did (press(), key(), type(), edit(),
+// focus(), close()) and draws what View tells it; it makes no decision of its own.
 #pragma once
 
 #include <cstdint>
@@ -114,7 +122,7 @@ class Control {
   friend class Runtime;
   friend class Screen;
   Runtime& runtime() const;
-  void touch() const;  // rule 4: using a control loads its screen
+  void touch() const;  // touching a screen loads it
 
   Screen& screen_;
   ControlKind kind_;
@@ -165,6 +173,10 @@ class TextBox : public Control {
   std::function<void(int code)> KeyPress;
 };
 
+// How logs, tests and the front end's object names spell a control: "btnNUM(6)" for an element
+// of a control array, the bare name otherwise.
+std::string ControlName(const Control& control);
+
 // A control array: one name, an index from First to Last; one handler serves the whole array.
 template <class T, int First, int Last>
 class ControlArray {
@@ -202,9 +214,9 @@ class Screen {
 
   bool loaded() const { return loaded_; }
   bool visible() const { return visible_; }
-  void load();   // rule 4; nothing if already loaded
-  void show();   // rule 4
-  void close();  // rules 5 and 6; nothing if not loaded
+  void load();   // hidden; nothing if already loaded
+  void show();   // loads when needed, then Activate
+  void close();  // Unload; may end the program; nothing if not loaded
 
   Control* activeControl() const { return active_; }
   const std::vector<Control*>& controls() const { return controls_; }
@@ -244,17 +256,17 @@ class Runtime {
 
   // --- input from the operator (the front end or a test script) ---
   void start(const std::function<void()>& startUp);  // runs the start-up as the first event
-  void press(Button& button);                        // rule 1
-  void key(int code, bool shift = false);            // rule 2; Tab and Shift+Tab move the focus
+  void press(Button& button);                        // takes the focus first
+  void key(int code, bool shift = false);            // Tab and Shift+Tab move the focus
   void accessKey(char letter);       // Alt+letter presses the button with that access key
-  void type(std::string_view utf8);  // characters typed into the focused text box
+  void type(std::string_view text);  // characters typed into the focused text box
   void edit(TextBox& box, std::string text, int caret);  // an edit made by the widget itself
   void select(TextBox& box, int start, int length);      // the operator moved caret or selection
   void focus(Control& control);  // a click into a field, or focus from the window system
   void close(Screen& screen);    // the window's close box
 
   // --- operations for the handlers ---
-  void setFocus(Control& control);  // rule 3; raises 5 for a control that cannot take the focus
+  void setFocus(Control& control);  // raises 5 for a control that cannot take the focus
   Answer msgBox(std::string_view text, std::string_view title, Icon icon,
                 Buttons buttons = Buttons::Ok);
   [[noreturn]] void end();

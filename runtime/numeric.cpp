@@ -15,8 +15,8 @@ namespace zeko::rt {
 namespace {
 
 // __extension__ keeps -Wpedantic quiet: the 128-bit type is what makes Money products exact.
-__extension__ typedef __int128 Int128;
-__extension__ typedef unsigned __int128 UInt128;
+__extension__ using Int128 = __int128;
+__extension__ using UInt128 = unsigned __int128;
 
 bool IsDigit(char c) {
   return c >= '0' && c <= '9';

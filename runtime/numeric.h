@@ -1,19 +1,18 @@
-// Numeric text conversions and the Money type.
+// Conversions between field texts and numbers, and the Money type.
 //
-// Every value the operator sees lives as the text of a field; arithmetic converts the text to a
-// number, computes, and writes text back. The conversions here are the only ones the screens use.
+// The screens keep no numbers of their own: each operation reads a field's text, computes, and
+// puts a text back, always through these functions, so they decide every number's spelling.
 //
-// Text grammar accepted as a number (IsNumericText): an optional leading "-", then decimal digits
-// with at most one ".", and at least one digit ("12", "-5", "12.", ".5", "-.5"). No spaces, no "+",
-// no exponent, no grouping, ASCII digits only.
+// IsNumericText accepts ASCII digits with at most one "." and an optional "-" in front, as long
+// as one digit is there: "12", "-5", "12.", ".5", "-.5". Anything else (spaces, "+", exponents,
+// thousands separators, full-width digits) is not a number.
 //
-// Ties: every rounding to a whole number or to four places rounds half to even (banker's rounding,
-// the convention for currency), so that repeated rounding does not drift: TextToLong("2.5") is 2,
-// TextToLong("3.5") is 4, and DoubleToMoney and MoneyMul round their results the same
-// way.
+// Rounding to a whole number or to four places goes to the even neighbour on a tie, so an
+// amount rounded again does not creep upwards: TextToLong("2.5") is 2 and TextToLong("3.5") is
+// 4; DoubleToMoney and MoneyMul break their ties the same way.
 //
-// Failures raise zeko::rt::Error: 13 (type mismatch) for a text that is not a number, 6 (overflow)
-// for a result outside its type's range.
+// A text that is not a number throws zeko::rt::Error 13; a value too large for the result's type
+// throws 6.
 #pragma once
 
 #include <cstdint>
@@ -33,8 +32,8 @@ struct Money {
 bool IsNumericText(std::string_view text);
 
 double TextToDouble(std::string_view text);
-// 15 significant digits, plain notation (never an exponent): "90", "899.1", "-0.5", "0".
-// Non-finite values raise 6.
+// Up to 15 significant digits, never an exponent: "90", "899.1", "-0.5", "0". Infinity and NaN
+// throw 6.
 std::string DoubleToText(double value);
 
 Money TextToMoney(std::string_view text);

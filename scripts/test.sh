@@ -1,18 +1,30 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs every test: a Release build, then the same tests under
-# AddressSanitizer and UndefinedBehaviorSanitizer, then the core's tests built for Windows and
-# run under Wine, then the short fuzz runs.
+# Sets up, builds and runs every test: the format check, a Release build with clang-tidy over
+# it, then the same tests under AddressSanitizer and UndefinedBehaviorSanitizer, then the core's
+# tests built for Windows and run under Wine, then the short fuzz runs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
 jobs=$(nproc)
 log=$(mktemp)
-trap 'rm -f "$log"' EXIT
+trap 'rm -f "$log" "$log.tidy"' EXIT
+
+# Our own sources, the folders of the layers and their tests.
+ours='(runtime|settings|keypad|register|settings_screen|record|app|tests|bench|fuzz)/'
+
+echo "== format check (.clang-format)"
+git ls-files '*.cpp' '*.h' | grep -E "^$ours" | xargs clang-format --dry-run --Werror
 
 for preset in release sanitize; do
   echo "== $preset build and tests"
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset" -j"$jobs"
+  if [ "$preset" = release ]; then
+    echo "== clang-tidy (.clang-tidy) on the release build's sources"
+    # GCC's warning options mean nothing to clang; the checks themselves are errors.
+    run-clang-tidy -quiet -p build/release -j "$jobs" -extra-arg=-Wno-unknown-warning-option \
+      "^$PWD/$ours" >"$log.tidy" 2>&1 || { grep -v "warnings generated" "$log.tidy" >&2; exit 1; }
+  fi
   ctest --preset "$preset" -j"$jobs" | tee -a "$log"
 done
 

@@ -26,6 +26,7 @@
 #include "runtime/files.h"
 #include "settings/module_zeko.h"
 #include "support/by_name.h"
+#include "support/messages.h"
 #include "support/session.h"
 
 namespace zeko::test {
@@ -36,17 +37,9 @@ using ::testing::AnyOf;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
-const rt::Box kPathBox = ErrorBox("パスが不正です", "ファイル読取エラー");
-rt::Box Unexpected(int number) {
-  return ErrorBox(UnexpectedErrorMessage(number), "エラートラップ");
-}
-const rt::Box kTooLargeBox = ErrorBox(FileTooLargeMessage(kPrefFileName), "ファイル読取エラー");
-const rt::Box kMissingBox =
-    ErrorBox("設定を保存したファイルが見つからなかったので、デフォルトファイルを作成します",
-             "デフォルトファイル作成");
-rt::Box SaveFailed(int number) {
-  return rt::Box{SaveFailedMessage(number), "保存エラー", rt::Icon::Warning, rt::Buttons::Ok};
-}
+const rt::Box kPathBox = BadPathBox();
+const rt::Box kTooLargeBox = TooLargeBox();
+const rt::Box kMissingBox = ErrorBox(pref_text::kCreatingDefault, pref_text::kCreatingDefaultTitle);
 
 // New files that a save left behind anywhere under the folder (its own are named
 // "<file>.new-<process>-<count>-<try>").
@@ -371,14 +364,14 @@ TEST_P(FileFault, EndsAsTheTrapSaysAndLosesNothing) {
 std::vector<FaultCase> FaultTable() {
   const char* old = kDefaultFile.data();
   const char* saved = "25;20;30;5;\r\n";
-  const rt::Box e75 = Unexpected(75);
-  const rt::Box save75 = SaveFailed(75);
+  const rt::Box e75 = TrapBox(75);
+  const rt::Box save75 = SaveFailedBox(75);
   return {
       // The folder goes: every load ends with the path box; a save reports it and goes on.
       Row(Fault::FolderGone, "FolderGone", At::StartUp, {kPathBox}, true, "<missing>"),
       Row(Fault::FolderGone, "FolderGone", At::Return, {kPathBox}, true, "<missing>"),
       Row(Fault::FolderGone, "FolderGone", At::Cancel, {kPathBox}, true, "<missing>"),
-      Row(Fault::FolderGone, "FolderGone", At::Save, {SaveFailed(76)}, false, "<missing>"),
+      Row(Fault::FolderGone, "FolderGone", At::Save, {SaveFailedBox(76)}, false, "<missing>"),
       Row(Fault::FolderGone, "FolderGone", At::Defaults, {kPathBox}, true, "<missing>"),
       // A folder in the file's place cannot be opened (75).
       Row(Fault::FileIsFolder, "FileIsFolder", At::StartUp, {e75}, true, nullptr),
@@ -451,7 +444,7 @@ TEST(FileFaultFirstStart, FullDiskCannotWriteTheDefaults) {
   if (!disk.mounted()) GTEST_SKIP() << "cannot mount a tmpfs here: " << disk.why();
   ASSERT_TRUE(disk.fill());
   s.start();
-  EXPECT_THAT(s.takeBoxes(), ElementsAre(kMissingBox, Unexpected(75)));
+  EXPECT_THAT(s.takeBoxes(), ElementsAre(kMissingBox, TrapBox(75)));
   EXPECT_TRUE(s.runtime.ended());
   EXPECT_EQ(s.file(), "<missing>");
   EXPECT_THAT(Leftovers(s.folder.path()), IsEmpty());
@@ -490,7 +483,7 @@ TEST_P(FileShape, LoadsOrEndsAndASaveWritesOneCrLfLine) {
   const ShapeCase& c = GetParam();
   Session s(c.file);
   if (c.error != 0) {
-    EXPECT_THAT(s.takeBoxes(), ElementsAre(Unexpected(c.error)));
+    EXPECT_THAT(s.takeBoxes(), ElementsAre(TrapBox(c.error)));
     EXPECT_TRUE(s.runtime.ended());
     EXPECT_TRUE(s.file() == c.file) << "a load never writes";
     return;
@@ -541,7 +534,7 @@ TEST(FileShapeRandom, RandomBytesToTheBoundEndCleanly) {
     Session s(bytes);
     const std::vector<rt::Box> boxes = s.takeBoxes();
     if (!boxes.empty()) {
-      EXPECT_THAT(boxes, ElementsAre(AnyOf(Unexpected(6), Unexpected(9), Unexpected(13))))
+      EXPECT_THAT(boxes, ElementsAre(AnyOf(TrapBox(6), TrapBox(9), TrapBox(13))))
           << "seed " << seed;
       EXPECT_TRUE(s.runtime.ended()) << "seed " << seed;
     }

@@ -9,7 +9,7 @@
 namespace zeko {
 namespace {
 
-// nullopt in `want`: the text built is no number and the key leaves the field alone.
+// nullopt in `want`: the digit would make a text that is no number, so the field stays.
 struct DigitRow {
   const char* text;
   int digit;
@@ -18,31 +18,31 @@ struct DigitRow {
 
 TEST(KeypadRules, AppendDigit) {
   const DigitRow rows[] = {
-      {"0", 5, "5"},           // a leading zero goes
+      {"0", 5, "5"},           // the 5 takes the zero's place
       {"0", 0, "0"},           //
-      {"", 0, "0"},            // plain append, no conversion
+      {"", 0, "0"},            // an empty text takes the 0 as it is
       {"", 5, "5"},            //
-      {"12", 0, "120"},        // plain append
-      {"5", 0, "50"},          // one character: converted, same text
-      {"12.", 0, "12.0"},      // zeros after a point stay
+      {"12", 0, "120"},        // a 0 after two or more characters is just added
+      {"5", 0, "50"},          // read back as a number; here the text is the same
+      {"12.", 0, "12.0"},      // a 0 keyed after the point is kept
       {"12.0", 0, "12.00"},    //
       {"12.00", 5, "12.005"},  //
       {"1.50", 3, "1.503"},    //
-      {"007", 5, "75"},        // any digit from 1 to 9 rewrites the whole text
-      {"12.50", 0, "12.500"},  // a 0 keeps the trailing zeros as keyed
+      {"007", 5, "75"},        // a non-zero digit makes the text a number again
+      {"12.50", 0, "12.500"},  // trailing zeros survive a 0
       {"12.50", 1, "12.501"},  //
-      {".", 0, "0"},           // one character always converts: the point is lost
+      {".", 0, "0"},           // a lone point read as a number is 0
       {".", 5, "0.5"},         //
       {"-", 5, "-5"},          //
-      {"-", 0, "0"},           // "-0" converts to plain zero
+      {"-", 0, "0"},           // "-0" reads as 0
       {"-0.5", 0, "-0.50"},    //
-      {"12a", 0, "12a0"},      // a plain append never looks at the text
+      {"12a", 0, "12a0"},      // adding a 0 reads nothing
       {"12a", 5, std::nullopt},
       {"-.", 5, "-0.5"},
-      {"a", 0, std::nullopt},   // one character, converted, and no number
-      {"あ", 0, std::nullopt},  // one character though three bytes
+      {"a", 0, std::nullopt},   // a single letter is read, and is no number
+      {"あ", 0, std::nullopt},  // a single character, though three bytes long
       {"あい", 0, "あい0"},
-      // A double keeps 15 significant digits; further digits only round.
+      // Past 15 significant digits a Double only rounds, so more digits are not kept.
       {"123456789012345", 6, "1234567890123460"},
       {"9999999999999999", 9, "100000000000000000"},
   };
@@ -70,7 +70,7 @@ TEST(KeypadRules, AppendPoint) {
   };
   for (const PointRow& r : rows) {
     for (const bool before : {false, true}) {
-      bool flag = before;  // recomputed from the text at every press
+      bool flag = before;  // whatever the flag held, the text decides it
       EXPECT_EQ(AppendPoint(r.text, flag), r.want) << '"' << r.text << '"';
       EXPECT_EQ(flag, r.flag) << '"' << r.text << "\" with the flag " << before << " before";
     }
@@ -101,13 +101,13 @@ TEST(KeypadRules, ToggleSign) {
   const TextRow rows[] = {
       {"5", "-5"},
       {"-5", "5"},
-      {"1.50", "-1.5"},  // converted when the sign goes in front
+      {"1.50", "-1.5"},  // adding the sign rewrites the text as a number
       {"12.", "-12"},
       {"-", ""},
-      {"-.", "."},  // removing the sign converts nothing
+      {"-.", "."},  // taking the sign off leaves the rest as keyed
       {"-1.50", "1.50"},
       {"", ""},
-      {"0", "0"},           // "-0" converts to plain zero
+      {"0", "0"},           // "-0" reads as 0
       {".", std::nullopt},  // "-." is no number
       {"abc", std::nullopt},
       {"--5", "-5"},

@@ -2,61 +2,24 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "support/session.h"
+#include "support/describe.h"
+#include "support/register_helpers.h"
 
 namespace zeko::test {
 namespace {
 
 using ::testing::IsEmpty;
 
-// What the register screen shows, compared whole.
-struct RegisterView {
-  std::string total, sales, discount, quantity;
-  std::array<std::string, 3> presets;
-  std::string focused, currentField;
-  bool operator==(const RegisterView&) const = default;
-};
-
-void PrintTo(const RegisterView& v, std::ostream* os) {
-  *os << "total " << v.total << ", sales " << v.sales << ", discount " << v.discount
-      << ", quantity " << v.quantity << ", presets " << v.presets[0] << "/" << v.presets[1] << "/"
-      << v.presets[2] << ", focus " << v.focused << ", current " << v.currentField;
-}
-
-RegisterView view(Session& s) {
-  frmZekoFunc& r = s.reg;
-  rt::Control* f = s.runtime.focused();
-  return {r.txt合計金額.text(),
-          r.txt販売金額.text(),
-          r.txt割引率.text(),
-          r.txt個数.text(),
-          {r.btn割引率[1].caption(), r.btn割引率[2].caption(), r.btn割引率[3].caption()},
-          f ? f->name() : "",
-          r.currentField()};
-}
-
-// 変更確定 / キャンセル / 戻る enabled.
-std::array<bool, 3> settingsButtons(Session& s) {
-  return {s.set.btnUpdate.enabled(), s.set.btnCancel.enabled(), s.set.btnQuit.enabled()};
-}
-
-constexpr std::array<bool, 3> kEdited{true, true, false};
-constexpr std::array<bool, 3> kSettled{false, false, true};
-
 TEST(StartUp, ShowsTheRegisterScreenReadyForTheFirstItem) {
   Session s;
-  EXPECT_EQ(
-      view(s),
-      (RegisterView{"0", "0", "0", "1", {"10", "20", "30"}, "txt販売金額", "販売金額フィールド"}));
+  EXPECT_EQ(Snapshot(s), RegisterState{});
   EXPECT_TRUE(s.reg.visible());
   EXPECT_EQ(s.reg.caption(), "ゼコ機能");
   EXPECT_TRUE(s.reg.txt合計金額.readOnly());
-  EXPECT_FALSE(s.reg.flg個数フィールド);
-  EXPECT_FALSE(s.reg.flg割引率フィールド);
   // The settings screen was loaded hidden by the loader, in the edited state.
   EXPECT_TRUE(s.set.loaded());
   EXPECT_FALSE(s.set.visible());
-  EXPECT_EQ(settingsButtons(s), kEdited);
+  EXPECT_EQ(Describe(s, s.set), "[10] [20] [30] [5] sel 0 edited | focus none");
   EXPECT_THAT(s.boxes->log, IsEmpty());
 }
 
@@ -115,10 +78,7 @@ TEST(ScreenTrip, SettingsScreenAppearsWithTheStoredValuesInTheEditedState) {
   EXPECT_FALSE(s.reg.loaded()) << "the register screen is closed when left";
   EXPECT_EQ(s.runtime.activeScreen(), &s.set);
   EXPECT_EQ(s.set.caption(), "割引率/消費税設定画面");
-  for (int i = 1; i <= 4; ++i) EXPECT_FALSE(s.set.txt固定割引率と消費税[i].enabled());
-  EXPECT_EQ(s.set.txt固定割引率と消費税[4].text(), "5");
-  EXPECT_EQ(s.set.selectedField(), 0);
-  EXPECT_EQ(settingsButtons(s), kEdited);
+  EXPECT_EQ(Describe(s), "[10] [20] [30] [5] sel 0 edited | focus btnEnter");
   s.press(s.set.btnQuit);
   EXPECT_TRUE(s.set.visible()) << "戻る is disabled until the screen is settled";
 }
@@ -129,14 +89,10 @@ TEST(ScreenTrip, CancelThenReturnKeepsTheTotalAndTheSalesAmount) {
   s.type("300");
   EXPECT_EQ(s.reg.txt販売金額.text(), "0300");
   s.press(s.reg.btnWari_Settei).press(s.set.btnCancel);
-  EXPECT_EQ(settingsButtons(s), kSettled);
+  EXPECT_EQ(Describe(s), "[10] [20] [30] [5] sel 0 settled | focus btnEdit(4)");
   s.press(s.set.btnQuit);
   EXPECT_FALSE(s.set.loaded());
-  EXPECT_EQ(view(s),
-            (RegisterView{
-                "1500", "300", "0", "1", {"10", "20", "30"}, "txt販売金額", "販売金額フィールド"}));
-  EXPECT_FALSE(s.reg.flg個数フィールド);
-  EXPECT_FALSE(s.reg.flg割引率フィールド);
+  EXPECT_EQ(Snapshot(s), (RegisterState{.sales = "300", .total = "1500"}));
   EXPECT_THAT(s.boxes->log, IsEmpty());
 }
 
@@ -145,14 +101,13 @@ TEST(ScreenTrip, TheReturnReadsTheFileAgain) {
   s.press(s.reg.btnWari_Settei);
   s.writeFile("5;15;25;8;\r\n");
   s.press(s.set.btnCancel);
-  EXPECT_EQ(s.set.txt固定割引率と消費税[1].text(), "5");
+  EXPECT_EQ(Describe(s), "[5] [15] [25] [8] sel 0 settled | focus btnEdit(4)");
   s.press(s.set.btnQuit);
-  EXPECT_EQ(view(s).presets, (std::array<std::string, 3>{"5", "15", "25"}));
+  EXPECT_EQ(Snapshot(s).captions, "5 15 25");
   EXPECT_DOUBLE_EQ(s.program.module.dbl消費税率, 0.08);
   // The next visit loads the settings screen afresh.
   s.press(s.reg.btnWari_Settei);
-  EXPECT_EQ(settingsButtons(s), kEdited);
-  EXPECT_EQ(s.set.selectedField(), 0);
+  EXPECT_EQ(Describe(s), "[5] [15] [25] [8] sel 0 edited | focus btnEnter");
 }
 
 TEST(ScreenTrip, ClosingTheSettingsWindowEndsTheProgram) {

@@ -1,11 +1,11 @@
-// Random operator sessions over both screens, through the runtime: presses, typing (digits,
-// letters, "-", ".", full-width characters, nothing), Enter, Esc, Tab, Back, Space, clicks into
-// fields, screen switches, closing and random answers to every box. After every action the
-// invariants below must hold; a failing seed is shrunk to the shortest action list that still
-// fails and printed.
+// Random operator sessions through the runtime, over both screens or on the register screen
+// alone: presses, typing (digits, letters, "-", ".", full-width characters, nothing), Enter, Esc,
+// Tab, Back, Space, clicks into fields, screen switches, closing and random answers to every box.
+// After every action the invariants below must hold; a failing seed is shrunk to the shortest
+// action list that still fails and printed.
 //
 // CI runs a fixed set of seeds. A long run by hand:
-//   ZEKO_SESSION_SEEDS=100 ZEKO_SESSION_ACTIONS=10000 zeko_tests --gtest_filter='RandomSession*'
+//   ZEKO_SESSION_SEEDS=100 ZEKO_SESSION_ACTIONS=10000 zeko_tests --gtest_filter='*RandomSession*'
 // (ZEKO_SESSION_SEEDS is a count from seed 1, or "first-last").
 #include <gtest/gtest.h>
 
@@ -26,7 +26,9 @@
 #include "app/program.h"
 #include "runtime/utf8.h"
 #include "settings/module_zeko.h"
+#include "support/by_name.h"
 #include "support/session.h"
+#include "support/shrink.h"
 
 namespace zeko::test {
 namespace {
@@ -59,13 +61,13 @@ struct Action {
 };
 
 // What the operator types: numbers of every shape, signs and points alone, letters, full-width
-// digits and signs, nothing, and numbers past every type's range.
+// digits and signs, nothing, numbers past every type's range, and Enter as a character.
 const std::vector<std::string>& Tokens() {
   static const std::vector<std::string> tokens = {
       // clang-format off
       "0", "1", "5", "9", "12", "100", "150", "1000", "12.5", "0.5", "-5", "-", ".", "-.", "12.",
       "a", "abc", "12a", "x", "１２３", "５", "ー", "－", "．", "", " ", "00", "007", "+3", "3,5",
-      "¥", "1e5", "100.4", "-0.4", "99999999999", "9999999999999999999999",
+      "¥", "1e5", "100.4", "-0.4", "99999999999", "9999999999999999999999", "\r",
       // The edges of Integer, Long and Money, and Doubles near their largest.
       "32767", "32768", "2147483647", "2147483648", "922337203685477", "-922337203685477",
       "1" + std::string(308, '0'), std::string(309, '9')};
@@ -73,11 +75,27 @@ const std::vector<std::string>& Tokens() {
   return tokens;
 }
 
-std::vector<Action> Generate(std::uint64_t seed, int count) {
+// Where the operator goes: both screens, or the register screen alone with nothing that leaves
+// it (the settings button, the exit button and its Alt+C, the close box), so that the program
+// must never end.
+enum class Scope { BothScreens, RegisterOnly };
+
+bool Leaves(Kind kind) {
+  return kind == Kind::Switch || kind == Kind::Quit || kind == Kind::CloseWindow ||
+         kind == Kind::AccessKey;
+}
+
+std::vector<Action> Generate(std::uint64_t seed, int count, Scope scope = Scope::BothScreens) {
   std::mt19937_64 gen(seed);
   // Weights, in the order of Kind: mostly presses; typing and keys often; the few actions that
   // end the program rarely, so that sessions grow long.
-  std::discrete_distribution<int> kind({4, 52, 12, 14, 9, 3, 3, 0.5, 0.2, 0.3});
+  std::vector<double> weights = {4, 52, 12, 14, 9, 3, 3, 0.5, 0.2, 0.3};
+  if (scope == Scope::RegisterOnly) {
+    for (std::size_t k = 0; k < weights.size(); ++k) {
+      if (Leaves(static_cast<Kind>(k))) weights[k] = 0;
+    }
+  }
+  std::discrete_distribution<int> kind(weights.begin(), weights.end());
   std::uniform_int_distribution<std::uint32_t> any;
   std::uniform_int_distribution<std::size_t> token(0, Tokens().size() - 1);
   std::discrete_distribution<int> key({30, 12, 14, 4, 18, 10, 12});  // see the switch below
@@ -125,10 +143,7 @@ std::string Quoted(std::string_view s) {
 }
 
 std::string ControlLabel(const rt::Control* c) {
-  if (!c) return "nothing";
-  std::string out = c->screen().name() + "." + c->name();
-  if (c->index() >= 0) out += "(" + std::to_string(c->index()) + ")";
-  return out;
+  return c ? c->screen().name() + "." + rt::ControlName(*c) : "nothing";
 }
 
 // Answers every box: OK boxes with OK, the question with Yes, No or Cancel at random.
@@ -149,7 +164,7 @@ class RandomBoxes : public rt::MessageBoxes {
 struct Stats {
   long actions = 0, onSettings = 0, restarts = 0, fileChanges = 0, sales = 0, boxes = 0;
 };
-Stats& stats() {
+Stats& SessionStats() {
   static Stats s;
   return s;
 }
@@ -178,7 +193,7 @@ std::optional<std::array<std::int16_t, 5>> LoaderValues(const fs::path& path) {
 // the same folder whenever the operator ends it.
 class RandomSession {
  public:
-  RandomSession() {
+  explicit RandomSession(Scope scope = Scope::BothScreens) : scope_(scope) {
     std::ofstream(folder_.path() / kPrefFileName, std::ios::binary) << kDefaultFile;
     startProgram();
   }
@@ -189,6 +204,10 @@ class RandomSession {
     const std::size_t boxesBefore = boxes_->log.size();
     expectedTotal_ = Total();
     fault_.reset();
+    // Enter or Space on the focused exit button is the exit by keyboard.
+    const bool exitKey = a.kind == Kind::Key &&
+                         (a.code == rt::kKeyEnter || a.code == rt::kKeySpace) &&
+                         program_->runtime.focused() == &program_->frmZekoFunc.btnQuit;
     try {
       described = act(a);
     } catch (const std::exception& e) {
@@ -205,13 +224,17 @@ class RandomSession {
                        b.title + ": " + b.text};
       }
     }
-    Stats& st = stats();
+    Stats& st = SessionStats();
     ++st.actions;
     st.boxes += static_cast<long>(boxes_->log.size() - boxesBefore);
     if (const std::optional<std::string> f = fileFault()) {
       return Failure{index, "the file is always whole and readable", *f};
     }
     Program& p = *program_;
+    if (p.runtime.ended() && !Leaves(a.kind) && !exitKey) {
+      return Failure{index, "only the exit button, Alt+C and the close box end the program",
+                     described};
+    }
     if (p.runtime.ended()) {
       // The operator ended it; the program starts again on the same file, without a box.
       ++st.restarts;
@@ -301,7 +324,7 @@ class RandomSession {
     // 0 or changes nothing; nothing else may change the total.
     watch(p.frmZekoFunc.btnUpdate, [this](rt::Money before, rt::Money after) {
       const rt::Money added = program_->module.cur販売金額;
-      if (after != before) ++stats().sales;
+      if (after != before) ++SessionStats().sales;
       return after == before || after == rt::MoneyAdd(before, added);
     });
     watch(p.frmZekoFunc.btnCLear2,
@@ -310,7 +333,7 @@ class RandomSession {
     expectedTotal_ = rt::Money{};
   }
 
-  void watch(rt::Button& button, std::function<bool(rt::Money, rt::Money)> allowed) {
+  void watch(rt::Button& button, const std::function<bool(rt::Money, rt::Money)>& allowed) {
     button.Click = [this, &button, inner = button.Click, allowed] {
       const rt::Money before = Total();
       if (before != expectedTotal_ && !fault_) {
@@ -376,12 +399,15 @@ class RandomSession {
         return what + "press frmWari_Settei.btnQuit";
       }
       case Kind::Press: {
-        // Every button but the register's exit, which Quit presses.
+        // Every button but the register's exit, which Quit presses, and the settings button
+        // where the operator stays on the register screen.
         std::vector<rt::Button*> buttons = Of<rt::Button>(*screen);
         std::erase(buttons, &program_->frmZekoFunc.btnQuit);
+        if (scope_ == Scope::RegisterOnly)
+          std::erase(buttons, &program_->frmZekoFunc.btnWari_Settei);
         rt::Button& b = *buttons[a.pick % buttons.size()];
         // Described first: reading a control of a closed screen would load it again.
-        const std::string what = "press " + ControlLabel(&b) + " " + Quoted(b.caption());
+        std::string what = "press " + ControlLabel(&b) + " " + Quoted(b.caption());
         rt.press(b);
         return what;
       }
@@ -427,6 +453,7 @@ class RandomSession {
     return "";
   }
 
+  Scope scope_;
   TempFolder folder_;
   std::shared_ptr<RandomBoxes> boxes_;
   std::unique_ptr<Program> program_;
@@ -437,8 +464,9 @@ class RandomSession {
 
 // Plays the actions on a fresh session up to the first failure.
 std::optional<Failure> Play(const std::vector<Action>& actions,
-                            std::vector<std::string>* described = nullptr) {
-  RandomSession session;
+                            std::vector<std::string>* described = nullptr,
+                            Scope scope = Scope::BothScreens) {
+  RandomSession session(scope);
   for (std::size_t i = 0; i < actions.size(); ++i) {
     std::string what;
     std::optional<Failure> f = session.step(i, actions[i], what);
@@ -448,47 +476,19 @@ std::optional<Failure> Play(const std::vector<Action>& actions,
   return std::nullopt;
 }
 
-// Delta debugging: drops ever smaller chunks of the actions while the candidate still fails,
-// within a bounded number of replays.
-std::vector<Action> Shrink(std::vector<Action> actions,
-                           const std::function<bool(const std::vector<Action>&)>& fails) {
-  int budget = 3000;
-  std::size_t chunks = 2;
-  while (actions.size() >= 2 && budget > 0) {
-    const std::size_t size = (actions.size() + chunks - 1) / chunks;
-    bool reduced = false;
-    for (std::size_t start = 0; start < actions.size() && budget > 0; start += size) {
-      std::vector<Action> candidate(actions.begin(), actions.begin() + static_cast<long>(start));
-      candidate.insert(candidate.end(),
-                       actions.begin() + static_cast<long>(std::min(start + size, actions.size())),
-                       actions.end());
-      --budget;
-      if (fails(candidate)) {
-        actions = std::move(candidate);
-        chunks = std::max<std::size_t>(chunks - 1, 2);
-        reduced = true;
-        break;
-      }
-    }
-    if (!reduced) {
-      if (chunks >= actions.size()) break;
-      chunks = std::min(actions.size(), chunks * 2);
-    }
-  }
-  return actions;
-}
-
 // Fails as the original did: the same invariant.
-std::function<bool(const std::vector<Action>&)> FailsWith(const std::string& invariant) {
-  return [invariant](const std::vector<Action>& candidate) {
-    const std::optional<Failure> f = Play(candidate);
+std::function<bool(const std::vector<Action>&)> FailsWith(const std::string& invariant,
+                                                          Scope scope = Scope::BothScreens) {
+  return [invariant, scope](const std::vector<Action>& candidate) {
+    const std::optional<Failure> f = Play(candidate, nullptr, scope);
     return f && f->invariant == invariant;
   };
 }
 
-std::string Report(std::uint64_t seed, const Failure& first, const std::vector<Action>& actions) {
+std::string Report(std::uint64_t seed, const Failure& first, const std::vector<Action>& actions,
+                   Scope scope) {
   std::vector<std::string> described;
-  const std::optional<Failure> f = Play(actions, &described);
+  const std::optional<Failure> f = Play(actions, &described, scope);
   std::ostringstream out;
   out << "seed " << seed << ": after action " << first.index + 1 << ", \"" << first.invariant
       << "\" failed: " << first.detail << "\nshortest reproduction (" << actions.size()
@@ -503,38 +503,61 @@ std::string Report(std::uint64_t seed, const Failure& first, const std::vector<A
   return out.str();
 }
 
-std::pair<std::uint64_t, std::uint64_t> SeedRange() {
+std::pair<std::uint64_t, std::uint64_t> SeedRange(std::uint64_t seeds) {
   const char* env = std::getenv("ZEKO_SESSION_SEEDS");
-  if (!env || !*env) return {1, 12};
+  if (!env || !*env) return {1, seeds};
   const std::string s(env);
   const std::size_t dash = s.find('-');
   if (dash == std::string::npos) return {1, std::stoull(s)};
   return {std::stoull(s.substr(0, dash)), std::stoull(s.substr(dash + 1))};
 }
 
-int ActionCount() {
+int ActionCount(int actions) {
   const char* env = std::getenv("ZEKO_SESSION_ACTIONS");
-  return env && *env ? std::stoi(env) : 3000;
+  return env && *env ? std::stoi(env) : actions;
 }
 
-TEST(RandomSession, InvariantsHoldAfterEveryAction) {
-  const auto [first, last] = SeedRange();
-  const int count = ActionCount();
+// CI's seeds and session length for each scope; the environment overrides both.
+struct ScopeRow {
+  const char* name;
+  Scope scope;
+  std::uint64_t seeds;
+  int actions;
+};
+
+void PrintTo(const ScopeRow& row, std::ostream* os) {
+  *os << row.name;
+}
+
+class RandomSessions : public ::testing::TestWithParam<ScopeRow> {};
+
+TEST_P(RandomSessions, InvariantsHoldAfterEveryAction) {
+  const ScopeRow& row = GetParam();
+  const auto [first, last] = SeedRange(row.seeds);
+  const int count = ActionCount(row.actions);
   for (std::uint64_t seed = first; seed <= last; ++seed) {
-    const std::vector<Action> actions = Generate(seed, count);
-    const std::optional<Failure> f = Play(actions);
+    const std::vector<Action> actions = Generate(seed, count, row.scope);
+    const std::optional<Failure> f = Play(actions, nullptr, row.scope);
     if (!f) continue;
     std::vector<Action> prefix(actions.begin(), actions.begin() + static_cast<long>(f->index + 1));
-    ADD_FAILURE() << Report(seed, *f, Shrink(std::move(prefix), FailsWith(f->invariant)));
+    ADD_FAILURE() << Report(seed, *f, Shrink(std::move(prefix), FailsWith(f->invariant, row.scope)),
+                            row.scope);
   }
   if (std::getenv("ZEKO_SESSION_STATS")) {
-    const Stats& st = stats();
+    const Stats& st = SessionStats();
     std::printf(
         "%ld actions, %ld on the settings screen, %ld restarts, %ld file changes, "
         "%ld sales that changed the total, %ld boxes\n",
         st.actions, st.onSettings, st.restarts, st.fileChanges, st.sales, st.boxes);
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Operator, RandomSessions,
+                         ::testing::Values(ScopeRow{"BothScreens", Scope::BothScreens, 12, 3000},
+                                           // Random presses, keys, clicks and typing on the
+                                           // register screen alone: the program never ends.
+                                           ScopeRow{"RegisterOnly", Scope::RegisterOnly, 20, 400}),
+                         ByName{});
 
 // The same seed gives the same actions, so a printed seed replays.
 TEST(RandomSession, SameSeedSameActions) {

@@ -11,10 +11,6 @@
 namespace zeko::test {
 namespace {
 
-constexpr const char* kSales = "販売金額フィールド";
-constexpr const char* kDiscount = "割引率フィールド";
-constexpr const char* kQuantity = "個数フィールド";
-
 // ---------------------------------------------------------------------------------------------
 // The typed discount
 
@@ -76,6 +72,7 @@ INSTANTIATE_TEST_SUITE_P(
         ByKey("JustAboveHundredIsRefused", "100.4", Refused(), {Warning(kRateRange)}),
         ByKey("JustBelowZeroIsRefused", "-0.4", Refused(), {Warning(kRateRange)}),
         ByKey("ElevenDigits", "12345678901", Refused(), {Warning(kRateRange)}),
+        // The field's check passes on the way to the button, so the press goes through at once.
         Script{"EnterButtonAppliesIt",
                [](Session& s) {
                  Fill(s, s.reg.txt販売金額, "1000");
@@ -130,7 +127,7 @@ INSTANTIATE_TEST_SUITE_P(
 // The presets
 
 // The sales text typed, then preset k pressed.
-Script Preset(const char* name, std::string sales, int k, RegisterState want,
+Script Preset(const char* name, const std::string& sales, int k, RegisterState want,
               std::vector<rt::Box> boxes = {}) {
   return {name,
           [sales, k](Session& s) {
@@ -296,6 +293,47 @@ Script Tax(const char* name, const char* sales, RegisterState want,
           std::move(want), std::move(boxes)};
 }
 
+// Sales "850", another field made current with a text typed into it, then the tax; `want` names
+// that field's text and the current field.
+Script TaxWithCurrent(const char* name, rt::TextBox frmZekoFunc::*field, const char* text,
+                      RegisterState want) {
+  want.sales = "892.5";
+  want.saved = "850";
+  want.focus = "btnNUM(6)";
+  want.taxOn = false;
+  return {name,
+          [field, text](Session& s) {
+            Fill(s, s.reg.txt販売金額, "850");
+            Fill(s, s.reg.*field, text);
+            s.press(s.reg.btnTax);
+          },
+          std::move(want),
+          {}};
+}
+
+enum Order { TaxFirst, PresetFirst };
+
+// The sales text typed, then the tax and preset 10 % in the order given.
+Script TaxAndPreset(const char* name, const char* sales, Order order, const char* sold,
+                    const char* focus) {
+  return {name,
+          [sales, order](Session& s) {
+            Fill(s, s.reg.txt販売金額, sales);
+            if (order == TaxFirst) {
+              s.press(s.reg.btnTax).press(s.reg.btn割引率[1]);
+            } else {
+              s.press(s.reg.btn割引率[1]).press(s.reg.btnTax);
+            }
+          },
+          {.sales = sold,
+           .saved = sales,
+           .focus = focus,
+           .presets = "000",
+           .discountOn = false,
+           .taxOn = false},
+          {}};
+}
+
 class TaxButton : public ::testing::TestWithParam<Script> {};
 
 TEST_P(TaxButton, AddsTheTaxToWholeUnits) {
@@ -316,69 +354,14 @@ INSTANTIATE_TEST_SUITE_P(
                {.sales = ""},
                {Warning(kEnterSales)}},
         // The Cut key then works on the current field: the discount text, not the amount.
-        Script{"WithTheDiscountFieldCurrent",
-               [](Session& s) {
-                 Fill(s, s.reg.txt販売金額, "850");
-                 Fill(s, s.reg.txt割引率, "12.5");
-                 s.press(s.reg.btnTax);
-               },
-               {.sales = "892.5",
-                .discount = "12",
-                .saved = "850",
-                .current = kDiscount,
-                .focus = "btnNUM(6)",
-                .taxOn = false},
-               {}},
-        Script{"WithTheQuantityFieldCurrent",
-               [](Session& s) {
-                 Fill(s, s.reg.txt販売金額, "850");
-                 Fill(s, s.reg.txt個数, "2");
-                 s.press(s.reg.btnTax);
-               },
-               {.sales = "892.5",
-                .quantity = "2",
-                .saved = "850",
-                .current = kQuantity,
-                .focus = "btnNUM(6)",
-                .taxOn = false},
-               {}},
+        TaxWithCurrent("WithTheDiscountFieldCurrent", &frmZekoFunc::txt割引率, "12.5",
+                       {.discount = "12", .current = kDiscount}),
+        TaxWithCurrent("WithTheQuantityFieldCurrent", &frmZekoFunc::txt個数, "2",
+                       {.quantity = "2", .current = kQuantity}),
         // In either order the saved amount is the one before both.
-        Script{"ThenAPreset",
-               [](Session& s) {
-                 Fill(s, s.reg.txt販売金額, "1000");
-                 s.press(s.reg.btnTax).press(s.reg.btn割引率[1]);
-               },
-               {.sales = "945",
-                .saved = "1000",
-                .focus = "btnUpdate",
-                .presets = "000",
-                .discountOn = false,
-                .taxOn = false},
-               {}},
-        Script{"AfterAPreset",
-               [](Session& s) {
-                 Fill(s, s.reg.txt販売金額, "1000");
-                 s.press(s.reg.btn割引率[1]).press(s.reg.btnTax);
-               },
-               {.sales = "945",
-                .saved = "1000",
-                .focus = "btnNUM(6)",
-                .presets = "000",
-                .discountOn = false,
-                .taxOn = false},
-               {}},
-        Script{"AfterAPresetOnAFraction",
-               [](Session& s) {
-                 Fill(s, s.reg.txt販売金額, "899");
-                 s.press(s.reg.btn割引率[1]).press(s.reg.btnTax);
-               },
-               {.sales = "849",
-                .saved = "899",
-                .focus = "btnNUM(6)",
-                .presets = "000",
-                .discountOn = false,
-                .taxOn = false},
-               {}}),
+        TaxAndPreset("ThenAPreset", "1000", TaxFirst, "945", "btnUpdate"),
+        TaxAndPreset("AfterAPreset", "1000", PresetFirst, "945", "btnNUM(6)"),
+        TaxAndPreset("AfterAPresetOnAFraction", "899", PresetFirst, "849", "btnNUM(6)")),
     ByName{});
 
 }  // namespace

@@ -9,10 +9,6 @@
 namespace zeko::test {
 namespace {
 
-constexpr const char* kSales = "販売金額フィールド";
-constexpr const char* kDiscount = "割引率フィールド";
-constexpr const char* kQuantity = "個数フィールド";
-
 // BACK on the keypad empties the sales field without a check, as the focus stays on the key.
 void EmptySales(Session& s) {
   s.press(s.reg.keypad.btnBackSpace);
@@ -25,7 +21,7 @@ TEST_P(FieldCheck, WarnsAndResets) {
 }
 
 // A rate typed into the discount field, which then loses the focus to the quantity field.
-Script RateLeaving(const char* name, std::string typed, const char* left,
+Script RateLeaving(const char* name, const std::string& typed, const char* left,
                    std::vector<rt::Box> boxes) {
   return {name,
           [typed](Session& s) {
@@ -145,7 +141,8 @@ INSTANTIATE_TEST_SUITE_P(
     ByName{});
 
 // The check runs before the button's Click; a warning uses the press up, and the next press
-// finds the text as the check left it.
+// finds the text as the check left it. (A check that passes lets the press through at once:
+// TypedDiscount's EnterButtonAppliesIt.)
 TEST(EventOrder, AWarningOnLeavingUsesThePressUp) {
   Session s;
   Fill(s, s.reg.txt販売金額, "1000");
@@ -157,22 +154,6 @@ TEST(EventOrder, AWarningOnLeavingUsesThePressUp) {
   s.press(s.reg.btnUpdate);
   EXPECT_EQ(Snapshot(s), (RegisterState{.total = "1000", .saved = "1000"}));
   EXPECT_EQ(s.boxes->log.size(), 1u);
-}
-
-// The same check passing lets the press through at once.
-TEST(EventOrder, APassingCheckLetsThePressThrough) {
-  Session s;
-  Fill(s, s.reg.txt販売金額, "1000");
-  Fill(s, s.reg.txt割引率, "15");
-  s.press(s.reg.keypad.btnEnter);
-  EXPECT_EQ(Snapshot(s), (RegisterState{.sales = "850",
-                                        .discount = "15",
-                                        .saved = "1000",
-                                        .current = kDiscount,
-                                        .focus = "btnEnter",
-                                        .presets = "000",
-                                        .discountFlag = true}));
-  EXPECT_TRUE(s.boxes->log.empty());
 }
 
 }  // namespace

@@ -16,10 +16,6 @@ void Prepare(Session& s, rt::TextBox& current) {
   s.focus(current);
 }
 
-constexpr const char* kSales = "販売金額フィールド";
-constexpr const char* kDiscount = "割引率フィールド";
-constexpr const char* kQuantity = "個数フィールド";
-
 class KeyBinding : public ::testing::TestWithParam<Script> {};
 
 TEST_P(KeyBinding, EditsTheCurrentFieldOnly) {
@@ -130,7 +126,7 @@ TEST(Keypad, BuildsTextsThatAreNoNumberWithoutAWord) {
   };
   for (const Step& step : steps) {
     s.press(step.key);
-    EXPECT_EQ(r.txt販売金額.text(), step.sales) << "after " << ControlName(&step.key);
+    EXPECT_EQ(r.txt販売金額.text(), step.sales) << "after " << rt::ControlName(step.key);
   }
   EXPECT_EQ(Snapshot(s), (RegisterState{.sales = "7.001", .focus = "btnDot"}));
   EXPECT_TRUE(s.boxes->log.empty());

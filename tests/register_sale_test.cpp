@@ -2,7 +2,6 @@
 // what the total's buttons do.
 #include <gtest/gtest.h>
 
-#include <random>
 #include <string>
 
 #include "support/by_name.h"
@@ -10,9 +9,6 @@
 
 namespace zeko::test {
 namespace {
-
-constexpr const char* kDiscount = "割引率フィールド";
-constexpr const char* kQuantity = "個数フィールド";
 
 // A sale typed into the sales field and registered.
 Session& Sell(Session& s, std::string_view sales) {
@@ -249,9 +245,7 @@ TEST(Copy, PutsTheTotalOnTheClipboardAndSelectsIt) {
   s.clipboard->setText("before");
   s.press(s.reg.btnCopy);
   EXPECT_EQ(s.clipboard->text(), "2700");
-  EXPECT_EQ(s.boxes->log,
-            (std::vector{rt::Box{"合計金額 ：2700円 をクリップボードにコピーしました。",
-                                 "合計金額取得", rt::Icon::Information, rt::Buttons::Ok}}));
+  EXPECT_EQ(s.boxes->log, std::vector{CopiedBox("2700")});
   EXPECT_EQ(Snapshot(s), (RegisterState{.total = "2700", .saved = "2700", .focus = "txt合計金額"}));
   EXPECT_EQ(s.reg.txt合計金額.selStart(), 0);
   EXPECT_EQ(s.reg.txt合計金額.selLength(), 4);
@@ -279,8 +273,7 @@ TEST_P(Clear, AsksFirst) {
   Sell(s, "1500");
   s.boxes->answers.push_back(GetParam().answer);
   s.press(s.reg.btnCLear2);
-  EXPECT_EQ(s.boxes->log, (std::vector{rt::Box{"合計金額 をクリアしますか？", "合計金額クリア",
-                                               rt::Icon::Error, rt::Buttons::YesNoCancel}}));
+  EXPECT_EQ(s.boxes->log, std::vector{ClearQuestion()});
   EXPECT_EQ(Snapshot(s),
             (RegisterState{.total = GetParam().total, .saved = "1500", .focus = "btnCLear2"}));
 }
@@ -290,54 +283,6 @@ INSTANTIATE_TEST_SUITE_P(Register, Clear,
                                            ClearRow{"No", rt::Answer::No, "1500"},
                                            ClearRow{"Cancel", rt::Answer::Cancel, "1500"}),
                          ByName{});
-
-// ---------------------------------------------------------------------------------------------
-// No operator input stops the program
-
-// Random presses, keys, clicks and typing, the settings and exit buttons aside: the program goes
-// on, shows only its own warnings and questions, and the total stays a number.
-TEST(Robustness, RandomOperatorSessionsNeverStopTheProgram) {
-  for (unsigned seed = 1; seed <= 20; ++seed) {
-    Session s;
-    frmZekoFunc& r = s.reg;
-    std::vector<rt::Button*> buttons = {
-        &r.btnCLear2,       &r.btnCopy,       &r.btnTax,           &r.btnUpdate,
-        &r.btnCancel,       &r.btnSetFocus1,  &r.btnSetFocus2,     &r.keypad.btnBackSpace,
-        &r.keypad.btnClear, &r.keypad.btnCut, &r.keypad.btnSymbol, &r.keypad.btnEnter,
-        &r.keypad.btnDot,   &r.btnCount};
-    for (int k = 1; k <= 3; ++k) buttons.push_back(&r.btn割引率[k]);
-    for (int d = 0; d <= 9; ++d) buttons.push_back(&r.keypad.btnNUM[d]);
-    rt::TextBox* fields[] = {&r.txt販売金額, &r.txt割引率, &r.txt個数};
-    const char* typed[] = {"1", "0", "9", "-", ".", "a", "\r", "100.4", "99999999999999999999"};
-    const int keys[] = {rt::kKeyEnter, rt::kKeyEsc, rt::kKeyTab, rt::kKeyBack, rt::kKeySpace};
-    std::mt19937 random(seed);
-    auto pick = [&](std::size_t n) {
-      return std::uniform_int_distribution<std::size_t>(0, n - 1)(random);
-    };
-    for (int step = 0; step < 400; ++step) {
-      switch (pick(4)) {
-        case 0:
-          s.press(*buttons[pick(buttons.size())]);
-          break;
-        case 1:
-          s.focus(*fields[pick(3)]);
-          break;
-        case 2:
-          s.type(typed[pick(std::size(typed))]);
-          break;
-        default:
-          s.key(keys[pick(std::size(keys))]);
-          break;
-      }
-      if (pick(50) == 0) s.boxes->answers.push_back(rt::Answer::Yes);
-      ASSERT_FALSE(s.runtime.ended()) << "seed " << seed << ", step " << step;
-      ASSERT_TRUE(rt::IsNumericText(r.txt合計金額.text())) << "seed " << seed << ", step " << step;
-    }
-    for (const rt::Box& box : s.boxes->log) {
-      EXPECT_NE(box.title, "エラートラップ") << "seed " << seed << ": " << box.text;
-    }
-  }
-}
 
 }  // namespace
 }  // namespace zeko::test

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "support/by_name.h"
+#include "support/describe.h"
+#include "support/register_helpers.h"
 #include "support/session.h"
 
 namespace zeko::test {
@@ -12,22 +14,11 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
-std::array<std::string, 4> settingsTexts(Session& s) {
-  std::array<std::string, 4> out;
-  for (int i = 1; i <= 4; ++i)
-    out[static_cast<std::size_t>(i - 1)] = s.set.txt固定割引率と消費税[i].text();
-  return out;
-}
-
-std::array<std::string, 3> presetCaptions(Session& s) {
-  return {s.reg.btn割引率[1].caption(), s.reg.btn割引率[2].caption(), s.reg.btn割引率[3].caption()};
-}
-
 struct LoadCase {
   const char* name;
   const char* file;
   std::array<std::int16_t, 5> rates;  // the shared state after start-up
-  std::array<std::string, 3> captions;
+  const char* captions;               // of the three preset buttons
 };
 
 class GoodFiles : public ::testing::TestWithParam<LoadCase> {};
@@ -39,7 +30,7 @@ TEST_P(GoodFiles, StartUpReadsTheValues) {
   EXPECT_FALSE(s.runtime.ended());
   EXPECT_EQ(s.program.module.int固定割引率と消費税, c.rates);
   EXPECT_DOUBLE_EQ(s.program.module.dbl消費税率, c.rates[4] / 100.0);
-  EXPECT_EQ(presetCaptions(s), c.captions);
+  EXPECT_EQ(Snapshot(s).captions, c.captions);
   for (int j = 1; j <= 4; ++j) {
     EXPECT_EQ(s.set.txt固定割引率と消費税[j].text(),
               rt::IntegerToText(c.rates[static_cast<std::size_t>(j)]));
@@ -50,26 +41,20 @@ TEST_P(GoodFiles, StartUpReadsTheValues) {
 INSTANTIATE_TEST_SUITE_P(
     Settings, GoodFiles,
     ::testing::Values(
-        LoadCase{"DefaultLine", "10;20;30;5;\r\n", {0, 10, 20, 30, 5}, {"10", "20", "30"}},
-        LoadCase{"OtherRates", "5;15;25;8;\r\n", {0, 5, 15, 25, 8}, {"5", "15", "25"}},
-        LoadCase{"TrailingTextIgnored", "10;20;30;5;x\r\n", {0, 10, 20, 30, 5}, {"10", "20", "30"}},
-        LoadCase{"NoFinalSemicolonKeepsTax", "10;20;30;5", {0, 10, 20, 30, 0}, {"10", "20", "30"}},
-        LoadCase{"TwoValuesOnly", "10;20;", {0, 10, 20, 0, 0}, {"10", "20", "0"}},
-        LoadCase{"NoLineEnd", "10;20;30;5;", {0, 10, 20, 30, 5}, {"10", "20", "30"}},
-        LoadCase{"LastLineCounts",
-                 "1;2;3;4;\r\n10;20;30;5;\r\n",
-                 {0, 10, 20, 30, 5},
-                 {"10", "20", "30"}},
-        LoadCase{"CommaSplitsFields", "10,20;30;5;\r\n", {0, 20, 30, 5, 0}, {"20", "30", "5"}},
-        LoadCase{"EmptyLastLine", "10;20;30;5;\r\n\r\n", {0, 0, 0, 0, 0}, {"0", "0", "0"}},
-        LoadCase{"EmptyFile", "", {0, 0, 0, 0, 0}, {"0", "0", "0"}},
-        LoadCase{"LfOnly", "10;20;30;5;\n", {0, 10, 20, 30, 5}, {"10", "20", "30"}},
+        LoadCase{"DefaultLine", "10;20;30;5;\r\n", {0, 10, 20, 30, 5}, "10 20 30"},
+        LoadCase{"OtherRates", "5;15;25;8;\r\n", {0, 5, 15, 25, 8}, "5 15 25"},
+        LoadCase{"TrailingTextIgnored", "10;20;30;5;x\r\n", {0, 10, 20, 30, 5}, "10 20 30"},
+        LoadCase{"NoFinalSemicolonKeepsTax", "10;20;30;5", {0, 10, 20, 30, 0}, "10 20 30"},
+        LoadCase{"TwoValuesOnly", "10;20;", {0, 10, 20, 0, 0}, "10 20 0"},
+        LoadCase{"NoLineEnd", "10;20;30;5;", {0, 10, 20, 30, 5}, "10 20 30"},
+        LoadCase{"LastLineCounts", "1;2;3;4;\r\n10;20;30;5;\r\n", {0, 10, 20, 30, 5}, "10 20 30"},
+        LoadCase{"CommaSplitsFields", "10,20;30;5;\r\n", {0, 20, 30, 5, 0}, "20 30 5"},
+        LoadCase{"EmptyLastLine", "10;20;30;5;\r\n\r\n", {0, 0, 0, 0, 0}, "0 0 0"},
+        LoadCase{"EmptyFile", "", {0, 0, 0, 0, 0}, "0 0 0"},
+        LoadCase{"LfOnly", "10;20;30;5;\n", {0, 10, 20, 30, 5}, "10 20 30"},
+        LoadCase{"FractionRoundsToWhole", "12.5;20;30;5;\r\n", {0, 12, 20, 30, 5}, "12 20 30"},
         LoadCase{
-            "FractionRoundsToWhole", "12.5;20;30;5;\r\n", {0, 12, 20, 30, 5}, {"12", "20", "30"}},
-        LoadCase{"NegativeAndLarge",
-                 "-5;150;32767;5;\r\n",
-                 {0, -5, 150, 32767, 5},
-                 {"-5", "150", "32767"}}),
+            "NegativeAndLarge", "-5;150;32767;5;\r\n", {0, -5, 150, 32767, 5}, "-5 150 32767"}),
     ByName{});
 
 struct BadCase {
@@ -83,8 +68,7 @@ class BadFiles : public ::testing::TestWithParam<BadCase> {};
 TEST_P(BadFiles, EndTheProgramWithTheErrorNumber) {
   const BadCase& c = GetParam();
   Session s(c.file);
-  EXPECT_THAT(s.boxes->log,
-              ElementsAre(ErrorBox(UnexpectedErrorMessage(c.number), "エラートラップ")));
+  EXPECT_THAT(s.boxes->log, ElementsAre(TrapBox(c.number)));
   EXPECT_TRUE(s.runtime.ended());
   EXPECT_EQ(s.file(), c.file) << "nothing is written back";
 }
@@ -111,12 +95,11 @@ TEST(SettingsFile, UnexpectedErrorMessageHasThreeLines) {
 
 TEST(SettingsFile, MissingFileIsCreatedWithTheDefaultsOnce) {
   Session s(std::nullopt);
-  EXPECT_THAT(s.boxes->log, ElementsAre(ErrorBox("設定を保存したファイルが見つからなかったので、"
-                                                 "デフォルトファイルを作成します",
-                                                 "デフォルトファイル作成")));
+  EXPECT_THAT(s.boxes->log,
+              ElementsAre(ErrorBox(pref_text::kCreatingDefault, pref_text::kCreatingDefaultTitle)));
   EXPECT_EQ(s.file(), "10;20;30;5;\r\n");
-  EXPECT_EQ(presetCaptions(s), (std::array<std::string, 3>{"10", "20", "30"}));
-  EXPECT_EQ(settingsTexts(s), (std::array<std::string, 4>{"10", "20", "30", "5"}));
+  EXPECT_EQ(Snapshot(s).captions, "10 20 30");
+  EXPECT_EQ(Describe(s, s.set), "[10] [20] [30] [5] sel 0 edited | focus none");
   EXPECT_DOUBLE_EQ(s.program.module.dbl消費税率, 0.05);
   EXPECT_FALSE(s.runtime.ended());
   EXPECT_TRUE(s.reg.visible());
@@ -126,7 +109,7 @@ TEST(SettingsFile, MissingFolderEndsWithThePathBox) {
   Session s(std::nullopt, false);
   std::filesystem::remove_all(s.folder.path());
   s.start();
-  EXPECT_THAT(s.boxes->log, ElementsAre(ErrorBox("パスが不正です", "ファイル読取エラー")));
+  EXPECT_THAT(s.boxes->log, ElementsAre(BadPathBox()));
   EXPECT_TRUE(s.runtime.ended());
 }
 
@@ -134,7 +117,7 @@ TEST(SettingsFile, AFolderInPlaceOfTheFileEnds) {
   Session s(std::nullopt, false);
   std::filesystem::create_directory(s.prefPath());
   s.start();
-  EXPECT_THAT(s.boxes->log, ElementsAre(ErrorBox(UnexpectedErrorMessage(75), "エラートラップ")));
+  EXPECT_THAT(s.boxes->log, ElementsAre(TrapBox(75)));
   EXPECT_TRUE(s.runtime.ended());
 }
 
@@ -144,12 +127,13 @@ TEST(SettingsFile, UnwritableFolderEndsWithABoxNotACrash) {
   Session s(std::nullopt, false);
   // Root writes into any folder, so a folder where the save's lock file must go stands for one
   // that cannot be written.
-  std::filesystem::create_directory(s.folder.path() / "ZekoPref.txt.lock");
-  std::filesystem::create_directory(s.folder.path() / "ZekoPref.txt.lock" / "x");
+  const std::filesystem::path lock = rt::LockFileFor(s.prefPath());
+  std::filesystem::create_directory(lock);
+  std::filesystem::create_directory(lock / "x");
   s.start();
   ASSERT_EQ(s.boxes->log.size(), 2u);
   EXPECT_EQ(s.boxes->log[0].title, "デフォルトファイル作成");
-  EXPECT_EQ(s.boxes->log[1], ErrorBox(UnexpectedErrorMessage(75), "エラートラップ"));
+  EXPECT_EQ(s.boxes->log[1], TrapBox(75));
   EXPECT_TRUE(s.runtime.ended());
   EXPECT_EQ(s.file(), "<missing>");
 }

@@ -3,6 +3,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string_view>
+
 #include "support/by_name.h"
 #include "support/session.h"
 
@@ -18,19 +21,19 @@ struct CheckCase {
   const char* text;
   Site site;
   bool passes;
-  const char* warning;  // nullptr: no box
-  const char* after;    // field 1's text afterwards
+  std::optional<std::string_view> warning;  // nullopt: no box
+  const char* after;                        // field 1's text afterwards
 };
 
 void PrintTo(const CheckCase& c, std::ostream* os) {
   *os << c.name;
 }
 
-constexpr const char* kBlank = "固定割引率を入力して下さい";
-constexpr const char* kBlankEnter = "割引率を入力して下さい";
-constexpr const char* kBlankUpdate = "固定割引率 / 消費税 を入力して下さい";
-constexpr const char* kNotNumber = "数値以外は入力できません";
-constexpr const char* kRange = "割引率は 0%～100%にして下さい";
+using settings_text::kBlank;
+using settings_text::kBlankEnter;
+using settings_text::kBlankUpdate;
+using settings_text::kNotNumber;
+using settings_text::kRange;
 
 class RateCheck : public ::testing::TestWithParam<CheckCase> {};
 
@@ -79,7 +82,7 @@ TEST_P(RateCheck, PassesOrWarnsAndResets) {
 
   EXPECT_EQ(passed, c.passes);
   std::vector<rt::Box> expected;
-  if (c.warning) expected.push_back(Warning(c.warning));
+  if (c.warning) expected.push_back(Warning(*c.warning));
   EXPECT_EQ(s.takeBoxes(), expected);
   EXPECT_EQ(field.text(), c.after);
   if (!c.passes) {
@@ -98,19 +101,19 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{"EditBlank", "", Site::Edit, false, kBlank, "0"},
         CheckCase{"EditNotNumber", "abc", Site::Edit, false, kNotNumber, "0"},
         CheckCase{"EditStoredAbove100", "150", Site::Edit, false, kRange, "0"},
-        CheckCase{"EditStoredValue", "20", Site::Edit, true, nullptr, "0"},
+        CheckCase{"EditStoredValue", "20", Site::Edit, true, std::nullopt, "0"},
         // The Enter key leaves a blank text blank and empties any other failure.
         CheckCase{"EnterKeyBlankStaysBlank", "", Site::EnterKey, false, kBlank, ""},
         CheckCase{"EnterKeyNotNumber", "abc", Site::EnterKey, false, kNotNumber, ""},
         CheckCase{"EnterKeyAbove100", "101", Site::EnterKey, false, kRange, ""},
-        CheckCase{"EnterKeyInRange", "50", Site::EnterKey, true, nullptr, "50"},
-        CheckCase{"EnterKeyZero", "0", Site::EnterKey, true, nullptr, "0"},
-        CheckCase{"EnterKeyHundred", "100", Site::EnterKey, true, nullptr, "100"},
-        CheckCase{"EnterKeyRoundsDownTo100", "100.4", Site::EnterKey, true, nullptr, "100.4"},
+        CheckCase{"EnterKeyInRange", "50", Site::EnterKey, true, std::nullopt, "50"},
+        CheckCase{"EnterKeyZero", "0", Site::EnterKey, true, std::nullopt, "0"},
+        CheckCase{"EnterKeyHundred", "100", Site::EnterKey, true, std::nullopt, "100"},
+        CheckCase{"EnterKeyRoundsDownTo100", "100.4", Site::EnterKey, true, std::nullopt, "100.4"},
         CheckCase{"EnterKeyRoundsUpTo101", "100.6", Site::EnterKey, false, kRange, ""},
-        CheckCase{"EnterKeyRoundsToZero", "-0.4", Site::EnterKey, true, nullptr, "-0.4"},
+        CheckCase{"EnterKeyRoundsToZero", "-0.4", Site::EnterKey, true, std::nullopt, "-0.4"},
         CheckCase{"EnterKeyMinusOne", "-1", Site::EnterKey, false, kRange, ""},
-        CheckCase{"EnterKeyTrailingPoint", "12.", Site::EnterKey, true, nullptr, "12."},
+        CheckCase{"EnterKeyTrailingPoint", "12.", Site::EnterKey, true, std::nullopt, "12."},
         CheckCase{"EnterKeyBeyondLong", "99999999999", Site::EnterKey, false, kRange, ""},
         CheckCase{"EnterKeyBelowLong", "-99999999999", Site::EnterKey, false, kRange, ""},
         CheckCase{"EnterKeySpaceIsNotBlank", " ", Site::EnterKey, false, kNotNumber, ""},
@@ -121,17 +124,18 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{"LeaveBlank", "", Site::LeaveField, false, kBlank, "0"},
         CheckCase{"LeaveNotNumber", "abc", Site::LeaveField, false, kNotNumber, "0"},
         CheckCase{"LeaveNegative", "-5", Site::LeaveField, false, kRange, "0"},
-        CheckCase{"LeaveFraction", "12.5", Site::LeaveField, true, nullptr, "12.5"},
+        CheckCase{"LeaveFraction", "12.5", Site::LeaveField, true, std::nullopt, "12.5"},
         // The Enter button has its own blank warning and leaves a blank text blank.
         CheckCase{"EnterButtonBlank", "", Site::EnterButton, false, kBlankEnter, ""},
         CheckCase{"EnterButtonNotNumber", "-.", Site::EnterButton, false, kNotNumber, "0"},
         CheckCase{"EnterButtonAbove100", "101", Site::EnterButton, false, kRange, "0"},
-        CheckCase{"EnterButtonRoundsTo100", "100.4", Site::EnterButton, true, nullptr, "100.4"},
+        CheckCase{"EnterButtonRoundsTo100", "100.4", Site::EnterButton, true, std::nullopt,
+                  "100.4"},
         // 変更確定 has its own blank warning too, and writes a passing text as it stands.
         CheckCase{"UpdateBlank", "", Site::Update, false, kBlankUpdate, "0"},
         CheckCase{"UpdateNotNumber", ".", Site::Update, false, kNotNumber, "0"},
         CheckCase{"UpdateRoundsTo101", "100.6", Site::Update, false, kRange, "0"},
-        CheckCase{"UpdateFraction", "12.5", Site::Update, true, nullptr, "12.5"}),
+        CheckCase{"UpdateFraction", "12.5", Site::Update, true, std::nullopt, "12.5"}),
     ByName{});
 
 }  // namespace

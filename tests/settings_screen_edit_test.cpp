@@ -6,10 +6,13 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
+#include <string_view>
 
 #include "settings/module_zeko.h"
 #include "support/by_name.h"
-#include "support/script_step.h"
+#include "support/describe.h"
+#include "support/register_helpers.h"
 #include "support/session.h"
 
 namespace zeko::test {
@@ -18,83 +21,11 @@ namespace {
 namespace fs = std::filesystem;
 using ::testing::IsEmpty;
 
-constexpr const char* kBlank = "固定割引率を入力して下さい";
-constexpr const char* kBlankEnter = "割引率を入力して下さい";
-constexpr const char* kBlankUpdate = "固定割引率 / 消費税 を入力して下さい";
-constexpr const char* kNotNumber = "数値以外は入力できません";
-constexpr const char* kRange = "割引率は 0%～100%にして下さい";
-
-// "[10] <0> [30] [5] sel 2 edited focus field2": closed fields in [], open ones in <>; the
-// buttons 変更確定 / キャンセル / 戻る as "edited", "settled" or their three enabled states.
-std::string Describe(Session& s) {
-  frmWari_Settei& w = s.set;
-  std::string out;
-  for (int i = 1; i <= 4; ++i) {
-    rt::TextBox& f = w.txt固定割引率と消費税[i];
-    out += f.enabled() ? "<" + f.text() + "> " : "[" + f.text() + "] ";
-  }
-  out += "sel " + std::to_string(w.selectedField());
-  const bool update = w.btnUpdate.enabled(), cancel = w.btnCancel.enabled(),
-             quit = w.btnQuit.enabled();
-  if (update && cancel && !quit) {
-    out += " edited";
-  } else if (!update && !cancel && quit) {
-    out += " settled";
-  } else {
-    out += " buttons " + std::to_string(update) + std::to_string(cancel) + std::to_string(quit);
-  }
-  const rt::Control* f = s.runtime.focused();
-  out += " focus ";
-  if (!f) return out + "none";
-  if (f->kind() == rt::ControlKind::TextBox) return out + "field" + std::to_string(f->index());
-  return out + f->name() + (f->index() >= 0 ? std::to_string(f->index()) : "");
-}
-
-// Presses the settings keypad: digits, "." the point, "~" +/-, "<" BACK, "C" C, "X" Cut.
-void Keys(Session& s, std::string_view keys) {
-  frmWari_Settei& w = s.set;
-  for (const char k : keys) {
-    switch (k) {
-      case '.':
-        s.press(w.keypad.btnDot);
-        break;
-      case '~':
-        s.press(w.keypad.btnSymbol);
-        break;
-      case '<':
-        s.press(w.keypad.btnBackSpace);
-        break;
-      case 'C':
-        s.press(w.keypad.btnClear);
-        break;
-      case 'X':
-        s.press(w.keypad.btnCut);
-        break;
-      default:
-        s.press(w.keypad.btnNUM[k - '0']);
-        break;
-    }
-  }
-}
-
-using Step = ScriptStep;
-
-void Play(Session& s, const std::vector<Step>& script) {
-  for (const Step& step : script) {
-    step.act();
-    EXPECT_FALSE(s.runtime.ended()) << step.doing;
-    if (s.runtime.ended()) return;
-    EXPECT_EQ(Describe(s), step.state) << step.doing;
-    EXPECT_EQ(s.takeBoxes(), step.boxes) << step.doing;
-    if (step.file) {
-      EXPECT_EQ(s.file(), step.file) << step.doing;
-    }
-  }
-}
-
-std::array<std::string, 3> Presets(Session& s) {
-  return {s.reg.btn割引率[1].caption(), s.reg.btn割引率[2].caption(), s.reg.btn割引率[3].caption()};
-}
+using settings_text::kBlank;
+using settings_text::kBlankEnter;
+using settings_text::kBlankUpdate;
+using settings_text::kNotNumber;
+using settings_text::kRange;
 
 // ---------------------------------------------------------------------------------------------
 // As the screen appears; キャンセル
@@ -104,18 +35,18 @@ TEST(SettingsAppearance, NothingActsUntilAFieldIsSelected) {
   frmWari_Settei& w = s.set;
   Play(s, {
               {"the screen appears", [&] { s.press(s.reg.btnWari_Settei); },
-               "[10] [20] [30] [5] sel 0 edited focus btnEnter"},
+               "[10] [20] [30] [5] sel 0 edited | focus btnEnter"},
               {"変更確定",
                [&] { s.press(w.btnUpdate); },
-               "[10] [20] [30] [5] sel 0 edited focus btnUpdate",
+               "[10] [20] [30] [5] sel 0 edited | focus btnUpdate",
                {},
                kDefaultFile.data()},
               {"Enter and every keypad key",
                [&] {
                  s.press(w.keypad.btnEnter);
-                 Keys(s, "0123456789.<CX~");
+                 s.keypad("0123456789.<CX~");
                },
-               "[10] [20] [30] [5] sel 0 edited focus btnSymbol",
+               "[10] [20] [30] [5] sel 0 edited | focus btnSymbol",
                {},
                kDefaultFile.data()},
           });
@@ -126,20 +57,20 @@ TEST(SettingsCancel, AfterAnEditShowsTheFileAgain) {
   frmWari_Settei& w = s.set;
   Play(s, {
               {"the screen appears", [&] { s.press(s.reg.btnWari_Settei); },
-               "[10] [20] [30] [5] sel 0 edited focus btnEnter"},
+               "[10] [20] [30] [5] sel 0 edited | focus btnEnter"},
               {"編集 2 and 25 on the keypad",
                [&] {
                  s.press(w.btnEdit[2]);
-                 Keys(s, "25");
+                 s.keypad("25");
                },
-               "[10] <25> [30] [5] sel 2 edited focus btnNUM5"},
+               "[10] <25> [30] [5] sel 2 edited | focus btnNUM(5)"},
               {"キャンセル",
                [&] { s.press(w.btnCancel); },
-               "[10] [20] [30] [5] sel 2 settled focus btnEdit4",
+               "[10] [20] [30] [5] sel 2 settled | focus btnEdit(4)",
                {},
                kDefaultFile.data()},
-              {"the keypad leaves the closed field alone", [&] { Keys(s, "7"); },
-               "[10] [20] [30] [5] sel 2 settled focus btnNUM7"},
+              {"the keypad leaves the closed field alone", [&] { s.keypad("7"); },
+               "[10] [20] [30] [5] sel 2 settled | focus btnNUM(7)"},
           });
 }
 
@@ -153,13 +84,13 @@ TEST(SettingsCancel, AFieldEmptiedFromTheKeyboardNeedsTwoPresses) {
                  s.key(rt::kKeyBack);
                  s.writeFile("5;15;25;8;\r\n");  // so that a reload would show
                },
-               "[10] <> [30] [5] sel 2 edited focus field2"},
+               "[10] <> [30] [5] sel 2 edited | focus txt固定割引率と消費税(2)"},
               {"キャンセル: the focus-loss check uses the press up",
                [&] { s.press(w.btnCancel); },
-               "[10] <0> [30] [5] sel 2 edited focus field2",
+               "[10] <0> [30] [5] sel 2 edited | focus txt固定割引率と消費税(2)",
                {Warning(kBlank)}},
               {"キャンセル again", [&] { s.press(w.btnCancel); },
-               "[5] [15] [25] [8] sel 2 settled focus btnEdit4"},
+               "[5] [15] [25] [8] sel 2 settled | focus btnEdit(4)"},
           });
 }
 
@@ -170,11 +101,11 @@ TEST(SettingsCancel, AFieldEmptiedWithTheKeypadNeedsOnePress) {
               {"編集 2, then BACK",
                [&] {
                  s.press(s.reg.btnWari_Settei).press(w.btnEdit[2]);
-                 Keys(s, "<");
+                 s.keypad("<");
                },
-               "[10] <> [30] [5] sel 2 edited focus btnBackSpace"},
+               "[10] <> [30] [5] sel 2 edited | focus btnBackSpace"},
               {"キャンセル", [&] { s.press(w.btnCancel); },
-               "[10] [20] [30] [5] sel 2 settled focus btnEdit4"},
+               "[10] [20] [30] [5] sel 2 settled | focus btnEdit(4)"},
           });
 }
 
@@ -182,29 +113,29 @@ TEST(SettingsCancel, AFieldEmptiedWithTheKeypadNeedsOnePress) {
 TEST(SettingsCancel, EscWhileAnOpenFieldHoldsTheFocus) {
   Session s;
   frmWari_Settei& w = s.set;
-  Play(s,
-       {
-           {"編集 2 and 7",
-            [&] {
-              s.press(s.reg.btnWari_Settei).press(w.btnEdit[2]);
-              s.type("7");
-            },
-            "[10] <07> [30] [5] sel 2 edited focus field2"},
-           {"Esc", [&] { s.key(rt::kKeyEsc); }, "[10] [20] [30] [5] sel 2 settled focus btnEnter"},
-           {"編集 4, the last field in the tab order, then Esc",
-            [&] {
-              s.press(w.btnEdit[4]);
-              s.key(rt::kKeyEsc);
-            },
-            "[10] [20] [30] [5] sel 4 settled focus btnEnter"},
-       });
+  Play(s, {
+              {"編集 2 and 7",
+               [&] {
+                 s.press(s.reg.btnWari_Settei).press(w.btnEdit[2]);
+                 s.type("7");
+               },
+               "[10] <07> [30] [5] sel 2 edited | focus txt固定割引率と消費税(2)"},
+              {"Esc", [&] { s.key(rt::kKeyEsc); },
+               "[10] [20] [30] [5] sel 2 settled | focus btnEnter"},
+              {"編集 4, the last field in the tab order, then Esc",
+               [&] {
+                 s.press(w.btnEdit[4]);
+                 s.key(rt::kKeyEsc);
+               },
+               "[10] [20] [30] [5] sel 4 settled | focus btnEnter"},
+          });
 }
 
 TEST(SettingsCancel, EscWhoseFocusLossCheckFailsDoesNotFocusTheClosedField) {
   Session s("10;150;30;5;\r\n");
   frmWari_Settei& w = s.set;
   s.press(s.reg.btnWari_Settei).press(w.btnEdit[2]).press(w.btnEdit[2]);
-  ASSERT_EQ(Describe(s), "[10] <0> [30] [5] sel 2 edited focus field2");
+  ASSERT_EQ(Describe(s), "[10] <0> [30] [5] sel 2 edited | focus txt固定割引率と消費税(2)");
   s.takeBoxes();
 
   // The reload brings back 150, which the check on leaving the field refuses.
@@ -224,13 +155,13 @@ TEST(SettingsEdit, AStoredValueOutOfRangeNeedsASecondPress) {
   frmWari_Settei& w = s.set;
   Play(s, {
               {"the screen appears", [&] { s.press(s.reg.btnWari_Settei); },
-               "[150] [20] [30] [5] sel 0 edited focus btnEnter"},
+               "[150] [20] [30] [5] sel 0 edited | focus btnEnter"},
               {"編集 1",
                [&] { s.press(w.btnEdit[1]); },
-               "[0] [20] [30] [5] sel 1 edited focus btnEdit1",
+               "[0] [20] [30] [5] sel 1 edited | focus btnEdit(1)",
                {Warning(kRange)}},
               {"編集 1 again", [&] { s.press(w.btnEdit[1]); },
-               "<0> [20] [30] [5] sel 1 edited focus field1"},
+               "<0> [20] [30] [5] sel 1 edited | focus txt固定割引率と消費税(1)"},
           });
 }
 
@@ -244,14 +175,14 @@ TEST(SettingsEdit, EnterKeyOnLettersEmptiesTheFieldThenFindsItBlank) {
                  s.key(rt::kKeyBack);
                  s.type("abc");
                },
-               "[10] [20] <abc> [5] sel 3 edited focus field3"},
+               "[10] [20] <abc> [5] sel 3 edited | focus txt固定割引率と消費税(3)"},
               {"Enter key",
                [&] { s.key(rt::kKeyEnter); },
-               "[10] [20] <> [5] sel 3 edited focus field3",
+               "[10] [20] <> [5] sel 3 edited | focus txt固定割引率と消費税(3)",
                {Warning(kNotNumber)}},
               {"Enter key again",
                [&] { s.key(rt::kKeyEnter); },
-               "[10] [20] <> [5] sel 3 edited focus field3",
+               "[10] [20] <> [5] sel 3 edited | focus txt固定割引率と消費税(3)",
                {Warning(kBlank)}},
           });
 }
@@ -265,13 +196,13 @@ TEST(SettingsEdit, AnEmptyFieldHoldingTheFocusUsesUpTheNextEdit) {
                  s.press(s.reg.btnWari_Settei).press(w.btnEdit[3]);
                  s.key(rt::kKeyBack);
                },
-               "[10] [20] <> [5] sel 3 edited focus field3"},
+               "[10] [20] <> [5] sel 3 edited | focus txt固定割引率と消費税(3)"},
               {"編集 4",
                [&] { s.press(w.btnEdit[4]); },
-               "[10] [20] <0> [5] sel 3 edited focus field3",
+               "[10] [20] <0> [5] sel 3 edited | focus txt固定割引率と消費税(3)",
                {Warning(kBlank)}},
               {"編集 4 again: both fields are open", [&] { s.press(w.btnEdit[4]); },
-               "[10] [20] <0> <0> sel 4 edited focus field4"},
+               "[10] [20] <0> <0> sel 4 edited | focus txt固定割引率と消費税(4)"},
           });
 }
 
@@ -282,33 +213,33 @@ TEST(SettingsEdit, EnterButtonChecksAndClosesTheSelectedField) {
               {"編集 1 and 100.4 on the keypad",
                [&] {
                  s.press(s.reg.btnWari_Settei).press(w.btnEdit[1]);
-                 Keys(s, "100.4");
+                 s.keypad("100.4");
                },
-               "<100.4> [20] [30] [5] sel 1 edited focus btnNUM4"},
+               "<100.4> [20] [30] [5] sel 1 edited | focus btnNUM(4)"},
               {"Enter: 100.4 rounds to 100 and passes", [&] { s.press(w.keypad.btnEnter); },
-               "[100.4] [20] [30] [5] sel 1 edited focus btnEnter"},
+               "[100.4] [20] [30] [5] sel 1 edited | focus btnEnter"},
               {"Enter on the closed field does nothing", [&] { s.press(w.keypad.btnEnter); },
-               "[100.4] [20] [30] [5] sel 1 edited focus btnEnter"},
+               "[100.4] [20] [30] [5] sel 1 edited | focus btnEnter"},
               {"編集 1, 101, Enter",
                [&] {
                  s.press(w.btnEdit[1]);
-                 Keys(s, "101");
+                 s.keypad("101");
                  s.press(w.keypad.btnEnter);
                },
-               "<0> [20] [30] [5] sel 1 edited focus field1",
+               "<0> [20] [30] [5] sel 1 edited | focus txt固定割引率と消費税(1)",
                {Warning(kRange)}},
-              {"BACK: the 0 passes the focus-loss check", [&] { Keys(s, "<"); },
-               "<> [20] [30] [5] sel 1 edited focus btnBackSpace"},
+              {"BACK: the 0 passes the focus-loss check", [&] { s.keypad("<"); },
+               "<> [20] [30] [5] sel 1 edited | focus btnBackSpace"},
               {"Enter: a blank text stays blank",
                [&] { s.press(w.keypad.btnEnter); },
-               "<> [20] [30] [5] sel 1 edited focus field1",
+               "<> [20] [30] [5] sel 1 edited | focus txt固定割引率と消費税(1)",
                {Warning(kBlankEnter)}},
               {"Enter while the field holds the focus: its own check uses the press up",
                [&] { s.press(w.keypad.btnEnter); },
-               "<0> [20] [30] [5] sel 1 edited focus field1",
+               "<0> [20] [30] [5] sel 1 edited | focus txt固定割引率と消費税(1)",
                {Warning(kBlank)}},
               {"Enter again", [&] { s.press(w.keypad.btnEnter); },
-               "[0] [20] [30] [5] sel 1 edited focus btnEnter"},
+               "[0] [20] [30] [5] sel 1 edited | focus btnEnter"},
           });
 }
 
@@ -318,13 +249,13 @@ TEST(SettingsEdit, OpeningAFieldThatShowsZeroKeepsTheScreenSettled) {
   Play(s, {
               {"the screen appears, キャンセル",
                [&] { s.press(s.reg.btnWari_Settei).press(w.btnCancel); },
-               "[0] [20] [30] [5] sel 0 settled focus btnEdit4"},
+               "[0] [20] [30] [5] sel 0 settled | focus btnEdit(4)"},
               {"編集 1", [&] { s.press(w.btnEdit[1]); },
-               "<0> [20] [30] [5] sel 1 settled focus field1"},
-              {"C, 0 and Cut write 0 over 0: no change", [&] { Keys(s, "C0X"); },
-               "<0> [20] [30] [5] sel 1 settled focus btnCut"},
-              {"3 changes the text", [&] { Keys(s, "3"); },
-               "<3> [20] [30] [5] sel 1 edited focus btnNUM3"},
+               "<0> [20] [30] [5] sel 1 settled | focus txt固定割引率と消費税(1)"},
+              {"C, 0 and Cut write 0 over 0: no change", [&] { s.keypad("C0X"); },
+               "<0> [20] [30] [5] sel 1 settled | focus btnCut"},
+              {"3 changes the text", [&] { s.keypad("3"); },
+               "<3> [20] [30] [5] sel 1 edited | focus btnNUM(3)"},
           });
 }
 
@@ -336,7 +267,7 @@ TEST(SettingsKeypad, EditsTheOpenSelectedField) {
   frmWari_Settei& w = s.set;
   s.press(s.reg.btnWari_Settei).press(w.btnEdit[2]);
   const auto step = [&](const char* key, const char* text) {
-    Keys(s, key);
+    s.keypad(key);
     EXPECT_EQ(w.txt固定割引率と消費税[2].text(), text) << "after " << key;
   };
   step("1", "1");
@@ -348,7 +279,7 @@ TEST(SettingsKeypad, EditsTheOpenSelectedField) {
   step("~", "15");
   step("<", "1");
   step("C", "0");
-  EXPECT_EQ(Describe(s), "[10] <0> [30] [5] sel 2 edited focus btnClear");
+  EXPECT_EQ(Describe(s), "[10] <0> [30] [5] sel 2 edited | focus btnClear");
   EXPECT_THAT(s.boxes->log, IsEmpty());
 }
 
@@ -357,7 +288,7 @@ TEST(SettingsKeypad, TextsThatAreNoNumberStayAsTheyAre) {
   frmWari_Settei& w = s.set;
   s.press(s.reg.btnWari_Settei).press(w.btnEdit[1]);
   const auto step = [&](const char* keys, const char* text) {
-    Keys(s, keys);
+    s.keypad(keys);
     EXPECT_EQ(w.txt固定割引率と消費税[1].text(), text) << "after " << keys;
   };
   step("5~<", "-");
@@ -376,17 +307,17 @@ TEST(SettingsKeypad, AppliesToTheTaxFieldAndLeavesItAloneOnceClosed) {
               {"編集 4, then 8.5, Cut, +/-",
                [&] {
                  s.press(s.reg.btnWari_Settei).press(w.btnEdit[4]);
-                 Keys(s, "8.5X~");
+                 s.keypad("8.5X~");
                },
-               "[10] [20] [30] <-8> sel 4 edited focus btnSymbol"},
+               "[10] [20] [30] <-8> sel 4 edited | focus btnSymbol"},
               {"+/-, then Enter",
                [&] {
-                 Keys(s, "~");
+                 s.keypad("~");
                  s.press(w.keypad.btnEnter);
                },
-               "[10] [20] [30] [8] sel 4 edited focus btnEnter"},
-              {"every key on the closed selected field", [&] { Keys(s, "0123456789.<CX~"); },
-               "[10] [20] [30] [8] sel 4 edited focus btnSymbol"},
+               "[10] [20] [30] [8] sel 4 edited | focus btnEnter"},
+              {"every key on the closed selected field", [&] { s.keypad("0123456789.<CX~"); },
+               "[10] [20] [30] [8] sel 4 edited | focus btnSymbol"},
           });
 }
 
@@ -400,24 +331,24 @@ TEST(SettingsSave, WritesTheFourTextsAndSettles) {
               {"編集 4 and 8",
                [&] {
                  s.press(s.reg.btnWari_Settei).press(w.btnEdit[4]);
-                 Keys(s, "8");
+                 s.keypad("8");
                },
-               "[10] [20] [30] <8> sel 4 edited focus btnNUM8"},
+               "[10] [20] [30] <8> sel 4 edited | focus btnNUM(8)"},
               {"変更確定",
                [&] { s.press(w.btnUpdate); },
-               "[10] [20] [30] [8] sel 5 settled focus btnEdit4",
+               "[10] [20] [30] [8] sel 5 settled | focus btnEdit(4)",
                {},
                "10;20;30;8;\r\n"},
               {"the keypad, Enter and 変更確定 now do nothing",
                [&] {
-                 Keys(s, "5");
+                 s.keypad("5");
                  s.press(w.keypad.btnEnter).press(w.btnUpdate);
                },
-               "[10] [20] [30] [8] sel 5 settled focus btnEnter",
+               "[10] [20] [30] [8] sel 5 settled | focus btnEnter",
                {},
                "10;20;30;8;\r\n"},
               {"編集 selects again", [&] { s.press(w.btnEdit[1]); },
-               "<0> [20] [30] [8] sel 1 edited focus field1"},
+               "<0> [20] [30] [8] sel 1 edited | focus txt固定割引率と消費税(1)"},
           });
 }
 
@@ -428,14 +359,14 @@ TEST(SettingsSave, FillsEmptyFieldsWithZero) {
               {"field 1 emptied with BACK, field 2 keyed to 25",
                [&] {
                  s.press(s.reg.btnWari_Settei).press(w.btnEdit[1]);
-                 Keys(s, "<");
+                 s.keypad("<");
                  s.press(w.btnEdit[2]);
-                 Keys(s, "25");
+                 s.keypad("25");
                },
-               "<> <25> [30] [5] sel 2 edited focus btnNUM5"},
+               "<> <25> [30] [5] sel 2 edited | focus btnNUM(5)"},
               {"変更確定",
                [&] { s.press(w.btnUpdate); },
-               "[0] [25] [30] [5] sel 5 settled focus btnEdit4",
+               "[0] [25] [30] [5] sel 5 settled | focus btnEdit(4)",
                {},
                "0;25;30;5;\r\n"},
           });
@@ -448,12 +379,12 @@ TEST(SettingsSave, TheSelectedFieldMustNotBeBlank) {
               {"編集 2 emptied with BACK",
                [&] {
                  s.press(s.reg.btnWari_Settei).press(w.btnEdit[2]);
-                 Keys(s, "<");
+                 s.keypad("<");
                },
-               "[10] <> [30] [5] sel 2 edited focus btnBackSpace"},
+               "[10] <> [30] [5] sel 2 edited | focus btnBackSpace"},
               {"変更確定",
                [&] { s.press(w.btnUpdate); },
-               "[10] <0> [30] [5] sel 2 edited focus field2",
+               "[10] <0> [30] [5] sel 2 edited | focus txt固定割引率と消費税(2)",
                {Warning(kBlankUpdate)},
                kDefaultFile.data()},
               {"abc typed with the focus in the field, 変更確定",
@@ -462,7 +393,7 @@ TEST(SettingsSave, TheSelectedFieldMustNotBeBlank) {
                  s.type("abc");
                  s.press(w.btnUpdate);
                },
-               "[10] <0> [30] [5] sel 2 edited focus field2",
+               "[10] <0> [30] [5] sel 2 edited | focus txt固定割引率と消費税(2)",
                {Warning(kNotNumber)},
                kDefaultFile.data()},
           });
@@ -472,13 +403,13 @@ TEST(SettingsSave, SavedRatesReachTheRegisterScreen) {
   Session s;
   frmWari_Settei& w = s.set;
   s.press(s.reg.btnWari_Settei).press(w.btnEdit[1]);
-  Keys(s, "15");
+  s.keypad("15");
   s.press(w.btnEdit[4]);
-  Keys(s, "8");
+  s.keypad("8");
   s.press(w.btnUpdate).press(w.btnQuit);
   EXPECT_EQ(s.file(), "15;20;30;8;\r\n");
   EXPECT_TRUE(s.reg.visible());
-  EXPECT_EQ(Presets(s), (std::array<std::string, 3>{"15", "20", "30"}));
+  EXPECT_EQ(Snapshot(s).captions, "15 20 30");
   EXPECT_EQ(s.program.module.int固定割引率と消費税,
             (std::array<std::int16_t, 5>{0, 15, 20, 30, 8}));
   EXPECT_DOUBLE_EQ(s.program.module.dbl消費税率, 0.08);
@@ -491,14 +422,14 @@ TEST(SettingsSave, AFractionIsWrittenAsItStandsAndReadBackWhole) {
   Session s;
   frmWari_Settei& w = s.set;
   s.press(s.reg.btnWari_Settei).press(w.btnEdit[1]);
-  Keys(s, "12.5");
+  s.keypad("12.5");
   s.press(w.btnUpdate);
   EXPECT_EQ(s.file(), "12.5;20;30;5;\r\n");
   EXPECT_EQ(w.txt固定割引率と消費税[1].text(), "12.5") << "the save does not reload";
   s.press(w.btnQuit);
-  EXPECT_EQ(Presets(s), (std::array<std::string, 3>{"12", "20", "30"}));
+  EXPECT_EQ(Snapshot(s).captions, "12 20 30");
   s.press(s.reg.btnWari_Settei);
-  EXPECT_EQ(Describe(s), "[12] [20] [30] [5] sel 0 edited focus btnEnter");
+  EXPECT_EQ(Describe(s), "[12] [20] [30] [5] sel 0 edited | focus btnEnter");
   EXPECT_THAT(s.boxes->log, IsEmpty());
 }
 
@@ -506,9 +437,9 @@ TEST(SettingsSave, AFractionIsWrittenAsItStandsAndReadBackWhole) {
 // loader can read: the next start would end on it.
 struct OtherFieldCase {
   const char* name;
-  const char* keys;     // keyed into field 1 before field 2 is selected and set to 25
-  const char* warning;  // nullptr: saved
-  const char* file;     // the file afterwards
+  const char* keys;  // keyed into field 1 before field 2 is selected and set to 25
+  std::optional<std::string_view> warning;  // nullopt: saved
+  const char* file;                         // the file afterwards
 };
 
 void PrintTo(const OtherFieldCase& c, std::ostream* os) {
@@ -522,19 +453,19 @@ TEST_P(SettingsOtherField, IsSavedOnlyWhenTheLoaderCanReadIt) {
   Session s;
   frmWari_Settei& w = s.set;
   s.press(s.reg.btnWari_Settei).press(w.btnEdit[1]);
-  Keys(s, c.keys);
+  s.keypad(c.keys);
   const std::string keyed = w.txt固定割引率と消費税[1].text();
   s.press(w.btnEdit[2]);
-  Keys(s, "25");
+  s.keypad("25");
   s.press(w.btnUpdate);
   EXPECT_EQ(s.file(), c.file);
   if (!c.warning) {
-    EXPECT_EQ(Describe(s), "[" + keyed + "] [25] [30] [5] sel 5 settled focus btnEdit4");
+    EXPECT_EQ(Describe(s), "[" + keyed + "] [25] [30] [5] sel 5 settled | focus btnEdit(4)");
     EXPECT_THAT(s.takeBoxes(), IsEmpty());
     return;
   }
-  EXPECT_EQ(Describe(s), "<0> <25> [30] [5] sel 1 edited focus field1");
-  EXPECT_EQ(s.takeBoxes(), std::vector{Warning(c.warning)});
+  EXPECT_EQ(Describe(s), "<0> <25> [30] [5] sel 1 edited | focus txt固定割引率と消費税(1)");
+  EXPECT_EQ(s.takeBoxes(), std::vector{Warning(*c.warning)});
   s.press(w.btnUpdate);
   EXPECT_EQ(s.file(), "0;25;30;5;\r\n") << "the next press saves";
   EXPECT_THAT(s.takeBoxes(), IsEmpty());
@@ -549,24 +480,17 @@ INSTANTIATE_TEST_SUITE_P(
                       OtherFieldCase{"FarAboveInteger", "99999", kRange, "10;20;30;5;\r\n"},
                       OtherFieldCase{"BelowInteger", "32769~", kRange, "10;20;30;5;\r\n"},
                       OtherFieldCase{"RoundsAboveInteger", "32767.6", kRange, "10;20;30;5;\r\n"},
-                      OtherFieldCase{"LargestInteger", "32767", nullptr, "32767;25;30;5;\r\n"},
-                      OtherFieldCase{"SmallestInteger", "32768~", nullptr, "-32768;25;30;5;\r\n"},
-                      OtherFieldCase{"Above100", "150", nullptr, "150;25;30;5;\r\n"},
-                      OtherFieldCase{"Negative", "5~", nullptr, "-5;25;30;5;\r\n"},
-                      OtherFieldCase{"Fraction", "12.5", nullptr, "12.5;25;30;5;\r\n"}),
+                      OtherFieldCase{"LargestInteger", "32767", std::nullopt, "32767;25;30;5;\r\n"},
+                      OtherFieldCase{"SmallestInteger", "32768~", std::nullopt,
+                                     "-32768;25;30;5;\r\n"},
+                      OtherFieldCase{"Above100", "150", std::nullopt, "150;25;30;5;\r\n"},
+                      OtherFieldCase{"Negative", "5~", std::nullopt, "-5;25;30;5;\r\n"},
+                      OtherFieldCase{"Fraction", "12.5", std::nullopt, "12.5;25;30;5;\r\n"}),
     ByName{});
 
 // A save that cannot write is reported as a failed save, with no word of the program ending; the
 // program goes on with the edit on screen, still selected and unsaved, and the save works once
 // the file can be written again.
-rt::Box SaveFailedBox(int number) {
-  return rt::Box{
-      "設定を保存できませんでした。画面の値はそのまま残っています。\r\n"
-      "（エラー番号： " +
-          std::to_string(number) + "）",
-      "保存エラー", rt::Icon::Warning, rt::Buttons::Ok};
-}
-
 struct SaveFailureCase {
   const char* name;
   std::function<void(const Session&)> breakIt, mendIt;
@@ -588,15 +512,15 @@ TEST_P(SettingsSaveFailure, KeepsTheEditForAnotherTry) {
               {"field 1 emptied, field 2 keyed to 25, the file broken",
                [&] {
                  s.press(s.reg.btnWari_Settei).press(w.btnEdit[1]);
-                 Keys(s, "<");
+                 s.keypad("<");
                  s.press(w.btnEdit[2]);
-                 Keys(s, "25");
+                 s.keypad("25");
                  c.breakIt(s);
                },
-               "<> <25> [30] [5] sel 2 edited focus btnNUM5"},
+               "<> <25> [30] [5] sel 2 edited | focus btnNUM(5)"},
               {"変更確定",
                [&] { s.press(w.btnUpdate); },
-               "<0> <25> [30] [5] sel 2 edited focus btnUpdate",
+               "<0> <25> [30] [5] sel 2 edited | focus btnUpdate",
                {c.box},
                c.fileWhileBroken},
               {"the file mended, 変更確定 again",
@@ -604,7 +528,7 @@ TEST_P(SettingsSaveFailure, KeepsTheEditForAnotherTry) {
                  c.mendIt(s);
                  s.press(w.btnUpdate);
                },
-               "[0] [25] [30] [5] sel 5 settled focus btnEdit4",
+               "[0] [25] [30] [5] sel 5 settled | focus btnEdit(4)",
                {},
                "0;25;30;5;\r\n"},
           });
@@ -645,12 +569,12 @@ TEST(SettingsDefault, LoadsTheDefaultsIntoOpenAndClosedFieldsAlike) {
               {"編集 2 and 7",
                [&] {
                  s.press(s.reg.btnWari_Settei).press(w.btnEdit[2]);
-                 Keys(s, "7");
+                 s.keypad("7");
                },
-               "[5] <7> [25] [8] sel 2 edited focus btnNUM7"},
+               "[5] <7> [25] [8] sel 2 edited | focus btnNUM(7)"},
               {"デフォルト: field 2 stays open",
                [&] { s.press(w.btnDefault); },
-               "[10] <20> [30] [5] sel 2 edited focus btnDefault",
+               "[10] <20> [30] [5] sel 2 edited | focus btnDefault",
                {},
                kDefaultFile.data()},
           });
@@ -665,15 +589,15 @@ TEST(SettingsDefault, EditsTheSettledScreenOnlyWhenATextChanges) {
   Play(s, {
               {"the screen appears, キャンセル",
                [&] { s.press(s.reg.btnWari_Settei).press(w.btnCancel); },
-               "[5] [15] [25] [8] sel 0 settled focus btnEdit4"},
+               "[5] [15] [25] [8] sel 0 settled | focus btnEdit(4)"},
               {"デフォルト",
                [&] { s.press(w.btnDefault); },
-               "[10] [20] [30] [5] sel 0 edited focus btnDefault",
+               "[10] [20] [30] [5] sel 0 edited | focus btnDefault",
                {},
                kDefaultFile.data()},
               {"キャンセル, デフォルト again: no text changes",
                [&] { s.press(w.btnCancel).press(w.btnDefault); },
-               "[10] [20] [30] [5] sel 0 settled focus btnDefault",
+               "[10] [20] [30] [5] sel 0 settled | focus btnDefault",
                {},
                kDefaultFile.data()},
           });
@@ -701,18 +625,19 @@ TEST_P(SettingsDefaultFailure, EndsTheProgram) {
   EXPECT_TRUE(s.runtime.ended());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    SettingsDefault, SettingsDefaultFailure,
-    ::testing::Values(DefaultFailureCase{"AppFolderRemoved",
-                                         [](const Session& s) { fs::remove_all(s.folder.path()); },
-                                         ErrorBox("パスが不正です", "ファイル読取エラー")},
-                      DefaultFailureCase{"TargetIsAFolder",
-                                         [](const Session& s) {
-                                           fs::remove(s.prefPath());
-                                           fs::create_directory(s.prefPath());
-                                         },
-                                         ErrorBox(UnexpectedErrorMessage(75), "エラートラップ")}),
-    ByName{});
+INSTANTIATE_TEST_SUITE_P(SettingsDefault, SettingsDefaultFailure,
+                         ::testing::Values(DefaultFailureCase{"AppFolderRemoved",
+                                                              [](const Session& s) {
+                                                                fs::remove_all(s.folder.path());
+                                                              },
+                                                              BadPathBox()},
+                                           DefaultFailureCase{"TargetIsAFolder",
+                                                              [](const Session& s) {
+                                                                fs::remove(s.prefPath());
+                                                                fs::create_directory(s.prefPath());
+                                                              },
+                                                              TrapBox(75)}),
+                         ByName{});
 
 }  // namespace
 }  // namespace zeko::test

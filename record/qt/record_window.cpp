@@ -158,11 +158,11 @@ RecordWindow::RecordWindow(RecordWindowContext context)
   if (!context_.openFolder) {
     context_.openFolder = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
   }
-  zeko::qt::installFontSubstitutes();
+  zeko::qt::InstallFontSubstitutes();
   setObjectName("frmUriageKiroku");
   setWindowTitle(QStringLiteral("売上記録"));
   setAccessibleName(QStringLiteral("売上記録"));
-  setFont(zeko::qt::toQFont({}, rt::Font{std::string(zeko::qt::kDefaultFamily), kPoints}));
+  setFont(zeko::qt::ToQFont({}, rt::Font{std::string(zeko::qt::kDefaultFamily), kPoints}));
   build();
   if (context_.writer) {
     context_.writer->setListener([this](const Line& line) { lineAdded(line); });

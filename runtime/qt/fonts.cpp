@@ -17,7 +17,7 @@ struct Substitute {
   QStringList replacements;
 };
 
-const std::vector<Substitute>& substitutes() {
+const std::vector<Substitute>& Substitutes() {
   static const std::vector<Substitute> table = {
       {"ＭＳ Ｐゴシック",
        {"MS PGothic", "IPAPGothic", "IPA Pゴシック", "VL PGothic", "Noto Sans CJK JP",
@@ -34,12 +34,12 @@ const std::vector<Substitute>& substitutes() {
 
 }  // namespace
 
-int pixelSize(double points) {
+int PixelSize(double points) {
   return static_cast<int>(std::lround(points * 96.0 / 72.0));
 }
 
-void installFontSubstitutes() {
-  for (const Substitute& substitute : substitutes()) {
+void InstallFontSubstitutes() {
+  for (const Substitute& substitute : Substitutes()) {
     const QString family = QString::fromUtf8(substitute.family);
     // A system that has the real font keeps it.
     if (QFontDatabase::hasFamily(family)) continue;
@@ -48,7 +48,7 @@ void installFontSubstitutes() {
   }
 }
 
-QFont toQFont(const rt::Font& font, const rt::Font& screenDefault) {
+QFont ToQFont(const rt::Font& font, const rt::Font& screenDefault) {
   std::string family = font.family.empty() ? screenDefault.family : font.family;
   if (family.empty()) family = kDefaultFamily;
   double points = font.points > 0 ? font.points : screenDefault.points;
@@ -57,7 +57,7 @@ QFont toQFont(const rt::Font& font, const rt::Font& screenDefault) {
   QFont result(QString::fromStdString(family));
   // Pixels, not points: the layout is in 96-DPI pixels whatever DPI the X server reports, and a
   // scale factor enlarges both alike through the device pixel ratio.
-  result.setPixelSize(pixelSize(points));
+  result.setPixelSize(PixelSize(points));
   result.setStyleHint(QFont::SansSerif);
   return result;
 }

@@ -13,13 +13,13 @@ inline constexpr const char* kDefaultFamily = "ＭＳ Ｐゴシック";
 inline constexpr double kDefaultPoints = 9;
 
 // Points at 96 DPI to pixels: 12 pt is 16 px, so the text matches the twips layout.
-int pixelSize(double points);
+int PixelSize(double points);
 
 // Maps the Windows families the screens name onto installed fonts with Japanese glyphs. Call once
 // after the application object exists; later calls change nothing.
-void installFontSubstitutes();
+void InstallFontSubstitutes();
 
 // The Qt font for a control: its own family and size, else the screen's, else the default.
-QFont toQFont(const rt::Font& font, const rt::Font& screenDefault);
+QFont ToQFont(const rt::Font& font, const rt::Font& screenDefault);
 
 }  // namespace zeko::qt

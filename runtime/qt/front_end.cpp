@@ -23,15 +23,15 @@ namespace zeko::qt {
 
 namespace {
 
-QString q(const std::string& utf8) {
+QString ToQString(const std::string& utf8) {
   return QString::fromStdString(utf8);
 }
 
-QRect toQRect(const rt::Rect& r) {
-  return {toPixels(r.left), toPixels(r.top), toPixels(r.width), toPixels(r.height)};
+QRect ToQRect(const rt::Rect& r) {
+  return {ToPixels(r.left), ToPixels(r.top), ToPixels(r.width), ToPixels(r.height)};
 }
 
-QColor toQColor(rt::Color c) {
+QColor ToQColor(rt::Color c) {
   return {c.red, c.green, c.blue};
 }
 
@@ -40,7 +40,7 @@ constexpr Qt::InputMethodHints kFieldInputHints =
     Qt::ImhPreferNumbers | Qt::ImhPreferLatin | Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase;
 
 // The runtime counts characters (code points); QString positions count UTF-16 units.
-int toChars(const QString& text, int units) {
+int ToChars(const QString& text, int units) {
   int chars = 0;
   for (int i = 0; i < units && i < static_cast<int>(text.size()); ++i) {
     if (!text.at(i).isLowSurrogate()) ++chars;
@@ -48,7 +48,7 @@ int toChars(const QString& text, int units) {
   return chars;
 }
 
-int toUnits(const QString& text, int chars) {
+int ToUnits(const QString& text, int chars) {
   int units = 0;
   const int size = static_cast<int>(text.size());
   for (; chars > 0 && units < size; --chars) {
@@ -62,8 +62,8 @@ int toUnits(const QString& text, int chars) {
 // What a screen reader says for a control: the name the screen gave it (a field is named by its
 // label), else its caption as the operator reads it, without the access-key "&". A frame without
 // a caption is named by the labels inside it, so the group around the total is "合計金額".
-QString spokenName(const rt::Control& control) {
-  if (!control.accessibleName.empty()) return q(control.accessibleName);
+QString SpokenName(const rt::Control& control) {
+  if (!control.accessibleName.empty()) return ToQString(control.accessibleName);
   std::string caption;
   switch (control.kind()) {
     case rt::ControlKind::Frame:
@@ -85,7 +85,7 @@ QString spokenName(const rt::Control& control) {
     case rt::ControlKind::TextBox:
       break;
   }
-  QString name = q(caption);
+  QString name = ToQString(caption);
   // "&&" is a literal "&"; a single "&" only marks the access key.
   for (qsizetype i = 0; i < name.size(); ++i) {
     if (name.at(i) == u'&') name.remove(i, 1);
@@ -93,8 +93,8 @@ QString spokenName(const rt::Control& control) {
   return name;
 }
 
-void setSpokenName(QWidget& widget, const rt::Control& control) {
-  const QString name = spokenName(control);
+void SetSpokenName(QWidget& widget, const rt::Control& control) {
+  const QString name = SpokenName(control);
   if (widget.accessibleName() != name) widget.setAccessibleName(name);
 }
 
@@ -107,8 +107,8 @@ void setCaption(QPushButton& button, const QString& caption) {
 
 // An auto-size label fits its caption. A right-aligned one keeps its right edge, so it stays
 // flush against the field it names whatever the substitute font's widths.
-void fitLabel(QLabel& label, const rt::Control& control) {
-  const QRect design = toQRect(control.place);
+void FitLabel(QLabel& label, const rt::Control& control) {
+  const QRect design = ToQRect(control.place);
   if (!control.autoSize) {
     label.setGeometry(design);
     return;
@@ -119,17 +119,17 @@ void fitLabel(QLabel& label, const rt::Control& control) {
   label.setGeometry(left, design.top(), size.width(), size.height());
 }
 
-void applyColors(QWidget& widget, const rt::Control& control) {
+void ApplyColors(QWidget& widget, const rt::Control& control) {
   if (!control.foreColor && !control.backColor) return;
   QPalette palette = widget.palette();
   if (control.foreColor) {
-    const QColor color = toQColor(*control.foreColor);
+    const QColor color = ToQColor(*control.foreColor);
     for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
       palette.setColor(role, color);
     }
   }
   if (control.backColor) {
-    const QColor color = toQColor(*control.backColor);
+    const QColor color = ToQColor(*control.backColor);
     for (auto role : {QPalette::Window, QPalette::Base, QPalette::Button}) {
       palette.setColor(role, color);
     }
@@ -142,7 +142,7 @@ void applyColors(QWidget& widget, const rt::Control& control) {
 // application; a screen reader announces a window by its role, so it is a window here.
 constexpr const char* kScreenProperty = "zekoScreen";
 
-QAccessibleInterface* screenWindowAccessible(const QString& className, QObject* object) {
+QAccessibleInterface* ScreenWindowAccessible(const QString& className, QObject* object) {
   auto* widget = qobject_cast<QWidget*>(object);
   if (className != QLatin1String("QWidget") || !widget || !widget->isWindow() ||
       !widget->property(kScreenProperty).toBool()) {
@@ -151,7 +151,7 @@ QAccessibleInterface* screenWindowAccessible(const QString& className, QObject* 
   return new QAccessibleWidget(widget, QAccessible::Window);
 }
 
-void quitApplication() {
+void QuitApplication() {
   // Before exec() there is no loop to leave yet: leave the first one that starts.
   if (QThread::currentThread()->loopLevel() > 0) {
     QCoreApplication::exit(0);
@@ -175,7 +175,7 @@ class RenderGuard {
 
 }  // namespace
 
-int toPixels(int twips) {
+int ToPixels(int twips) {
   return static_cast<int>(std::lround(twips / 15.0));
 }
 
@@ -192,17 +192,17 @@ class QtFrontEnd::Input final : public QObject {
 };
 
 QtFrontEnd::QtFrontEnd(rt::Runtime& runtime)
-    : ended(quitApplication), runtime_(runtime), input_(std::make_unique<Input>(*this)) {
-  installFontSubstitutes();
+    : ended(QuitApplication), runtime_(runtime), input_(std::make_unique<Input>(*this)) {
+  InstallFontSubstitutes();
   static const bool accessibleWindows = [] {
-    QAccessible::installFactory(screenWindowAccessible);
+    QAccessible::installFactory(ScreenWindowAccessible);
     return true;
   }();
   (void)accessibleWindows;
   // The runtime decides when the program ends: a message box closed while no screen is shown
   // (at start-up) must not quit the application.
-  if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
-    app->setQuitOnLastWindowClosed(false);
+  if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+    QGuiApplication::setQuitOnLastWindowClosed(false);
   }
   runtime_.setView(this);
 }
@@ -240,13 +240,13 @@ void QtFrontEnd::screenShown(rt::Screen& screen) {
   auto* top = new QWidget(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                                        Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
   window.window = top;
-  top->setObjectName(q(screen.name()));
+  top->setObjectName(ToQString(screen.name()));
   top->setProperty(kScreenProperty, true);
-  top->setWindowTitle(q(screen.caption()));
-  top->setFont(toQFont({}, screen.defaultFont));
+  top->setWindowTitle(ToQString(screen.caption()));
+  top->setFont(ToQFont({}, screen.defaultFont));
   top->setFocusPolicy(Qt::NoFocus);
   // The layout is absolute, so the window keeps its designed client size.
-  const QRect client = toQRect(screen.client());
+  const QRect client = ToQRect(screen.client());
   top->setFixedSize(client.size());
   top->move(client.topLeft());
   top->installEventFilter(input_.get());
@@ -324,15 +324,13 @@ QWidget* QtFrontEnd::build(Window& window, rt::Control& control) {
       break;
     }
   }
-  widget->setObjectName(control.index() < 0
-                            ? q(control.name())
-                            : q(control.name()) + '(' + QString::number(control.index()) + ')');
+  widget->setObjectName(ToQString(rt::ControlName(control)));
   // Qt never moves the focus by itself: a click or Tab goes to the runtime, render() follows it.
   widget->setFocusPolicy(Qt::NoFocus);
-  widget->setFont(toQFont(control.font, control.screen().defaultFont));
-  widget->setGeometry(toQRect(control.place));
-  applyColors(*widget, control);
-  setSpokenName(*widget, control);
+  widget->setFont(ToQFont(control.font, control.screen().defaultFont));
+  widget->setGeometry(ToQRect(control.place));
+  ApplyColors(*widget, control);
+  SetSpokenName(*widget, control);
   widget->installEventFilter(input_.get());
   window.widgets[&control] = widget;
   targets_[widget] = {&control.screen(), &control};
@@ -351,7 +349,7 @@ void QtFrontEnd::connectTextBox(QLineEdit& edit, rt::TextBox& box) {
 void QtFrontEnd::reportEdit(QLineEdit& edit, rt::TextBox& box) {
   if (rendering_ || !targets_.count(&edit)) return;
   const QString text = edit.text();
-  forward([&] { runtime_.edit(box, text.toStdString(), toChars(text, edit.cursorPosition())); });
+  forward([&] { runtime_.edit(box, text.toStdString(), ToChars(text, edit.cursorPosition())); });
 }
 
 void QtFrontEnd::reportSelection(QLineEdit& edit, rt::TextBox& box) {
@@ -364,7 +362,7 @@ void QtFrontEnd::reportSelection(QLineEdit& edit, rt::TextBox& box) {
     start = edit.selectionStart();
     end = edit.selectionEnd();
   }
-  const int startChars = toChars(text, start), lengthChars = toChars(text, end) - startChars;
+  const int startChars = ToChars(text, start), lengthChars = ToChars(text, end) - startChars;
   if (startChars == box.selStart() && lengthChars == box.selLength()) return;
   forward([&] { runtime_.select(box, startChars, lengthChars); });
 }
@@ -465,7 +463,7 @@ void QtFrontEnd::sync(Window& window) {
 
 void QtFrontEnd::syncState(Window& window) {
   QWidget& top = *window.window;
-  const QString title = q(window.screen->caption());
+  const QString title = ToQString(window.screen->caption());
   if (top.windowTitle() != title) top.setWindowTitle(title);
   for (rt::Control* each : window.screen->controls()) {
     const auto found = window.widgets.find(each);
@@ -475,36 +473,36 @@ void QtFrontEnd::syncState(Window& window) {
     switch (control.kind()) {
       case rt::ControlKind::Frame: {
         auto& frame = static_cast<QGroupBox&>(*widget);
-        const QString caption = q(static_cast<rt::Frame&>(control).caption());
+        const QString caption = ToQString(static_cast<rt::Frame&>(control).caption());
         if (frame.title() != caption) frame.setTitle(caption);
         break;
       }
       case rt::ControlKind::Label: {
         auto& label = static_cast<QLabel&>(*widget);
-        const QString caption = q(static_cast<rt::Label&>(control).caption());
+        const QString caption = ToQString(static_cast<rt::Label&>(control).caption());
         if (label.text() != caption) {
           label.setText(caption);
-          fitLabel(label, control);
+          FitLabel(label, control);
         }
         break;
       }
       case rt::ControlKind::TextBox: {
         auto& edit = static_cast<QLineEdit&>(*widget);
         auto& box = static_cast<rt::TextBox&>(control);
-        const QString text = q(box.text());
+        const QString text = ToQString(box.text());
         if (edit.text() != text) edit.setText(text);
         if (edit.isReadOnly() != box.readOnly()) edit.setReadOnly(box.readOnly());
         break;
       }
       case rt::ControlKind::Button: {
         auto& button = static_cast<QPushButton&>(*widget);
-        const QString caption = q(static_cast<rt::Button&>(control).caption());
+        const QString caption = ToQString(static_cast<rt::Button&>(control).caption());
         if (button.text() != caption) setCaption(button, caption);
         break;
       }
     }
     if (widget->isEnabled() != control.enabled()) widget->setEnabled(control.enabled());
-    setSpokenName(*widget, control);  // the preset buttons' captions come from the file
+    SetSpokenName(*widget, control);  // the preset buttons' captions come from the file
   }
 }
 
@@ -533,8 +531,8 @@ void QtFrontEnd::syncSelection(Window& window) {
     auto& edit = static_cast<QLineEdit&>(*widget);
     const auto& box = static_cast<const rt::TextBox&>(*control);
     const QString text = edit.text();
-    const int start = toUnits(text, box.selStart());
-    const int end = toUnits(text, box.selStart() + box.selLength());
+    const int start = ToUnits(text, box.selStart());
+    const int end = ToUnits(text, box.selStart() + box.selLength());
     if (start == end) {
       if (edit.hasSelectedText() || edit.cursorPosition() != start) edit.setCursorPosition(start);
     } else if (!edit.hasSelectedText() || edit.selectionStart() != start ||

@@ -35,7 +35,7 @@ class QWidget;
 namespace zeko::qt {
 
 // Twips to pixels at 96 DPI.
-int toPixels(int twips);
+int ToPixels(int twips);
 
 class QtFrontEnd final : public rt::View {
  public:

@@ -17,7 +17,7 @@ namespace zeko::qt {
 
 namespace {
 
-QMessageBox::Icon toQIcon(rt::Icon icon) {
+QMessageBox::Icon ToQIcon(rt::Icon icon) {
   switch (icon) {
     case rt::Icon::Warning:
       return QMessageBox::Warning;
@@ -33,7 +33,7 @@ QMessageBox::Icon toQIcon(rt::Icon icon) {
 
 // Without Qt's Japanese translation installed a standard button keeps Qt's English text; the
 // box then names it as the translation does.
-void addStandardButton(QMessageBox& message, QMessageBox::StandardButton which) {
+void AddStandardButton(QMessageBox& message, QMessageBox::StandardButton which) {
   struct Fallback {
     QMessageBox::StandardButton button;
     const char* english;
@@ -58,7 +58,7 @@ struct Stroke {
   QString text;
 };
 
-std::vector<Stroke> parseKeys(std::string_view keys) {
+std::vector<Stroke> ParseKeys(std::string_view keys) {
   std::vector<Stroke> strokes;
   Qt::KeyboardModifiers modifiers;
   for (const QChar c : QString::fromUtf8(keys.data(), static_cast<qsizetype>(keys.size()))) {
@@ -89,7 +89,7 @@ std::vector<Stroke> parseKeys(std::string_view keys) {
 }  // namespace
 
 rt::Answer QtMessageBoxes::show(const rt::Box& box) {
-  QMessageBox message(toQIcon(box.icon), QString::fromStdString(box.title),
+  QMessageBox message(ToQIcon(box.icon), QString::fromStdString(box.title),
                       QString::fromStdString(box.text), QMessageBox::NoButton,
                       QApplication::activeWindow());
   message.setTextFormat(Qt::PlainText);
@@ -98,12 +98,12 @@ rt::Answer QtMessageBoxes::show(const rt::Box& box) {
   // answer the box: Y and N, as the box's own key handling presses a button by its letter.
   if (box.buttons == rt::Buttons::YesNoCancel) {
     for (const auto button : {QMessageBox::Yes, QMessageBox::No, QMessageBox::Cancel}) {
-      addStandardButton(message, button);
+      AddStandardButton(message, button);
     }
     message.setDefaultButton(QMessageBox::Yes);
     message.setEscapeButton(QMessageBox::Cancel);
   } else {
-    addStandardButton(message, QMessageBox::Ok);
+    AddStandardButton(message, QMessageBox::Ok);
     message.setDefaultButton(QMessageBox::Ok);
     message.setEscapeButton(QMessageBox::Ok);
   }
@@ -138,7 +138,7 @@ void QtKeySender::send(rt::Runtime& runtime, std::string_view keys) {
   rt::Control* focused = runtime.focused();
   QWidget* target = focused ? frontEnd_->widget(*focused) : nullptr;
   if (!target) return;
-  for (const Stroke& stroke : parseKeys(keys)) {
+  for (const Stroke& stroke : ParseKeys(keys)) {
     const auto key = static_cast<Qt::Key>(stroke.key);
     QKeyEvent press(QEvent::KeyPress, key, stroke.modifiers, stroke.text);
     QCoreApplication::sendEvent(target, &press);

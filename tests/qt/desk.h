@@ -9,11 +9,11 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QString>
 #include <QWidget>
 #include <QWindow>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <ostream>
 #include <stdexcept>
@@ -23,6 +23,7 @@
 #include "app/program.h"
 #include "runtime/qt/front_end.h"
 #include "runtime/qt/qt_services.h"
+#include "support/describe.h"
 #include "support/session.h"
 
 // Readable failure messages: gtest finds this beside QString.
@@ -32,7 +33,7 @@ inline void PrintTo(const QString& text, std::ostream* os) {
 
 namespace zeko::qt::desk {
 
-inline rt::Services servicesFor(const std::filesystem::path& folder,
+inline rt::Services ServicesFor(const std::filesystem::path& folder,
                                 const std::shared_ptr<test::ScriptedBoxes>& boxes,
                                 const std::shared_ptr<QtKeySender>& keys) {
   rt::Services services = qtServices(folder, keys);
@@ -41,7 +42,7 @@ inline rt::Services servicesFor(const std::filesystem::path& folder,
 }
 
 // The operator's hand: real mouse and key events, delivered at once.
-inline void mouse(QWidget& widget, QEvent::Type type, Qt::MouseButtons held) {
+inline void Mouse(QWidget& widget, QEvent::Type type, Qt::MouseButtons held) {
   QWindow* window = widget.window()->windowHandle();
   if (!window) throw std::runtime_error("widget not shown");
   const QPoint at = widget.mapTo(widget.window(), widget.rect().center());
@@ -50,19 +51,19 @@ inline void mouse(QWidget& widget, QEvent::Type type, Qt::MouseButtons held) {
   QCoreApplication::sendEvent(window, &event);
 }
 
-inline void click(QWidget& widget) {
-  mouse(widget, QEvent::MouseButtonPress, Qt::LeftButton);
-  mouse(widget, QEvent::MouseButtonRelease, Qt::NoButton);
+inline void Click(QWidget& widget) {
+  Mouse(widget, QEvent::MouseButtonPress, Qt::LeftButton);
+  Mouse(widget, QEvent::MouseButtonRelease, Qt::NoButton);
 }
 
 // What a widget gets for a double click: the second press comes as a double-click event.
-inline void doubleClick(QWidget& widget) {
-  click(widget);
-  mouse(widget, QEvent::MouseButtonDblClick, Qt::LeftButton);
-  mouse(widget, QEvent::MouseButtonRelease, Qt::NoButton);
+inline void DoubleClick(QWidget& widget) {
+  Click(widget);
+  Mouse(widget, QEvent::MouseButtonDblClick, Qt::LeftButton);
+  Mouse(widget, QEvent::MouseButtonRelease, Qt::NoButton);
 }
 
-inline void key(QWidget& widget, int key, Qt::KeyboardModifiers modifiers,
+inline void Key(QWidget& widget, int key, Qt::KeyboardModifiers modifiers,
                 const QString& text = {}) {
   QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
   QCoreApplication::sendEvent(&widget, &press);
@@ -71,7 +72,7 @@ inline void key(QWidget& widget, int key, Qt::KeyboardModifiers modifiers,
 }
 
 // The text a keyboard sends with a key.
-inline QString keyText(Qt::Key key, Qt::KeyboardModifiers modifiers) {
+inline QString KeyText(Qt::Key key, Qt::KeyboardModifiers modifiers) {
   switch (key) {
     case Qt::Key_Return:
       return "\r";
@@ -95,34 +96,33 @@ inline QString keyText(Qt::Key key, Qt::KeyboardModifiers modifiers) {
   return {};
 }
 
-inline void keyClicks(QWidget& widget, const QString& text) {
+inline void KeyClicks(QWidget& widget, const QString& text) {
   for (const QChar c : text) {
     const QChar upper = c.toUpper();
     const int code = upper.isLetterOrNumber() ? upper.unicode() : int{Qt::Key_unknown};
-    key(widget, code, Qt::NoModifier, QString(c));
+    Key(widget, code, Qt::NoModifier, QString(c));
   }
 }
 
+// The key sender comes first: the program's services are built with it.
+struct KeySenderFirst {
+  std::shared_ptr<QtKeySender> keys = std::make_shared<QtKeySender>();
+};
+
 // The program as main() wires it, in a temporary application folder, with scripted boxes.
-class Desk {
+class Desk : public KeySenderFirst, public test::Bench {
  public:
   explicit Desk(std::string_view prefFile = test::kDefaultFile)
-      : program(servicesFor(folder.path(), boxes, keys)), frontEnd(program.runtime) {
-    std::ofstream(folder.path() / "ZekoPref.txt", std::ios::binary) << prefFile;
+      : Bench(prefFile,
+              [this](Bench& bench) { return ServicesFor(bench.folder.path(), bench.boxes, keys); }),
+        frontEnd(program.runtime) {
     frontEnd.ended = [this] { ++endings; };
     keys->attach(frontEnd);
     program.start();
   }
 
-  test::TempFolder folder;
-  std::shared_ptr<test::ScriptedBoxes> boxes = std::make_shared<test::ScriptedBoxes>();
-  std::shared_ptr<QtKeySender> keys = std::make_shared<QtKeySender>();
-  Program program;
   QtFrontEnd frontEnd;
   int endings = 0;
-
-  frmZekoFunc& reg = program.frmZekoFunc;
-  frmWari_Settei& set = program.frmWari_Settei;
 
   template <class W = QWidget>
   W& widget(const rt::Control& control) {
@@ -142,19 +142,51 @@ class Desk {
   }
 
   Desk& click(const rt::Control& control) {
-    desk::click(widget(control));
+    desk::Click(widget(control));
+    return *this;
+  }
+  // Clicks the keypad keys of the active window, spelled as test::KeypadKey reads them.
+  Desk& keypad(std::string_view spelled) {
+    for (const char k : spelled) click(test::KeypadKey(*this, k));
     return *this;
   }
   Desk& key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-    desk::key(keyTarget(), key, modifiers, keyText(key, modifiers));
+    desk::Key(keyTarget(), key, modifiers, KeyText(key, modifiers));
     return *this;
   }
   Desk& type(const QString& text) {
-    keyClicks(keyTarget(), text);
+    KeyClicks(keyTarget(), text);
     return *this;
   }
   QString shown(const rt::TextBox& box) { return widget<QLineEdit>(box).text(); }
   QWidget* qtFocus(const rt::Screen& screen) { return window(screen).focusWidget(); }
 };
+
+// Reads what the widgets show: texts, enabled states and Qt's focus widget.
+class WidgetReader : public test::Reader {
+ public:
+  explicit WidgetReader(Desk& desk) : desk_(desk) {}
+  bool enabled(const rt::Control& control) override { return desk_.widget(control).isEnabled(); }
+  std::string text(const rt::TextBox& box) override { return desk_.shown(box).toStdString(); }
+  std::string caption(const rt::Button& button) override {
+    return desk_.widget<QPushButton>(button).text().toStdString();
+  }
+  const rt::Control* focus(const rt::Screen& screen) override {
+    const QWidget* focused = desk_.qtFocus(screen);
+    for (const rt::Control* c : screen.controls()) {
+      if (focused && desk_.frontEnd.widget(*c) == focused) return c;
+    }
+    return nullptr;
+  }
+
+ private:
+  Desk& desk_;
+};
+
+// Plays an operator script on the real widgets, reading the windows back after every step.
+inline void Play(Desk& desk, const std::vector<test::ScriptStep>& script) {
+  WidgetReader reader(desk);
+  test::Play(desk, reader, script);
+}
 
 }  // namespace zeko::qt::desk

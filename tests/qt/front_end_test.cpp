@@ -39,7 +39,7 @@ using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 using namespace desk;
 
-QString q(std::string_view utf8) {
+QString ToQString(std::string_view utf8) {
   return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
 }
 
@@ -167,7 +167,7 @@ TEST(Fonts, PointsAreNinetySixDpiPixelsAndJapaneseGlyphsAreThere) {
 
 // --- what a screen reader says ---
 
-QAccessibleInterface& spoken(QWidget& widget) {
+QAccessibleInterface& Spoken(QWidget& widget) {
   QAccessibleInterface* found = QAccessible::queryAccessibleInterface(&widget);
   if (!found) throw std::runtime_error("no accessible interface");
   return *found;
@@ -193,7 +193,7 @@ TEST_P(SpokenNames, ControlsAreNamedAsTheOperatorSeesThem) {
   Desk d;
   rt::Control& control = row.control(d);
   if (&control.screen() == &d.set) d.click(d.reg.btnWari_Settei);
-  QAccessibleInterface& a = spoken(d.widget(control));
+  QAccessibleInterface& a = Spoken(d.widget(control));
   EXPECT_EQ(a.role(), row.role);
   EXPECT_EQ(a.text(QAccessible::Name), row.spoken);
 }
@@ -245,11 +245,11 @@ TEST(Accessibility, EveryControlOfBothScreensHasAName) {
   std::vector<std::string> nameless;
   std::size_t seen = 0;
   const auto check = [&](rt::Screen& screen) {
-    EXPECT_EQ(spoken(d.window(screen)).text(QAccessible::Name), q(screen.caption()));
-    EXPECT_EQ(spoken(d.window(screen)).role(), QAccessible::Window);
+    EXPECT_EQ(Spoken(d.window(screen)).text(QAccessible::Name), ToQString(screen.caption()));
+    EXPECT_EQ(Spoken(d.window(screen)).role(), QAccessible::Window);
     for (rt::Control* control : screen.controls()) {
       ++seen;
-      if (spoken(d.widget(*control)).text(QAccessible::Name).trimmed().isEmpty()) {
+      if (Spoken(d.widget(*control)).text(QAccessible::Name).trimmed().isEmpty()) {
         nameless.push_back(d.widget(*control).objectName().toStdString());
       }
     }
@@ -265,7 +265,7 @@ TEST(Accessibility, AButtonsNameFollowsItsCaption) {
   Desk d;
   d.reg.btn割引率[1].setCaption("15");
   d.frontEnd.render();
-  EXPECT_EQ(spoken(d.widget(d.reg.btn割引率[1])).text(QAccessible::Name), "15");
+  EXPECT_EQ(Spoken(d.widget(d.reg.btn割引率[1])).text(QAccessible::Name), "15");
 }
 
 // The settings screen as it appears: the stored values in closed fields, 戻る disabled, the
@@ -275,30 +275,30 @@ TEST(Accessibility, TextsStatesAndTheFocusAreThereToRead) {
   d.click(d.reg.btnWari_Settei);
   QStringList values;
   for (auto& field : d.set.txt固定割引率と消費税) {
-    QAccessibleInterface& a = spoken(d.widget(*field));
+    QAccessibleInterface& a = Spoken(d.widget(*field));
     values << a.text(QAccessible::Value);
     EXPECT_TRUE(a.state().disabled) << field->index();
   }
   EXPECT_EQ(values, (QStringList{"10", "20", "30", "5"}));
-  EXPECT_TRUE(spoken(d.widget(d.set.btnQuit)).state().disabled);
-  EXPECT_FALSE(spoken(d.widget(d.set.btnCancel)).state().disabled);
+  EXPECT_TRUE(Spoken(d.widget(d.set.btnQuit)).state().disabled);
+  EXPECT_FALSE(Spoken(d.widget(d.set.btnCancel)).state().disabled);
   // The screen reader's "focused" is the application's focus, which needs the window active:
   // deliver the activation the window system has already queued.
   QCoreApplication::processEvents();
   ASSERT_EQ(QApplication::activeWindow(), &d.window(d.set));
-  EXPECT_TRUE(spoken(d.widget(d.set.keypad.btnEnter)).state().focused);
+  EXPECT_TRUE(Spoken(d.widget(d.set.keypad.btnEnter)).state().focused);
   d.key(Qt::Key_Tab);
-  EXPECT_FALSE(spoken(d.widget(d.set.keypad.btnEnter)).state().focused);
-  EXPECT_TRUE(spoken(d.widget(d.set.btnEdit[1])).state().focused);
+  EXPECT_FALSE(Spoken(d.widget(d.set.keypad.btnEnter)).state().focused);
+  EXPECT_TRUE(Spoken(d.widget(d.set.btnEdit[1])).state().focused);
 }
 
-// A screen reader's press action ends in the button's click(), after Qt's press animation; the
+// A screen reader's press action ends in the button's Click(), after Qt's press animation; the
 // runtime takes it as the operator's press, with the field's check first.
 TEST(Accessibility, APressActionIsTheOperatorsPress) {
   Desk d;
   auto& seven = d.widget<QPushButton>(d.reg.keypad.btnNUM[7]);
-  ASSERT_TRUE(spoken(seven).actionInterface());
-  EXPECT_TRUE(spoken(seven).actionInterface()->actionNames().contains(
+  ASSERT_TRUE(Spoken(seven).actionInterface());
+  EXPECT_TRUE(Spoken(seven).actionInterface()->actionNames().contains(
       QAccessibleActionInterface::pressAction()));
   seven.click();
   seven.click();
@@ -308,7 +308,7 @@ TEST(Accessibility, APressActionIsTheOperatorsPress) {
   d.widget<QPushButton>(d.reg.btnSetFocus1).click();
   d.type("x");
   d.widget<QPushButton>(d.reg.btnSetFocus2).click();  // the sales check warns: used up
-  EXPECT_THAT(d.boxes->log, ElementsAre(test::Warning("数値以外は入力できません")));
+  EXPECT_THAT(d.boxes->log, ElementsAre(test::Warning(register_text::kNotANumber)));
   EXPECT_EQ(d.program.runtime.focused(), &d.reg.btnSetFocus2);
 }
 
@@ -327,7 +327,7 @@ TEST(Mouse, AWarningOnLeavingTheFieldUsesTheClickUp) {
   d.type("abc").click(d.reg.btnSetFocus2);
   // The sales field's check ran on the press, warned and reset the text; the click itself did
   // not run, so the focus went to the button the operator pressed and not on to the discount.
-  EXPECT_THAT(d.boxes->log, ElementsAre(test::Warning("数値以外は入力できません")));
+  EXPECT_THAT(d.boxes->log, ElementsAre(test::Warning(register_text::kNotANumber)));
   EXPECT_EQ(d.shown(d.reg.txt販売金額), "0");
   EXPECT_EQ(d.program.runtime.focused(), &d.reg.btnSetFocus2);
   EXPECT_EQ(d.reg.currentField(), frmZekoFunc::kSalesField);
@@ -335,23 +335,23 @@ TEST(Mouse, AWarningOnLeavingTheFieldUsesTheClickUp) {
 
 TEST(Mouse, KeypadClicksEditTheCurrentFieldOncePerPress) {
   Desk d;
-  d.click(d.reg.keypad.btnNUM[1]).click(d.reg.keypad.btnNUM[2]);
+  d.keypad("12");
   EXPECT_EQ(d.shown(d.reg.txt販売金額), "12");
   // A double click is two presses, Qt's own click adds none.
-  doubleClick(d.widget(d.reg.keypad.btnNUM[5]));
+  DoubleClick(d.widget(d.reg.keypad.btnNUM[5]));
   EXPECT_EQ(d.shown(d.reg.txt販売金額), "1255");
   EXPECT_EQ(d.reg.txt販売金額.text(), "1255");
 }
 
 TEST(Mouse, AClickIntoAFieldGivesItTheFocus) {
   Desk d;
-  click(d.widget(d.reg.txt個数));
+  Click(d.widget(d.reg.txt個数));
   EXPECT_EQ(d.program.runtime.focused(), &d.reg.txt個数);
   EXPECT_EQ(d.reg.currentField(), frmZekoFunc::kQuantityField);
   d.type("3");
   EXPECT_EQ(d.shown(d.reg.txt個数), "13");
   // Back in the sales field, the quantity is 1 again.
-  click(d.widget(d.reg.txt販売金額));
+  Click(d.widget(d.reg.txt販売金額));
   EXPECT_EQ(d.shown(d.reg.txt個数), "1");
   EXPECT_EQ(d.qtFocus(d.reg), &d.widget(d.reg.txt販売金額));
 }
@@ -361,7 +361,7 @@ TEST(Mouse, APressOnADisabledButtonDoesNothing) {
   d.click(d.reg.btnWari_Settei);
   QWidget& quit = d.widget(d.set.btnQuit);  // 戻る, disabled while edited
   ASSERT_FALSE(quit.isEnabled());
-  click(quit);
+  Click(quit);
   EXPECT_TRUE(d.window(d.set).isVisible());
   EXPECT_EQ(d.frontEnd.window(d.reg), nullptr);
 }
@@ -395,7 +395,7 @@ TEST(Keyboard, TypedCharactersGoInAtTheCaretAndNativeEditsAreReported) {
 TEST(Keyboard, EnterInTheSalesFieldRunsItsCheck) {
   Desk d;
   d.type("x").key(Qt::Key_Return);
-  EXPECT_THAT(d.boxes->log, ElementsAre(test::Warning("数値以外は入力できません")));
+  EXPECT_THAT(d.boxes->log, ElementsAre(test::Warning(register_text::kNotANumber)));
   EXPECT_EQ(d.shown(d.reg.txt販売金額), "0");
   EXPECT_EQ(d.qtFocus(d.reg), &d.widget(d.reg.txt販売金額));
 }
@@ -419,10 +419,7 @@ TEST(Keyboard, TabMovesTheFocusInTabOrder) {
 
 TEST(Keyboard, EscClicksTheCancelButtonWithoutMovingTheFocus) {
   Desk d;
-  d.click(d.reg.keypad.btnNUM[1])
-      .click(d.reg.keypad.btnNUM[0])
-      .click(d.reg.keypad.btnNUM[0])
-      .click(d.reg.keypad.btnNUM[0]);
+  d.keypad("1000");
   d.click(d.reg.btn割引率[1]);  // 10 %
   ASSERT_EQ(d.shown(d.reg.txt販売金額), "900");
   ASSERT_FALSE(d.widget(d.reg.btn割引率[2]).isEnabled());
@@ -546,13 +543,13 @@ INSTANTIATE_TEST_SUITE_P(
                  [](Desk& d) { d.type("x").key(Qt::Key_Return); },
                  [](Desk& d) -> rt::TextBox& { return d.reg.txt販売金額; },
                  "0",
-                 {test::Warning("数値以外は入力できません")},
+                 {test::Warning(register_text::kNotANumber)},
                  [](Desk& d) -> rt::Control& { return d.reg.txt販売金額; }},
         // 1000 on the keypad, then 10 typed into the discount field: Enter applies 10 %.
         EnterRow{"DiscountAppliesTheTypedRate",
                  [](Desk& d) {
-                   for (int digit : {1, 0, 0, 0}) d.click(d.reg.keypad.btnNUM[digit]);
-                   click(d.widget(d.reg.txt割引率));
+                   d.keypad("1000");
+                   Click(d.widget(d.reg.txt割引率));
                    d.key(Qt::Key_Backspace).type("10").key(Qt::Key_Return);
                  },
                  [](Desk& d) -> rt::TextBox& { return d.reg.txt販売金額; },
@@ -561,7 +558,7 @@ INSTANTIATE_TEST_SUITE_P(
                  [](Desk& d) -> rt::Control& { return d.reg.txt割引率; }},
         EnterRow{"QuantityGoesOnToTheEnterButton",
                  [](Desk& d) {
-                   click(d.widget(d.reg.txt個数));
+                   Click(d.widget(d.reg.txt個数));
                    d.key(Qt::Key_Return);
                  },
                  [](Desk& d) -> rt::TextBox& { return d.reg.txt個数; },
@@ -575,7 +572,7 @@ INSTANTIATE_TEST_SUITE_P(
                  },
                  [](Desk& d) -> rt::TextBox& { return d.set.txt固定割引率と消費税[3]; },
                  "",
-                 {test::Warning("数値以外は入力できません")},
+                 {test::Warning(settings_text::kNotNumber)},
                  [](Desk& d) -> rt::Control& { return d.set.txt固定割引率と消費税[3]; }}),
     test::ByName{});
 
@@ -662,10 +659,7 @@ TEST(Close, TheCloseBoxAndTheExitButtonEndTheProgram) {
 
 TEST(Services, CopyPutsTheTotalOnTheClipboardThroughTheSelectedField) {
   Desk d;
-  d.click(d.reg.keypad.btnNUM[2])
-      .click(d.reg.keypad.btnNUM[7])
-      .click(d.reg.keypad.btnNUM[0])
-      .click(d.reg.keypad.btnNUM[0]);
+  d.keypad("2700");
   d.click(d.reg.btnUpdate);
   ASSERT_EQ(d.shown(d.reg.txt合計金額), "2700");
   QGuiApplication::clipboard()->clear();
@@ -674,9 +668,7 @@ TEST(Services, CopyPutsTheTotalOnTheClipboardThroughTheSelectedField) {
   auto& total = d.widget<QLineEdit>(d.reg.txt合計金額);
   EXPECT_EQ(d.qtFocus(d.reg), &total);
   EXPECT_EQ(total.selectedText(), "2700");
-  EXPECT_THAT(d.boxes->log,
-              ElementsAre(rt::Box{"合計金額 ：2700円 をクリップボードにコピーしました。",
-                                  "合計金額取得", rt::Icon::Information, rt::Buttons::Ok}));
+  EXPECT_THAT(d.boxes->log, ElementsAre(test::CopiedBox("2700")));
 }
 
 TEST(Services, KeysGoToTheFocusedWidgetAfterItShowsTheRuntimeSelection) {
@@ -729,7 +721,7 @@ void PrintTo(const BoxRow& row, std::ostream* os) {
 }
 
 // Shows the box through the service and answers it as the row says.
-rt::Answer showAndAnswer(const BoxRow& row, ShownBox& shown) {
+rt::Answer ShowAndAnswer(const BoxRow& row, ShownBox& shown) {
   QMetaObject::invokeMethod(
       qApp,
       [&] {
@@ -750,7 +742,7 @@ rt::Answer showAndAnswer(const BoxRow& row, ShownBox& shown) {
                                                            : QString(QChar(row.key).toLower());
           // To the focused button, as the keyboard sends it; the box gets what it passes on.
           QWidget* target = box->focusWidget() ? box->focusWidget() : box;
-          key(*target, row.key, Qt::NoModifier, text);
+          Key(*target, row.key, Qt::NoModifier, text);
         } else {
           box->button(row.click)->click();
         }
@@ -764,25 +756,24 @@ class MessageBoxes : public ::testing::TestWithParam<BoxRow> {};
 TEST_P(MessageBoxes, ShowTheBoxModallyAndReturnTheAnswer) {
   const BoxRow& row = GetParam();
   ShownBox shown;
-  EXPECT_EQ(showAndAnswer(row, shown), row.answer);
+  EXPECT_EQ(ShowAndAnswer(row, shown), row.answer);
   EXPECT_EQ(shown.icon, row.icon);
-  EXPECT_EQ(shown.title, q(row.box.title));
-  EXPECT_EQ(shown.text, q(row.box.text));
+  EXPECT_EQ(shown.title, ToQString(row.box.title));
+  EXPECT_EQ(shown.text, ToQString(row.box.text));
   QStringList expected = row.buttons;
   expected.sort();
   EXPECT_EQ(shown.buttons, expected);
 }
 
-const rt::Box kClear{"合計金額 をクリアしますか？", "合計金額クリア", rt::Icon::Error,
-                     rt::Buttons::YesNoCancel};
-const rt::Box kCopied{"コピーしました。", "合計金額取得", rt::Icon::Information, rt::Buttons::Ok};
+const rt::Box kClear = test::ClearQuestion();
+const rt::Box kCopied = test::CopiedBox("2700");
 const QStringList kYesNoCancel{"はい(&Y)", "いいえ(&N)", "キャンセル"};
 constexpr auto kNoKey = Qt::Key_unknown;
 
 INSTANTIATE_TEST_SUITE_P(
     Qt, MessageBoxes,
     ::testing::Values(BoxRow{"WarningOk",
-                             test::Warning("数値以外は入力できません"),
+                             test::Warning(register_text::kNotANumber),
                              QMessageBox::Ok,
                              kNoKey,
                              QMessageBox::Warning,
@@ -822,7 +813,7 @@ INSTANTIATE_TEST_SUITE_P(
 QTranslator* japanese = nullptr;
 
 TEST(Translations, QtsOwnTextsAreJapanese) {
-  ASSERT_NE(japanese, nullptr) << "qtbase_ja.qm not found (Debian: qt6-translations-l10n)";
+  if (!japanese) GTEST_SKIP() << "qtbase_ja.qm not found (Debian: qt6-translations-l10n)";
   // The standard buttons, and the line edit's own context menu.
   EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "&Yes"), "はい(&Y)");
   EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "&No"), "いいえ(&N)");
@@ -830,29 +821,31 @@ TEST(Translations, QtsOwnTextsAreJapanese) {
   EXPECT_EQ(QCoreApplication::translate("QLineEdit", "&Paste"), "貼り付け(&P)");
   // A screen reader says the buttons without the "&".
   ShownBox shown;
-  showAndAnswer({"", kClear, QMessageBox::Yes, kNoKey, {}, {}, {}}, shown);
+  ShowAndAnswer({"", kClear, QMessageBox::Yes, kNoKey, {}, {}, {}}, shown);
   EXPECT_EQ(shown.spoken, (QStringList{"いいえ(N)", "はい(Y)", "キャンセル"}));
 }
 
 // A system without the translation still shows the question in Japanese, and Y and N answer it.
 TEST(Translations, WithoutQtsTranslationTheBoxesKeepTheirJapaneseButtons) {
-  ASSERT_NE(japanese, nullptr);
-  QCoreApplication::removeTranslator(japanese);
+  // Where the translation is missing the test sees the system as it stands.
+  if (japanese) QCoreApplication::removeTranslator(japanese);
   struct Reinstall {
-    ~Reinstall() { QCoreApplication::installTranslator(japanese); }
+    ~Reinstall() {
+      if (japanese) QCoreApplication::installTranslator(japanese);
+    }
   } reinstall;
   ASSERT_EQ(QCoreApplication::translate("QPlatformTheme", "&Yes"), "&Yes");
   for (const auto& [key, answer] :
        {std::pair{Qt::Key_Y, rt::Answer::Yes}, std::pair{Qt::Key_N, rt::Answer::No},
         std::pair{Qt::Key_Escape, rt::Answer::Cancel}}) {
     ShownBox shown;
-    EXPECT_EQ(showAndAnswer({"", kClear, QMessageBox::NoButton, key, {}, {}, {}}, shown), answer);
+    EXPECT_EQ(ShowAndAnswer({"", kClear, QMessageBox::NoButton, key, {}, {}, {}}, shown), answer);
     QStringList expected = kYesNoCancel;
     expected.sort();
     EXPECT_EQ(shown.buttons, expected);
   }
   ShownBox shown;
-  showAndAnswer({"", kCopied, QMessageBox::Ok, kNoKey, {}, {}, {}}, shown);
+  ShowAndAnswer({"", kCopied, QMessageBox::Ok, kNoKey, {}, {}, {}}, shown);
   EXPECT_EQ(shown.buttons, QStringList{"OK"});
 }
 

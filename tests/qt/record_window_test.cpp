@@ -82,7 +82,7 @@ class RecordDesk {
     std::ofstream(folder.path() / "ZekoPref.txt", std::ios::binary) << prefFile;
     writer = std::make_shared<Writer>(
         records(), [this] { return Morning(minute); }, "self0001");
-    rt::Services services = desk::servicesFor(folder.path(), boxes, keys);
+    rt::Services services = desk::ServicesFor(folder.path(), boxes, keys);
     services.saleLog = writer;
     program = std::make_unique<Program>(std::move(services));
     frontEnd = std::make_unique<zeko::qt::QtFrontEnd>(program->runtime);
@@ -123,7 +123,7 @@ class RecordDesk {
   }
   // F2 on the register screen.
   RecordWindow& openWithF2() {
-    desk::key(regFocus(), Qt::Key_F2, Qt::NoModifier);
+    desk::Key(regFocus(), Qt::Key_F2, Qt::NoModifier);
     return shown();
   }
   RecordWindow& shown() {
@@ -133,8 +133,8 @@ class RecordDesk {
   }
   // A sale keyed on the register as the operator does it.
   void sell(const QString& amount) {
-    desk::keyClicks(regFocus(), amount);
-    desk::click(*frontEnd->widget(program->frmZekoFunc.btnUpdate));
+    desk::KeyClicks(regFocus(), amount);
+    desk::Click(*frontEnd->widget(program->frmZekoFunc.btnUpdate));
   }
   QString registerTotal() {
     return qobject_cast<QLineEdit*>(frontEnd->widget(program->frmZekoFunc.txt合計金額))->text();
@@ -177,10 +177,10 @@ TEST(RecordWindow, F2OnTheRegisterOpensItAndF2OrEscInItClosesIt) {
   RecordWindow& w = d.openWithF2();
   EXPECT_EQ(w.windowTitle(), "売上記録");
   EXPECT_TRUE(d.regWindow().isVisible());  // it stands beside the register
-  desk::key(w.tendered(), Qt::Key_F2, Qt::NoModifier);
+  desk::Key(w.tendered(), Qt::Key_F2, Qt::NoModifier);
   EXPECT_FALSE(w.isVisible());
   EXPECT_EQ(&d.openWithF2(), &w);  // the same window again
-  desk::key(w.table(), Qt::Key_Escape, Qt::NoModifier);
+  desk::Key(w.table(), Qt::Key_Escape, Qt::NoModifier);
   EXPECT_FALSE(w.isVisible());
   // F2 and Esc never reached the register's runtime: nothing changed there.
   EXPECT_EQ(d.registerTotal(), "0");
@@ -265,7 +265,7 @@ TEST(RecordWindow, ASaleOnTheRegisterAppearsWhileItIsOpen) {
   RecordWindow& w = d.openWithF2();
   d.sell("1200");
   d.boxes->answers.push_back(rt::Answer::Yes);
-  desk::click(*d.frontEnd->widget(d.program->frmZekoFunc.btnCLear2));
+  desk::Click(*d.frontEnd->widget(d.program->frmZekoFunc.btnCLear2));
   EXPECT_THAT(Column(w, record::Column::Kind), ElementsAre("開始", "売上", "クリア"));
   EXPECT_THAT(Column(w, record::Column::What),
               ElementsAre("起動", "1,200", "合計金額 1,200 をクリア"));
@@ -292,18 +292,18 @@ TEST(RecordWindow, CopiesSelectedRowsOrAllAsTabSeparatedText) {
   RecordDesk d({SaleLine(1, 1, "x", "100", "100"), SaleLine(2, 2, "x", "2500", "2600")});
   RecordWindow& w = d.openWithF2();
   w.table().selectRow(1);
-  desk::click(w.copySelectedButton());
+  desk::Click(w.copySelectedButton());
   EXPECT_EQ(QApplication::clipboard()->text(),
             "時刻\t番号\t種別\t内容\t金額\t合計金額\t起動\r\n"
             "10:02:00\t2\t売上\t2,500\t2,500\t2,600\tx\r\n");
-  desk::click(w.copyAllButton());
+  desk::Click(w.copyAllButton());
   EXPECT_EQ(QApplication::clipboard()->text().toStdString(), TabSeparated(w.model().lines()));
 }
 
 TEST(RecordWindow, OpensTheRecordsFolder) {
   RecordDesk d;
   RecordWindow& w = d.openWithF2();
-  desk::click(w.openFolderButton());
+  desk::Click(w.openFolderButton());
   EXPECT_THAT(d.opened,
               ElementsAre(QUrl::fromLocalFile(QString::fromStdString(d.records().string()))));
 }
@@ -331,9 +331,9 @@ TEST(RecordWindow, ChangeDueFollowsTheRegistersTotal) {
         ChangeCase{"not_a_number", "12x", -1, "お預かり金額は円単位の数字で入力してください"}}) {
     w.tendered().clear();
     if (c.quick >= 0) {
-      desk::click(w.quick(c.quick));
+      desk::Click(w.quick(c.quick));
     } else {
-      desk::keyClicks(w.tendered(), c.typed);
+      desk::KeyClicks(w.tendered(), c.typed);
     }
     EXPECT_EQ(w.change().text().toStdString(), c.shown) << c.name;
   }
@@ -353,7 +353,7 @@ TEST(RecordWindow, CarriesALostTotalIntoAZeroRegisterOnce) {
   ASSERT_TRUE(w.carryOverButton().isVisible());
   EXPECT_EQ(w.carryOverText().text(), "前回は正常に終了していません。最後の合計金額: 12,345");
   EXPECT_EQ(d.registerTotal(), "0");  // nothing happens without the press
-  desk::click(w.carryOverButton());
+  desk::Click(w.carryOverButton());
   EXPECT_EQ(d.program->frmZekoFunc.txt合計金額.text(), "12345");
   EXPECT_EQ(d.registerTotal(), "12345");
   const Line last = d.fileLines().back();
@@ -374,7 +374,7 @@ TEST(RecordWindow, RefusesTheCarryOverWhileTheRegisterHoldsATotal) {
   d.sell("1500");
   RecordWindow& w = d.openWithF2();
   const std::size_t linesBefore = d.fileLines().size();
-  desk::click(w.carryOverButton());
+  desk::Click(w.carryOverButton());
   EXPECT_EQ(w.carryOverReason().text(),
             "合計金額が 0 ではないため、引き継げません（いまの合計金額: 1,500）。");
   EXPECT_EQ(d.registerTotal(), "1500");
@@ -383,9 +383,9 @@ TEST(RecordWindow, RefusesTheCarryOverWhileTheRegisterHoldsATotal) {
 
   // クリア answered Yes: now it goes in.
   d.boxes->answers.push_back(rt::Answer::Yes);
-  desk::click(*d.frontEnd->widget(d.program->frmZekoFunc.btnCLear2));
+  desk::Click(*d.frontEnd->widget(d.program->frmZekoFunc.btnCLear2));
   ASSERT_EQ(d.registerTotal(), "0");
-  desk::click(w.carryOverButton());
+  desk::Click(w.carryOverButton());
   EXPECT_EQ(d.registerTotal(), "12345");
   EXPECT_EQ(w.carryOverReason().text(), "");
 }
@@ -393,9 +393,9 @@ TEST(RecordWindow, RefusesTheCarryOverWhileTheRegisterHoldsATotal) {
 TEST(RecordWindow, RefusesTheCarryOverWhileTheRegisterIsNotShown) {
   RecordDesk d(CrashedMorning("12345"));
   RecordWindow& w = d.openWithF2();
-  desk::click(*d.frontEnd->widget(d.program->frmZekoFunc.btnWari_Settei));
+  desk::Click(*d.frontEnd->widget(d.program->frmZekoFunc.btnWari_Settei));
   ASSERT_FALSE(d.program->frmZekoFunc.loaded());
-  desk::click(w.carryOverButton());
+  desk::Click(w.carryOverButton());
   EXPECT_EQ(w.carryOverReason().text(),
             "レジ画面（ゼコ機能）が表示されていないため、引き継げません。");
   // Looking did not load the register behind the settings screen's back.

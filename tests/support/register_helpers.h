@@ -1,5 +1,5 @@
-// The register screen's state as the operator sessions compare it, whole, and the few operator
-// steps they share.
+// The register screen's state as the tests compare it, whole (the one snapshot of that screen),
+// and the few operator steps they share.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -10,13 +10,18 @@
 #include <string_view>
 #include <vector>
 
+#include "support/messages.h"
 #include "support/session.h"
 
 namespace zeko::test {
 
-inline constexpr std::string_view kEnterSales = "販売金額を入力して下さい";
-inline constexpr std::string_view kNotANumber = "数値以外は入力できません";
-inline constexpr std::string_view kRateRange = "割引率は 0%～100%にして下さい";
+using register_text::kEnterSales;
+using register_text::kNotANumber;
+using register_text::kRateRange;
+
+inline constexpr const char* kSales = "販売金額フィールド";
+inline constexpr const char* kDiscount = "割引率フィールド";
+inline constexpr const char* kQuantity = "個数フィールド";
 
 // Expected states name only the members that differ from a fresh screen.
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
@@ -28,7 +33,8 @@ struct RegisterState {
   std::string saved;  // str元販売金額
   std::string current = "販売金額フィールド";
   std::string focus = "txt販売金額";
-  std::string presets = "111";  // btn割引率(1) to (3) enabled
+  std::string presets = "111";        // btn割引率(1) to (3) enabled
+  std::string captions = "10 20 30";  // and their captions
   bool discountOn = true, taxOn = true;
   bool quantityFlag = false, discountFlag = false;
   bool operator==(const RegisterState&) const = default;
@@ -37,18 +43,12 @@ struct RegisterState {
 inline void PrintTo(const RegisterState& s, std::ostream* os) {
   *os << "{sales \"" << s.sales << "\", discount \"" << s.discount << "\", quantity \""
       << s.quantity << "\", total \"" << s.total << "\", saved \"" << s.saved << "\", current \""
-      << s.current << "\", focus " << s.focus << ", presets " << s.presets << ", discountOn "
-      << s.discountOn << ", taxOn " << s.taxOn << ", flags " << s.quantityFlag << "/"
-      << s.discountFlag << "}";
+      << s.current << "\", focus " << s.focus << ", presets " << s.presets << " \"" << s.captions
+      << "\", discountOn " << s.discountOn << ", taxOn " << s.taxOn << ", flags " << s.quantityFlag
+      << "/" << s.discountFlag << "}";
 }
 
-// "btnNUM(6)" for an element of a control array.
-inline std::string ControlName(const rt::Control* c) {
-  if (!c) return "";
-  return c->index() < 0 ? c->name() : c->name() + "(" + std::to_string(c->index()) + ")";
-}
-
-inline RegisterState Snapshot(Session& s) {
+inline RegisterState Snapshot(Bench& s) {
   frmZekoFunc& r = s.reg;
   RegisterState out;
   out.sales = r.txt販売金額.text();
@@ -57,9 +57,14 @@ inline RegisterState Snapshot(Session& s) {
   out.total = r.txt合計金額.text();
   out.saved = r.savedSalesText();
   out.current = r.currentField();
-  out.focus = ControlName(s.runtime.focused());
+  const rt::Control* focused = s.runtime.focused();
+  out.focus = focused ? rt::ControlName(*focused) : "";
   out.presets.clear();
-  for (int k = 1; k <= 3; ++k) out.presets += r.btn割引率[k].enabled() ? '1' : '0';
+  out.captions.clear();
+  for (int k = 1; k <= 3; ++k) {
+    out.presets += r.btn割引率[k].enabled() ? '1' : '0';
+    out.captions += (k > 1 ? " " : "") + r.btn割引率[k].caption();
+  }
   out.discountOn = r.txt割引率.enabled();
   out.taxOn = r.btnTax.enabled();
   out.quantityFlag = r.flg個数フィールド;

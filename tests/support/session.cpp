@@ -6,6 +6,8 @@
 #include <iterator>
 #include <random>
 
+#include "settings/module_zeko.h"
+
 namespace zeko::test {
 
 namespace fs = std::filesystem;
@@ -35,36 +37,85 @@ TempFolder::~TempFolder() {
   fs::remove_all(path_, ec);
 }
 
-rt::Box Warning(std::string_view text) {
-  return rt::Box{std::string(text), "エラー", rt::Icon::Warning, rt::Buttons::Ok};
-}
-
-rt::Box ErrorBox(std::string_view text, std::string_view title) {
-  return rt::Box{std::string(text), std::string(title), rt::Icon::Error, rt::Buttons::Ok};
+rt::Services HeadlessServices(Bench& bench) {
+  rt::Services s;
+  s.boxes = bench.boxes;
+  s.clipboard = bench.clipboard;
+  s.appFolder = bench.folder.path();
+  return s;
 }
 
 namespace {
 
-rt::Services makeServices(const std::shared_ptr<ScriptedBoxes>& boxes,
-                          const std::shared_ptr<rt::MemoryClipboard>& clipboard,
-                          const fs::path& folder, std::shared_ptr<rt::SaleLog> saleLog) {
-  rt::Services s;
-  if (saleLog) s.saleLog = std::move(saleLog);
-  s.boxes = boxes;
-  s.clipboard = clipboard;
-  s.appFolder = folder;
-  return s;
+// The file goes in before the program is built, whatever the services.
+rt::Services Prepared(Bench& bench, std::optional<std::string_view> prefFile,
+                      const Bench::MakeServices& services) {
+  if (prefFile) bench.writeFile(*prefFile);
+  return services ? services(bench) : HeadlessServices(bench);
 }
 
 }  // namespace
 
-Session::Session(std::optional<std::string_view> prefFile, bool startNow,
-                 std::shared_ptr<rt::SaleLog> saleLog)
-    : program(makeServices(boxes, clipboard, folder.path(), std::move(saleLog))),
+Bench::Bench(std::optional<std::string_view> prefFile, const MakeServices& services)
+    : program(Prepared(*this, prefFile, services)),
       runtime(program.runtime),
       reg(program.frmZekoFunc),
-      set(program.frmWari_Settei) {
-  if (prefFile) writeFile(*prefFile);
+      set(program.frmWari_Settei) {}
+
+fs::path Bench::prefPath() const {
+  return folder.path() / kPrefFileName;
+}
+
+std::optional<std::string> ReadFileBytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::string Bench::file() const {
+  return ReadFileBytes(prefPath()).value_or("<missing>");
+}
+
+void Bench::writeFile(std::string_view bytes) const {
+  std::ofstream out(prefPath(), std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::vector<rt::Box> Bench::takeBoxes() {
+  std::vector<rt::Box> out(boxes->log.begin() + static_cast<std::ptrdiff_t>(taken_),
+                           boxes->log.end());
+  taken_ = boxes->log.size();
+  return out;
+}
+
+rt::Button& KeypadKey(Bench& bench, char key) {
+  const bool onSettings = bench.runtime.activeScreen() == &bench.set;
+  auto pick = [&](rt::Button& onRegister, rt::Button& onSettingsScreen) -> rt::Button& {
+    return onSettings ? onSettingsScreen : onRegister;
+  };
+  switch (key) {
+    case '.':
+      return pick(bench.reg.keypad.btnDot, bench.set.keypad.btnDot);
+    case '<':
+      return pick(bench.reg.keypad.btnBackSpace, bench.set.keypad.btnBackSpace);
+    case 'C':
+      return pick(bench.reg.keypad.btnClear, bench.set.keypad.btnClear);
+    case 'X':
+      return pick(bench.reg.keypad.btnCut, bench.set.keypad.btnCut);
+    case '~':
+      return pick(bench.reg.keypad.btnSymbol, bench.set.keypad.btnSymbol);
+    default:
+      return pick(bench.reg.keypad.btnNUM[key - '0'], bench.set.keypad.btnNUM[key - '0']);
+  }
+}
+
+Session::Session(std::optional<std::string_view> prefFile, bool startNow,
+                 std::shared_ptr<rt::SaleLog> saleLog)
+    : Bench(prefFile, [saleLog](Bench& bench) {
+        rt::Services services = HeadlessServices(bench);
+        if (saleLog) services.saleLog = saleLog;
+        return services;
+      }) {
   if (startNow) start();
 }
 
@@ -74,15 +125,7 @@ Session& Session::press(rt::Button& button) {
 }
 
 Session& Session::keypad(std::string_view keys) {
-  for (const char k : keys) {
-    const bool onSettings = runtime.activeScreen() == &set;
-    if (k == '.') {
-      press(onSettings ? set.keypad.btnDot : reg.keypad.btnDot);
-    } else {
-      const int d = k - '0';
-      press(onSettings ? set.keypad.btnNUM[d] : reg.keypad.btnNUM[d]);
-    }
-  }
+  for (const char k : keys) press(KeypadKey(*this, k));
   return *this;
 }
 
@@ -99,32 +142,6 @@ Session& Session::key(int code) {
 Session& Session::focus(rt::Control& control) {
   runtime.focus(control);
   return *this;
-}
-
-fs::path Session::prefPath() const {
-  return folder.path() / "ZekoPref.txt";
-}
-
-std::optional<std::string> ReadFileBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-std::string Session::file() const {
-  return ReadFileBytes(prefPath()).value_or("<missing>");
-}
-
-void Session::writeFile(std::string_view bytes) const {
-  std::ofstream out(prefPath(), std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-std::vector<rt::Box> Session::takeBoxes() {
-  std::vector<rt::Box> out(boxes->log.begin() + static_cast<std::ptrdiff_t>(taken_),
-                           boxes->log.end());
-  taken_ = boxes->log.size();
-  return out;
 }
 
 }  // namespace zeko::test

@@ -5,6 +5,7 @@
 
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -14,6 +15,7 @@
 
 #include "app/program.h"
 #include "runtime/services.h"
+#include "support/messages.h"
 
 namespace zeko::rt {
 void PrintTo(const Box& box, std::ostream* os);
@@ -47,15 +49,17 @@ inline constexpr std::string_view kDefaultFile = "10;20;30;5;\r\n";
 // A file's bytes as they are on disk; nullopt when it cannot be read.
 std::optional<std::string> ReadFileBytes(const std::filesystem::path& path);
 
-// The boxes the program shows, as the tests compare them.
-rt::Box Warning(std::string_view text);  // title "エラー", warning icon, OK
-rt::Box ErrorBox(std::string_view text, std::string_view title);  // error icon, OK
-
-class Session {
+// The program in a temporary folder with scripted boxes: what the headless session and the
+// real-window desk share. The operator's hand is theirs.
+class Bench {
  public:
-  // Writes the settings file (none when nullopt) and starts the program unless told not to.
-  explicit Session(std::optional<std::string_view> prefFile = kDefaultFile, bool start = true,
-                   std::shared_ptr<rt::SaleLog> saleLog = nullptr);
+  // The services the program runs on; the default is headless, with the in-memory clipboard.
+  using MakeServices = std::function<rt::Services(Bench&)>;
+
+  // Writes the settings file (none when nullopt); the program is built but not started.
+  explicit Bench(std::optional<std::string_view> prefFile, const MakeServices& services = {});
+  Bench(const Bench&) = delete;
+  Bench& operator=(const Bench&) = delete;
 
   TempFolder folder;
   std::shared_ptr<ScriptedBoxes> boxes = std::make_shared<ScriptedBoxes>();
@@ -66,13 +70,6 @@ class Session {
   frmWari_Settei& set;
 
   void start() { program.start(); }
-  Session& press(rt::Button& button);
-  // Presses the keypad keys of the active screen: digits and "." for the point key.
-  Session& keypad(std::string_view keys);
-  Session& type(std::string_view text);
-  Session& key(int code);
-  Session& focus(rt::Control& control);
-
   std::filesystem::path prefPath() const;
   std::string file() const;  // the settings file's bytes; "<missing>" when there is none
   void writeFile(std::string_view bytes) const;
@@ -81,6 +78,28 @@ class Session {
 
  private:
   std::size_t taken_ = 0;
+};
+
+// The services of a headless run: the bench's scripted boxes, in-memory clipboard and folder.
+rt::Services HeadlessServices(Bench& bench);
+
+// The keypad key of the active screen for one character: a digit, "." the point, "<" BACK,
+// "C" C, "X" Cut, "~" +/-.
+rt::Button& KeypadKey(Bench& bench, char key);
+
+class Session : public Bench {
+ public:
+  // Writes the settings file (none when nullopt) and starts the program unless told not to; a
+  // sale log, when given, hears the register as the sales record would.
+  explicit Session(std::optional<std::string_view> prefFile = kDefaultFile, bool start = true,
+                   std::shared_ptr<rt::SaleLog> saleLog = nullptr);
+
+  Session& press(rt::Button& button);
+  // Presses the keypad keys of the active screen, spelled as KeypadKey reads them.
+  Session& keypad(std::string_view keys);
+  Session& type(std::string_view text);
+  Session& key(int code);
+  Session& focus(rt::Control& control);
 };
 
 }  // namespace zeko::test
