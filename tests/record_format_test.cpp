@@ -212,6 +212,7 @@ TEST_P(Day, ReadsWholeLinesAndFlagsTheRest) {
   EXPECT_EQ(read.status, platform::Status::Ok);
   const std::vector<Line> day = read.lines();
   std::vector<Seen> seen;
+  seen.reserve(day.size());
   for (const Line& l : day) seen.push_back({l.kind, l.number, l.raw});
   EXPECT_EQ(seen, GetParam().want);
 }
@@ -368,7 +369,7 @@ void WriteBytes(const fs::path& path, std::string_view bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
 }
 
-rt::SaleRecordEntry Entry(std::string amount, std::string total) {
+rt::SaleRecordEntry Entry(const std::string& amount, std::string total) {
   return {.keyed = amount, .quantity = "1", .amount = amount, .total = std::move(total)};
 }
 
@@ -410,6 +411,7 @@ TEST(RecordWriter, NumbersGoOnFromTheLinesOfOthers) {
   const std::vector<Line> day = ReadDay(records / "2026-12-22.csv").lines();
   using P = std::pair<std::int64_t, std::string>;
   std::vector<P> seen;
+  seen.reserve(day.size());
   for (const Line& l : day) seen.emplace_back(l.number, l.instance);
   EXPECT_EQ(seen, (std::vector<P>{{1, "aaaa0001"},
                                   {2, "bbbb0002"},

@@ -15,8 +15,6 @@
 namespace zeko::test {
 namespace {
 
-namespace fs = std::filesystem;
-
 constexpr const char* kAt = "2026-12-22T10:15:00+09:00";
 
 // The day's file: the header and the given lines after the start line, each with the fixed

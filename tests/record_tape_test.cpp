@@ -51,7 +51,7 @@ struct SaleSpec {
   std::string tax, amount, total;
 };
 
-Line Sale(int minute, std::int64_t n, std::string inst, SaleSpec s) {
+Line Sale(int minute, std::int64_t n, std::string inst, const SaleSpec& s) {
   Line l;
   l.kind = Kind::Sale;
   l.time = At(minute);
@@ -314,6 +314,7 @@ TEST(Figures, ListCountSumEachRateWithItsTaxAndTheSumWithoutTax) {
 
 TEST(Figures, TaxIsRoundedDownOncePerRate) {
   std::vector<Line> lines;
+  lines.reserve(3);
   for (int i = 0; i < 3; ++i) {
     lines.push_back(Sale(i, i + 1, "a", {"105", "", "", DiscountSource::None, 0, "10", "115", ""}));
   }

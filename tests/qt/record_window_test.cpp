@@ -75,8 +75,8 @@ std::string FileOf(const std::vector<Line>& lines) {
 // The program as main() wires it, with the record's window, in a temporary folder.
 class RecordDesk {
  public:
-  explicit RecordDesk(std::vector<Line> today = {}, std::string_view prefFile = test::kDefaultFile,
-                      bool start = true) {
+  explicit RecordDesk(const std::vector<Line>& today = {},
+                      std::string_view prefFile = test::kDefaultFile, bool start = true) {
     fs::create_directories(records());
     if (!today.empty()) write(kToday, today);
     std::ofstream(folder.path() / "ZekoPref.txt", std::ios::binary) << prefFile;
@@ -161,7 +161,7 @@ std::vector<std::string> Column(RecordWindow& w, record::Column c) {
 }
 
 // A morning of an instance that was killed with 12,345 on its screen.
-std::vector<Line> CrashedMorning(std::string total = "12345", bool ended = false) {
+std::vector<Line> CrashedMorning(const std::string& total = "12345", bool ended = false) {
   std::vector<Line> lines = {Made(Kind::Start, 0, 1, "lost0001", "0"),
                              SaleLine(1, 2, "lost0001", "345", "345", "10"),
                              SaleLine(2, 3, "lost0001", total, total)};
@@ -279,6 +279,7 @@ TEST(RecordWindow, ShowsOtherDaysFromTheList) {
   RecordWindow& w = d.openWithF2();
   QComboBox& days = w.days();
   std::vector<std::string> listed;
+  listed.reserve(static_cast<std::size_t>(days.count()));
   for (int i = 0; i < days.count(); ++i) listed.push_back(days.itemText(i).toStdString());
   EXPECT_THAT(listed, ElementsAre("2026-12-22 (本日)", "2026-12-21", "2026-12-20"));
   days.setCurrentIndex(2);

@@ -110,7 +110,7 @@ rt::Button& KeypadKey(Bench& bench, char key) {
 }
 
 Session::Session(std::optional<std::string_view> prefFile, bool startNow,
-                 std::shared_ptr<rt::SaleLog> saleLog)
+                 const std::shared_ptr<rt::SaleLog>& saleLog)
     : Bench(prefFile, [saleLog](Bench& bench) {
         rt::Services services = HeadlessServices(bench);
         if (saleLog) services.saleLog = saleLog;

@@ -92,7 +92,7 @@ class Session : public Bench {
   // Writes the settings file (none when nullopt) and starts the program unless told not to; a
   // sale log, when given, hears the register as the sales record would.
   explicit Session(std::optional<std::string_view> prefFile = kDefaultFile, bool start = true,
-                   std::shared_ptr<rt::SaleLog> saleLog = nullptr);
+                   const std::shared_ptr<rt::SaleLog>& saleLog = nullptr);
 
   Session& press(rt::Button& button);
   // Presses the keypad keys of the active screen, spelled as KeypadKey reads them.
