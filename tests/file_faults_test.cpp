@@ -7,13 +7,11 @@
 #include <linux/fs.h>
 #include <signal.h>
 #include <sys/ioctl.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -26,8 +24,10 @@
 #include "runtime/files.h"
 #include "settings/module_zeko.h"
 #include "support/by_name.h"
+#include "support/fault_moments.h"
 #include "support/messages.h"
 #include "support/session.h"
+#include "support/small_disk_posix.h"
 
 namespace zeko::test {
 namespace {
@@ -85,102 +85,8 @@ class Immutable {
   bool ok_ = false;
 };
 
-// A small tmpfs mounted over the application folder, filled up so no file can grow; unmounted
-// on destruction.
-class FullDisk {
- public:
-  explicit FullDisk(fs::path folder) : folder_(std::move(folder)) {
-    mounted_ = ::mount("tmpfs", folder_.c_str(), "tmpfs", 0, "size=64k") == 0;
-    if (!mounted_) why_ = std::strerror(errno);
-  }
-  ~FullDisk() {
-    if (mounted_) ::umount2(folder_.c_str(), MNT_DETACH);
-  }
-  FullDisk(const FullDisk&) = delete;
-  FullDisk& operator=(const FullDisk&) = delete;
-  bool mounted() const { return mounted_; }
-  const std::string& why() const { return why_; }
-  // Writes a filler until the disk refuses; true when it is full.
-  bool fill() const {
-    const int fd = ::open(filler().c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return false;
-    const std::string chunk(4096, 'x');
-    while (::write(fd, chunk.data(), chunk.size()) > 0) {
-    }
-    const bool full = errno == ENOSPC;
-    ::close(fd);
-    return full;
-  }
-  void makeRoom() const { fs::remove(filler()); }
-
- private:
-  fs::path filler() const { return folder_ / "filler"; }
-  fs::path folder_;
-  bool mounted_ = false;
-  std::string why_;
-};
-
 std::string Bytes(const fs::path& path) {
   return ReadFileBytes(path).value_or("");
-}
-
-// What a fault does at each moment it can strike.
-enum class At {
-  StartUp,   // the first load
-  Return,    // 戻る: the register screen's load runs again
-  Cancel,    // キャンセル: Pref_Load
-  Save,      // 変更確定 with field 1 keyed to 25
-  Defaults,  // デフォルト
-};
-
-const char* Name(At at) {
-  switch (at) {
-    case At::StartUp:
-      return "StartUp";
-    case At::Return:
-      return "Return";
-    case At::Cancel:
-      return "Cancel";
-    case At::Save:
-      return "Save";
-    case At::Defaults:
-      return "Defaults";
-  }
-  return "";
-}
-
-// Brings the session to the moment, then strikes and runs it.
-void RunAt(Session& s, At at, const std::function<void()>& strike) {
-  frmWari_Settei& w = s.set;
-  if (at == At::StartUp) {
-    strike();
-    s.start();
-    return;
-  }
-  s.start();
-  s.press(s.reg.btnWari_Settei);
-  switch (at) {
-    case At::Return:
-      s.press(w.btnCancel);  // 戻る works on a settled screen
-      strike();
-      s.press(w.btnQuit);
-      break;
-    case At::Cancel:
-      strike();
-      s.press(w.btnCancel);
-      break;
-    case At::Save:
-      s.press(w.btnEdit[1]).keypad("25");
-      strike();
-      s.press(w.btnUpdate);
-      break;
-    case At::Defaults:
-      strike();
-      s.press(w.btnDefault);
-      break;
-    case At::StartUp:
-      break;
-  }
 }
 
 enum class Fault {
@@ -201,25 +107,7 @@ enum class Fault {
   LockIsFifo,      // a named pipe where the lock file goes: loads go on, saves are refused
 };
 
-struct FaultCase {
-  std::string name;
-  Fault fault;
-  At at;
-  std::vector<rt::Box> boxes;  // after the start-up, which shows none
-  bool ends;
-  // The bytes, "<missing>", or nullptr where what the fault put in the file's place stays.
-  const char* fileAfter;
-};
-
-void PrintTo(const FaultCase& c, std::ostream* os) {
-  *os << c.name;
-}
-
-FaultCase Row(Fault fault, const char* faultName, At at, std::vector<rt::Box> boxes, bool ends,
-              const char* fileAfter) {
-  return FaultCase{
-      std::string(faultName) + "At" + Name(at), fault, at, std::move(boxes), ends, fileAfter};
-}
+using FaultCase = test::FaultCase<Fault>;
 
 class FileFault : public ::testing::TestWithParam<FaultCase> {};
 
@@ -232,7 +120,7 @@ TEST_P(FileFault, EndsAsTheTrapSaysAndLosesNothing) {
   const fs::path folder = s.folder.path();
   const fs::path shared = folder / "shared";  // where a link to a file points
   std::optional<Immutable> immutable;
-  std::optional<FullDisk> disk;
+  std::optional<SmallDisk> disk;  // over the application folder
   std::function<void()> strike, mend;
   std::function<void()> after = [] {};  // what else must hold once the moment has run
   auto replaceWith = [&](const std::function<void()>& make) {
@@ -440,7 +328,7 @@ INSTANTIATE_TEST_SUITE_P(Files, FileFault, ::testing::ValuesIn(FaultTable()), By
 // traps and ends in a box, not a crash, and leaves no empty file behind.
 TEST(FileFaultFirstStart, FullDiskCannotWriteTheDefaults) {
   Session s(std::nullopt, false);
-  FullDisk disk(s.folder.path());
+  SmallDisk disk(s.folder.path());
   if (!disk.mounted()) GTEST_SKIP() << "cannot mount a tmpfs here: " << disk.why();
   ASSERT_TRUE(disk.fill());
   s.start();

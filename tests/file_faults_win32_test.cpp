@@ -19,6 +19,7 @@
 #include "runtime/platform/platform.h"
 #include "settings/module_zeko.h"
 #include "support/by_name.h"
+#include "support/fault_moments.h"
 #include "support/session.h"
 
 namespace zeko::test {
@@ -58,77 +59,9 @@ std::vector<std::string> Leftovers(const fs::path& folder, const std::set<std::s
 // ---------------------------------------------------------------------------------------------
 // Faults at each moment the program reads or writes the file.
 
-enum class At { StartUp, Return, Cancel, Save, Defaults };
-
-const char* Name(At at) {
-  switch (at) {
-    case At::StartUp:
-      return "StartUp";
-    case At::Return:
-      return "Return";
-    case At::Cancel:
-      return "Cancel";
-    case At::Save:
-      return "Save";
-    case At::Defaults:
-      return "Defaults";
-  }
-  return "";
-}
-
-void RunAt(Session& s, At at, const std::function<void()>& strike) {
-  frmWari_Settei& w = s.set;
-  if (at == At::StartUp) {
-    strike();
-    s.start();
-    return;
-  }
-  s.start();
-  s.press(s.reg.btnWari_Settei);
-  switch (at) {
-    case At::Return:
-      s.press(w.btnCancel);
-      strike();
-      s.press(w.btnQuit);
-      break;
-    case At::Cancel:
-      strike();
-      s.press(w.btnCancel);
-      break;
-    case At::Save:
-      s.press(w.btnEdit[1]).keypad("25");
-      strike();
-      s.press(w.btnUpdate);
-      break;
-    case At::Defaults:
-      strike();
-      s.press(w.btnDefault);
-      break;
-    case At::StartUp:
-      break;
-  }
-}
-
 enum class Fault { ReadOnlyAttribute, FileIsFolder, FolderGone };
 
-struct FaultCase {
-  std::string name;
-  Fault fault;
-  At at;
-  std::vector<rt::Box> boxes;
-  bool ends;
-  const char* fileAfter;  // the bytes, "<missing>", or nullptr where a folder stands
-};
-
-void PrintTo(const FaultCase& c, std::ostream* os) {
-  *os << c.name;
-}
-
-FaultCase Row(Fault fault, const char* faultName, At at, std::vector<rt::Box> boxes, bool ends,
-              const char* fileAfter) {
-  return FaultCase{
-      std::string(faultName) + "At" + Name(at), fault, at, std::move(boxes), ends, fileAfter};
-}
+using FaultCase = test::FaultCase<Fault>;
 
 class Win32FileFault : public ::testing::TestWithParam<FaultCase> {};
 

@@ -6,45 +6,23 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <mutex>
 #include <optional>
-#include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "support/by_name.h"
+#include "support/temp_folder.h"
 
 namespace zeko::test {
 namespace {
 
 namespace fs = std::filesystem;
 using platform::Status;
-
-// A fresh folder under the system's temporary folder, removed with all it holds.
-class Scratch {
- public:
-  Scratch() {
-    std::random_device seed;
-    path_ = fs::temp_directory_path() / ("zeko-platform-" + std::to_string(seed()));
-    fs::create_directory(path_);
-  }
-  ~Scratch() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  Scratch(const Scratch&) = delete;
-  Scratch& operator=(const Scratch&) = delete;
-  fs::path operator/(const char* name) const { return path_ / name; }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
 
 void Put(const fs::path& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
@@ -53,15 +31,6 @@ void Put(const fs::path& path, const std::string& bytes) {
 std::string Get(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-std::vector<std::string> Names(const fs::path& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 bool TryLink(const fs::path& target, const fs::path& link) {
@@ -91,7 +60,7 @@ class ReadRegular : public ::testing::TestWithParam<ReadCase> {};
 
 TEST_P(ReadRegular, GivesTheWholeFileOrSaysWhyNot) {
   const ReadCase& c = GetParam();
-  Scratch folder;
+  TempFolder folder;
   fs::path path = folder / "f.txt";
   switch (c.shape) {
     case Shape::File:
@@ -136,14 +105,14 @@ INSTANTIATE_TEST_SUITE_P(
 // ReplaceContents
 
 TEST(ReplaceContents, MakesANewFileAndLeavesNothingElse) {
-  Scratch folder;
+  TempFolder folder;
   EXPECT_EQ(platform::ReplaceContents(folder / "f.txt", "10;20;30;5;\r\n"), Status::Ok);
   EXPECT_EQ(Get(folder / "f.txt"), "10;20;30;5;\r\n");
   EXPECT_THAT(Names(folder.path()), ::testing::ElementsAre("f.txt"));
 }
 
 TEST(ReplaceContents, ReplacesLongerAndShorterContentsWhole) {
-  Scratch folder;
+  TempFolder folder;
   Put(folder / "f.txt", "10;20;30;5;\r\n");
   for (const std::string& bytes :
        std::vector<std::string>{"1;2;3;4;\r\n", std::string(3000, 'y') + "\r\n", ""}) {
@@ -154,7 +123,7 @@ TEST(ReplaceContents, ReplacesLongerAndShorterContentsWhole) {
 }
 
 TEST(ReplaceContents, RefusesWhatIsNoFileOrHasNoFolder) {
-  Scratch folder;
+  TempFolder folder;
   fs::create_directory(folder / "dir");
   EXPECT_EQ(platform::ReplaceContents(folder / "dir", "x"), Status::NotRegular);
   EXPECT_TRUE(fs::is_directory(folder / "dir"));
@@ -163,7 +132,7 @@ TEST(ReplaceContents, RefusesWhatIsNoFileOrHasNoFolder) {
 }
 
 TEST(ReplaceContents, WritesThroughALinkToItsTarget) {
-  Scratch folder;
+  TempFolder folder;
   fs::create_directory(folder / "shared");
   Put(folder / "shared" / "f.txt", "old\r\n");
   if (!TryLink(fs::path("shared") / "f.txt", folder / "link.txt")) {
@@ -180,7 +149,7 @@ TEST(ReplaceContents, WritesThroughALinkToItsTarget) {
 // Lock and AppendFile: a second holder waits for the first.
 
 TEST(Lock, IsMadeIfMissingAndHeldUntilItGoes) {
-  Scratch folder;
+  TempFolder folder;
   Status status = Status::Failed;
   std::string order;
   std::mutex orderMutex;
@@ -213,7 +182,7 @@ TEST(Lock, IsMadeIfMissingAndHeldUntilItGoes) {
 }
 
 TEST(AppendFile, AddsAtTheEndAndNeverTruncates) {
-  Scratch folder;
+  TempFolder folder;
   const fs::path path = folder / "log.csv";
   Status status = Status::Failed;
   {
@@ -241,7 +210,7 @@ TEST(AppendFile, AddsAtTheEndAndNeverTruncates) {
 }
 
 TEST(AppendFile, RefusesAFolderOrAMissingFolder) {
-  Scratch folder;
+  TempFolder folder;
   fs::create_directory(folder / "dir");
   Status status = Status::Ok;
   EXPECT_FALSE(platform::AppendFile::Open(folder / "dir", status));
@@ -251,7 +220,7 @@ TEST(AppendFile, RefusesAFolderOrAMissingFolder) {
 }
 
 TEST(AppendFile, ASecondWriterWaitsForTheFirstToClose) {
-  Scratch folder;
+  TempFolder folder;
   const fs::path path = folder / "log.csv";
   Status status = Status::Failed;
   std::optional<platform::AppendFile> first = platform::AppendFile::Open(path, status);
@@ -275,7 +244,7 @@ TEST(AppendFile, ASecondWriterWaitsForTheFirstToClose) {
 // Folders, removal and the program's place
 
 TEST(MakeFolder, MakesOrFindsAFolderAndRefusesAFile) {
-  Scratch folder;
+  TempFolder folder;
   EXPECT_EQ(platform::MakeFolder(folder / "records"), Status::Ok);
   EXPECT_TRUE(fs::is_directory(folder / "records"));
   EXPECT_EQ(platform::MakeFolder(folder / "records"), Status::Ok);
@@ -286,7 +255,7 @@ TEST(MakeFolder, MakesOrFindsAFolderAndRefusesAFile) {
 }
 
 TEST(RemoveFile, TrueWhenTheFileIsGone) {
-  Scratch folder;
+  TempFolder folder;
   Put(folder / "f.txt", "x");
   EXPECT_TRUE(platform::RemoveFile(folder / "f.txt"));
   EXPECT_FALSE(fs::exists(folder / "f.txt"));

@@ -4,13 +4,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <map>
 #include <random>
@@ -21,6 +19,7 @@
 #include "support/recorded.h"
 #include "support/register_helpers.h"
 #include "support/session.h"
+#include "support/small_disk_posix.h"
 
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 
@@ -179,46 +178,6 @@ TEST(RecordKill, TwoProcessesAppendWholeLines) {
   }
 }
 
-// A small tmpfs over the records folder; unmounted on destruction.
-class SmallDisk {
- public:
-  explicit SmallDisk(fs::path folder) : folder_(std::move(folder)) {
-    fs::create_directories(folder_);
-    mounted_ = ::mount("tmpfs", folder_.c_str(), "tmpfs", 0, "size=64k") == 0;
-    if (!mounted_) why_ = std::strerror(errno);
-  }
-  ~SmallDisk() {
-    if (mounted_) ::umount2(folder_.c_str(), MNT_DETACH);
-  }
-  SmallDisk(const SmallDisk&) = delete;
-  SmallDisk& operator=(const SmallDisk&) = delete;
-  bool mounted() const { return mounted_; }
-  const std::string& why() const { return why_; }
-  // Writes a filler until the disk refuses; true when it is full.
-  bool fill() const {
-    const int fd = ::open(filler().c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return false;
-    const std::string chunk(4096, 'x');
-    while (::write(fd, chunk.data(), chunk.size()) > 0) {
-    }
-    const bool full = errno == ENOSPC;
-    ::close(fd);
-    return full;
-  }
-  void makeRoom() const { fs::remove(filler()); }
-  bool readOnly(bool on) const {
-    unsigned long flags = MS_REMOUNT;
-    if (on) flags |= MS_RDONLY;
-    return ::mount(nullptr, folder_.c_str(), nullptr, flags, "size=64k") == 0;
-  }
-
- private:
-  fs::path filler() const { return folder_ / "filler"; }
-  fs::path folder_;
-  bool mounted_ = false;
-  std::string why_;
-};
-
 // The sales of a day's file by amount, in file order, and how the damaged lines stand.
 std::vector<std::int64_t> SaleAmounts(const std::vector<Line>& day) {
   std::vector<std::int64_t> amounts;
@@ -247,7 +206,7 @@ std::vector<std::int64_t> OneTo(std::int64_t n) {
 TEST(RecordFaults, FullDiskKeepsLinesUntilThereIsRoom) {
   test::TempFolder folder;
   const fs::path records = folder.path() / "records";
-  SmallDisk disk(records);
+  test::SmallDisk disk(records);
   if (!disk.mounted()) GTEST_SKIP() << "cannot mount a tmpfs here: " << disk.why();
   test::Recorded r(records);
   std::int64_t total = 0, sale = 0;
@@ -283,7 +242,7 @@ TEST(RecordFaults, FullDiskKeepsLinesUntilThereIsRoom) {
 TEST(RecordFaults, ReadOnlyFolderKeepsLinesUntilItIsWritable) {
   test::TempFolder folder;
   const fs::path records = folder.path() / "records";
-  SmallDisk disk(records);
+  test::SmallDisk disk(records);
   if (!disk.mounted()) GTEST_SKIP() << "cannot mount a tmpfs here: " << disk.why();
   test::Recorded r(records);
   r.sell("1");

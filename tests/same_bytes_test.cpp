@@ -5,7 +5,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -25,15 +24,6 @@ struct Step {
   std::function<void(Session&)> act;
   const char* file;
 };
-
-std::vector<std::string> Names(const fs::path& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 TEST(SameBytesEverywhere, ASessionOfSavesWritesTheseBytes) {
   Session s(std::nullopt);  // a first start: the defaults are written

@@ -1,10 +1,7 @@
 #include "support/session.h"
 
-#include <unistd.h>
-
 #include <fstream>
 #include <iterator>
-#include <random>
 
 #include "settings/module_zeko.h"
 
@@ -20,21 +17,6 @@ rt::Answer ScriptedBoxes::show(const rt::Box& box) {
     return a;
   }
   return box.buttons == rt::Buttons::Ok ? rt::Answer::Ok : rt::Answer::Cancel;
-}
-
-TempFolder::TempFolder() {
-  std::random_device rd;
-  const fs::path base = fs::temp_directory_path();
-  for (;;) {
-    path_ = base / ("zeko-test-" + std::to_string(::getpid()) + "-" + std::to_string(rd()));
-    if (fs::create_directory(path_)) break;
-  }
-}
-
-TempFolder::~TempFolder() {
-  std::error_code ec;
-  fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ec);
-  fs::remove_all(path_, ec);
 }
 
 rt::Services HeadlessServices(Bench& bench) {

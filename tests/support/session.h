@@ -16,6 +16,7 @@
 #include "app/program.h"
 #include "runtime/services.h"
 #include "support/messages.h"
+#include "support/temp_folder.h"
 
 namespace zeko::rt {
 void PrintTo(const Box& box, std::ostream* os);
@@ -30,18 +31,6 @@ class ScriptedBoxes : public rt::MessageBoxes {
   rt::Answer show(const rt::Box& box) override;
   std::vector<rt::Box> log;
   std::deque<rt::Answer> answers;
-};
-
-class TempFolder {
- public:
-  TempFolder();
-  ~TempFolder();
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
 };
 
 inline constexpr std::string_view kDefaultFile = "10;20;30;5;\r\n";
