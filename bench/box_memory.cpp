@@ -14,24 +14,18 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 
 #include "app/program.h"
+#include "bench_support.h"
 #include "runtime/qt/front_end.h"
 #include "runtime/qt/qt_services.h"
 #include "runtime/qt/translations.h"
 
 namespace {
 
-long ResidentKb() {
-  std::ifstream status("/proc/self/status");
-  for (std::string line; std::getline(status, line);) {
-    if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
-  }
-  return -1;
-}
+using zeko::bench::ResidentKb;
 
 long HeapInUseKb() {
   const struct mallinfo2 info = ::mallinfo2();

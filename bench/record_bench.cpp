@@ -11,44 +11,18 @@
 #include <stdexcept>
 #include <string>
 
-#include "app/program.h"
+#include "bench_support.h"
 #include "record/record.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using zeko::rt::Answer;
-using zeko::rt::Box;
-
-class CountedBoxes : public zeko::rt::MessageBoxes {
- public:
-  Answer show(const Box&) override {
-    ++shown;
-    return Answer::Ok;
-  }
-  int shown = 0;
-};
 
 // A folder of its own under the build's working folder: on the disk the program would use, not
 // a memory file system, so that the flush costs what it costs.
-class Folder {
+class Folder : public zeko::bench::OwnFolder {
  public:
-  Folder()
-      : path_(fs::current_path() /
-              ("zeko-record-bench-" + std::to_string(::getpid()) + "-" + std::to_string(++made_))) {
-    fs::create_directories(path_);
-  }
-  ~Folder() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  Folder(const Folder&) = delete;
-  Folder& operator=(const Folder&) = delete;
-  const fs::path& path() const { return path_; }
-
- private:
-  static inline int made_ = 0;
-  fs::path path_;
+  Folder() : OwnFolder(fs::current_path(), "zeko-record-bench") {}
 };
 
 zeko::record::LocalTime Noon() {
@@ -58,34 +32,28 @@ zeko::record::LocalTime Noon() {
 // The program on the default settings, with the record in its folder or without one.
 class Register {
  public:
-  explicit Register(bool withRecord) : boxes_(std::make_shared<CountedBoxes>()) {
-    std::ofstream(folder_.path() / "ZekoPref.txt", std::ios::binary) << "10;20;30;5;\r\n";
-    zeko::rt::Services services;
-    services.boxes = boxes_;
-    services.appFolder = folder_.path();
-    if (withRecord) {
-      services.saleLog =
-          std::make_shared<zeko::record::Writer>(folder_.path() / "records", Noon, "0a1b2c3d");
-    }
-    program_ = std::make_unique<zeko::Program>(services);
-    program_->start();
-  }
+  explicit Register(bool withRecord)
+      : started_(fs::current_path(), "zeko-record-bench",
+                 [withRecord](zeko::rt::Services& services, const fs::path& folder) {
+                   if (withRecord) {
+                     services.saleLog = std::make_shared<zeko::record::Writer>(folder / "records",
+                                                                               Noon, "0a1b2c3d");
+                   }
+                 }) {}
 
   // 1234 on the keypad, preset 10 %, the tax, 売上.
   void Sale() {
-    zeko::frmZekoFunc& r = program_->frmZekoFunc;
-    zeko::rt::Runtime& rt = program_->runtime;
+    zeko::frmZekoFunc& r = started_.program().frmZekoFunc;
+    zeko::rt::Runtime& rt = started_.program().runtime;
     for (int d = 1; d <= 4; ++d) rt.press(r.keypad.btnNUM[d]);
     rt.press(r.btn割引率[1]);
     rt.press(r.btnTax);
     rt.press(r.btnUpdate);
   }
-  int boxesShown() const { return boxes_->shown; }
+  int boxesShown() const { return started_.boxesShown(); }
 
  private:
-  Folder folder_;
-  std::shared_ptr<CountedBoxes> boxes_;
-  std::unique_ptr<zeko::Program> program_;
+  zeko::bench::StartedProgram started_;
 };
 
 void Sales(benchmark::State& state, bool withRecord) {

@@ -1,59 +1,24 @@
 // The register screen through the runtime: a whole sale, one keypad press, and the bare keypad
 // rule the press ends in, so the cost of the event machinery around the rule shows.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
-#include <memory>
 #include <string>
 
-#include "app/program.h"
+#include "bench_support.h"
 #include "keypad/keypad_rules.h"
-#include "settings/module_zeko.h"
 
 namespace {
-
-namespace fs = std::filesystem;
-using zeko::rt::Answer;
-using zeko::rt::Box;
-
-// Counts the boxes, so that a run that met a warning is not taken for a measurement.
-class CountedBoxes : public zeko::rt::MessageBoxes {
- public:
-  Answer show(const Box&) override {
-    ++shown;
-    return Answer::Ok;
-  }
-  int shown = 0;
-};
 
 // The program started on the default settings file, in a folder of its own.
 class Register {
  public:
-  Register()
-      : folder_(fs::temp_directory_path() / ("zeko-bench-" + std::to_string(::getpid()))),
-        boxes_(std::make_shared<CountedBoxes>()) {
-    fs::create_directories(folder_);
-    std::ofstream(folder_ / zeko::kPrefFileName, std::ios::binary) << "10;20;30;5;\r\n";
-    zeko::rt::Services services;
-    services.boxes = boxes_;
-    services.appFolder = folder_;
-    program_ = std::make_unique<zeko::Program>(services);
-    program_->start();
-  }
-  ~Register() {
-    program_.reset();
-    std::error_code ec;
-    fs::remove_all(folder_, ec);
-  }
-  Register(const Register&) = delete;
-  Register& operator=(const Register&) = delete;
+  Register() : started_(std::filesystem::temp_directory_path(), "zeko-bench") {}
 
-  zeko::rt::Runtime& runtime() { return program_->runtime; }
-  zeko::frmZekoFunc& reg() { return program_->frmZekoFunc; }
-  int boxesShown() const { return boxes_->shown; }
+  zeko::rt::Runtime& runtime() { return started_.program().runtime; }
+  zeko::frmZekoFunc& reg() { return started_.program().frmZekoFunc; }
+  int boxesShown() const { return started_.boxesShown(); }
 
   // 1234 on the keypad, preset 10 % (1110), the tax (1165), 売上.
   void Sale() {
@@ -65,9 +30,7 @@ class Register {
   }
 
  private:
-  fs::path folder_;
-  std::shared_ptr<CountedBoxes> boxes_;
-  std::unique_ptr<zeko::Program> program_;
+  zeko::bench::StartedProgram started_;
 };
 
 constexpr std::int64_t kSaleAmount = 1165;

@@ -10,12 +10,10 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <memory>
 #include <string>
 
-#include "app/program.h"
+#include "bench_support.h"
 #include "runtime/files.h"
 #include "settings/module_zeko.h"
 
@@ -24,54 +22,27 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-class CountedBoxes : public zeko::rt::MessageBoxes {
- public:
-  zeko::rt::Answer show(const zeko::rt::Box&) override {
-    ++shown;
-    return zeko::rt::Answer::Ok;
-  }
-  int shown = 0;
-};
-
 // The program started on the default file in a folder of its own, on the settings screen.
 class Settings {
  public:
-  Settings()
-      : folder_(fs::temp_directory_path() / ("zeko-settings-bench-" + std::to_string(::getpid()))),
-        boxes_(std::make_shared<CountedBoxes>()) {
-    fs::create_directories(folder_);
-    std::ofstream(path(), std::ios::binary) << "10;20;30;5;\r\n";
-    zeko::rt::Services services;
-    services.boxes = boxes_;
-    services.appFolder = folder_;
-    program_ = std::make_unique<zeko::Program>(services);
-    program_->start();
-    program_->runtime.press(program_->frmZekoFunc.btnWari_Settei);
+  Settings() : started_(fs::temp_directory_path(), "zeko-settings-bench") {
+    program().runtime.press(program().frmZekoFunc.btnWari_Settei);
   }
-  ~Settings() {
-    program_.reset();
-    std::error_code ec;
-    fs::remove_all(folder_, ec);
-  }
-  Settings(const Settings&) = delete;
-  Settings& operator=(const Settings&) = delete;
 
-  fs::path path() const { return folder_ / zeko::kPrefFileName; }
-  zeko::Program& program() { return *program_; }
-  bool clean() const { return boxes_->shown == 0 && !program_->runtime.ended(); }
+  fs::path path() const { return started_.folder() / zeko::kPrefFileName; }
+  zeko::Program& program() { return started_.program(); }
+  bool clean() const { return started_.boxesShown() == 0 && !started_.program().runtime.ended(); }
 
   // The operator's save: 編集 on field 1, the key 5, 変更確定.
   void Save() {
-    zeko::frmWari_Settei& w = program_->frmWari_Settei;
-    program_->runtime.press(w.btnEdit[1]);
-    program_->runtime.press(w.keypad.btnNUM[5]);
-    program_->runtime.press(w.btnUpdate);
+    zeko::frmWari_Settei& w = program().frmWari_Settei;
+    program().runtime.press(w.btnEdit[1]);
+    program().runtime.press(w.keypad.btnNUM[5]);
+    program().runtime.press(w.btnUpdate);
   }
 
  private:
-  fs::path folder_;
-  std::shared_ptr<CountedBoxes> boxes_;
-  std::unique_ptr<zeko::Program> program_;
+  zeko::bench::StartedProgram started_;
 };
 
 std::string BareRead(const fs::path& path) {

@@ -13,12 +13,12 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
 
 #include "app/program.h"
+#include "bench_support.h"
 #include "record/record.h"
 #include "runtime/qt/front_end.h"
 #include "runtime/qt/qt_services.h"
@@ -26,13 +26,7 @@
 
 namespace {
 
-long ResidentKb() {
-  std::ifstream status("/proc/self/status");
-  for (std::string line; std::getline(status, line);) {
-    if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
-  }
-  return -1;
-}
+using zeko::bench::ResidentKb;
 
 // Notes the first paint of the top-level window named "frmZekoFunc".
 class FirstPaint : public QObject {
