@@ -227,25 +227,17 @@ TEST_P(FileFault, EndsAsTheTrapSaysAndLosesNothing) {
     strike();
     struck = fs::symlink_status(s.prefPath()).type();
   });
-  EXPECT_EQ(s.takeBoxes(), c.boxes);
-  EXPECT_EQ(s.runtime.ended(), c.ends);
-  if (c.fileAfter) {
-    EXPECT_EQ(s.file(), c.fileAfter);
-  } else {
+  ExpectOutcome(s, c, [&] {
     EXPECT_EQ(fs::symlink_status(s.prefPath()).type(), struck) << "what stands there stays";
-  }
+  });
   after();
   EXPECT_THAT(Leftovers(folder), IsEmpty()) << "a new file was left behind";
   EXPECT_EQ(s.runtime.files().openCount(), 0);
   if (c.at != At::Save || c.ends || c.boxes.empty()) return;
 
   // Nothing the operator keyed is lost: the edit is still there, and saves once mended.
-  EXPECT_EQ(s.set.txt固定割引率と消費税[1].text(), "25");
   EXPECT_TRUE(s.set.btnUpdate.enabled());
-  mend();
-  s.press(s.set.btnUpdate);
-  EXPECT_THAT(s.takeBoxes(), IsEmpty());
-  EXPECT_EQ(s.file(), "25;20;30;5;\r\n");
+  ExpectTheEditSavesOnceMended(s, mend);
   EXPECT_FALSE(s.set.btnUpdate.enabled()) << "the screen is settled after the save";
 }
 
@@ -440,8 +432,7 @@ TEST(FileShapeRandom, RandomBytesToTheBoundEndCleanly) {
 TEST(FileFaultKilledSave, LeavesTheOldOrTheNewFileWhole) {
   TempFolder folder;
   const fs::path path = folder.path() / kPrefFileName;
-  const std::string lines[] = {"10;20;30;5;", "15;25;35;8;"};
-  const std::string contents[] = {lines[0] + "\r\n", lines[1] + "\r\n"};
+  const std::string contents[] = {kSaverLines[0] + "\r\n", kSaverLines[1] + "\r\n"};
   std::ofstream(path, std::ios::binary) << contents[0];
 
   constexpr int kKills = 40;
@@ -458,7 +449,7 @@ TEST(FileFaultKilledSave, LeavesTheOldOrTheNewFileWhole) {
         for (unsigned n = 0;; ++n) {
           const int number = files.FreeFile();
           files.Open(path, rt::FileMode::Output, number);
-          files.PrintLine(number, lines[n % 2]);
+          files.PrintLine(number, kSaverLines[n % 2]);
           files.Close(number);
           const char done = 1;
           if (::write(pipeFds[1], &done, 1) != 1) ::_exit(1);
@@ -497,9 +488,7 @@ TEST(FileFaultKilledSave, LeavesTheOldOrTheNewFileWhole) {
   s.start();
   EXPECT_THAT(s.takeBoxes(), IsEmpty());
   EXPECT_FALSE(s.runtime.ended());
-  s.press(s.reg.btnWari_Settei).press(s.set.btnEdit[2]).keypad("40").press(s.set.btnUpdate);
-  EXPECT_THAT(s.takeBoxes(), IsEmpty());
-  EXPECT_THAT(s.file(), AnyOf("10;40;30;5;\r\n", "15;40;35;8;\r\n"));
+  ExpectField2SavesOverEither(s);
   EXPECT_THAT(Leftovers(s.folder.path()), ElementsAre(leftover.filename().string()));
 }
 
@@ -602,12 +591,7 @@ std::vector<std::string> Collect(pid_t pid, int fd) {
   int status = 0;
   ::waitpid(pid, &status, 0);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child status " << status;
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  for (std::size_t end; (end = all.find('\n', start)) != std::string::npos; start = end + 1) {
-    lines.push_back(all.substr(start, end - start));
-  }
-  return lines;
+  return LinesOf(all);
 }
 
 // Each saver writes its own numbered lines through the program's file code and reports each
@@ -656,16 +640,9 @@ TEST(FileFaultTwoInstances, SavesNeverMixAndReportWhatTheyDid) {
   std::vector<std::string> lastSaved;
   int failed = 0;
   for (const auto& [pid, fd] : savers) {
-    std::string last;
-    for (const std::string& line : Collect(pid, fd)) {
-      if (line.rfind("saved ", 0) == 0) {
-        last = line.substr(6) + "\r\n";
-        saved.insert(last);
-      } else {
-        ++failed;
-      }
-    }
-    lastSaved.push_back(last);
+    const SaverTally tally = TallySaves(Collect(pid, fd), saved);
+    lastSaved.push_back(tally.last);
+    failed += tally.failed;
   }
   EXPECT_EQ(failed, 0) << "saves that were reported as failed";
   std::vector<std::string> strays;

@@ -89,13 +89,7 @@ TEST_P(Win32FileFault, EndsAsTheTrapSaysAndLosesNothing) {
   }
 
   RunAt(s, c.at, strike);
-  EXPECT_EQ(s.takeBoxes(), c.boxes);
-  EXPECT_EQ(s.runtime.ended(), c.ends);
-  if (c.fileAfter) {
-    EXPECT_EQ(s.file(), c.fileAfter);
-  } else {
-    EXPECT_TRUE(fs::is_directory(s.prefPath()));
-  }
+  ExpectOutcome(s, c, [&] { EXPECT_TRUE(fs::is_directory(s.prefPath())); });
   if (fs::exists(folder)) {
     EXPECT_THAT(Leftovers(folder, {"ZekoPref.txt"}), IsEmpty()) << "a new file was left behind";
   }
@@ -106,11 +100,7 @@ TEST_P(Win32FileFault, EndsAsTheTrapSaysAndLosesNothing) {
   }
   if (c.at != At::Save || c.ends) return;
 
-  EXPECT_EQ(s.set.txt固定割引率と消費税[1].text(), "25");
-  mend();
-  s.press(s.set.btnUpdate);
-  EXPECT_THAT(s.takeBoxes(), IsEmpty());
-  EXPECT_EQ(s.file(), "25;20;30;5;\r\n");
+  ExpectTheEditSavesOnceMended(s, mend);
 }
 
 std::vector<FaultCase> FaultTable() {
@@ -252,9 +242,6 @@ class Child {
   bool started_ = false;
 };
 
-// The two contents the savers write by turns.
-const std::string kLines[] = {"10;20;30;5;", "15;25;35;8;"};
-
 bool SaveThroughTheProgram(const fs::path& path, const std::string& line) {
   rt::Files files;
   const int number = files.FreeFile();
@@ -308,7 +295,7 @@ TEST(Win32Child, DISABLED_Entry) {
   }
   if (what == "save-forever") {
     for (unsigned n = 0;; ++n) {
-      if (!SaveThroughTheProgram(path, kLines[n % 2])) std::exit(2);
+      if (!SaveThroughTheProgram(path, kSaverLines[n % 2])) std::exit(2);
       Report(report, "s");
     }
   }
@@ -414,7 +401,7 @@ INSTANTIATE_TEST_SUITE_P(Files, Win32HeldFile,
 TEST(Win32KilledSave, LeavesTheOldOrTheNewFileWhole) {
   TempFolder folder;
   const fs::path path = folder.path() / kPrefFileName;
-  const std::string contents[] = {kLines[0] + "\r\n", kLines[1] + "\r\n"};
+  const std::string contents[] = {kSaverLines[0] + "\r\n", kSaverLines[1] + "\r\n"};
   std::ofstream(path, std::ios::binary) << contents[0];
 
   for (int round = 0; round < 20; ++round) {
@@ -437,9 +424,7 @@ TEST(Win32KilledSave, LeavesTheOldOrTheNewFileWhole) {
   }
   s.start();
   EXPECT_THAT(s.takeBoxes(), IsEmpty());
-  s.press(s.reg.btnWari_Settei).press(s.set.btnEdit[2]).keypad("40").press(s.set.btnUpdate);
-  EXPECT_THAT(s.takeBoxes(), IsEmpty());
-  EXPECT_THAT(s.file(), AnyOf("10;40;30;5;\r\n", "15;40;35;8;\r\n"));
+  ExpectField2SavesOverEither(s);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -476,18 +461,9 @@ TEST(Win32TwoInstances, SavesNeverMixAndLinesNeverInterleave) {
   for (Child* child : {&one, &two}) {
     const std::string reports = std::string(1, firsts[child == &two]) + child->rest();
     EXPECT_EQ(child->wait(), 0u);
-    std::string mine;
-    std::size_t start = 0;
-    for (std::size_t end; (end = reports.find('\n', start)) != std::string::npos; start = end + 1) {
-      const std::string line = reports.substr(start, end - start);
-      if (line.rfind("saved ", 0) == 0) {
-        mine = line.substr(6) + "\r\n";
-        saved.insert(mine);
-      } else {
-        ++failed;
-      }
-    }
-    last.push_back(mine);
+    const SaverTally tally = TallySaves(LinesOf(reports), saved);
+    last.push_back(tally.last);
+    failed += tally.failed;
   }
   EXPECT_EQ(failed, 0);
   std::vector<std::string> strays;

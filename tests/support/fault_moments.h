@@ -2,11 +2,16 @@
 // faults struck at them: shared by the file-fault suites of every system.
 #pragma once
 
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
 #include <array>
 #include <cstddef>
 #include <functional>
 #include <ostream>
+#include <set>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -84,6 +89,75 @@ FaultCase<Fault> Row(Fault fault, const char* faultName, At at, std::vector<rt::
                      bool ends, const char* fileAfter) {
   return FaultCase<Fault>{
       std::string(faultName) + "At" + Name(at), fault, at, std::move(boxes), ends, fileAfter};
+}
+
+// The boxes, the end and the file the case expects once its moment has run; `stands` checks the
+// file's place where the case expects what the fault put there to stay.
+template <class Fault>
+void ExpectOutcome(Session& s, const FaultCase<Fault>& c, const std::function<void()>& stands) {
+  EXPECT_EQ(s.takeBoxes(), c.boxes);
+  EXPECT_EQ(s.runtime.ended(), c.ends);
+  if (c.fileAfter) {
+    EXPECT_EQ(s.file(), c.fileAfter);
+  } else {
+    stands();
+  }
+}
+
+// After a save at At::Save that the fault made fail: the keyed 25 is still on screen, and the
+// save goes through once the fault is mended.
+inline void ExpectTheEditSavesOnceMended(Session& s, const std::function<void()>& mend) {
+  EXPECT_EQ(s.set.txt固定割引率と消費税[1].text(), "25");
+  mend();
+  s.press(s.set.btnUpdate);
+  EXPECT_THAT(s.takeBoxes(), ::testing::IsEmpty());
+  EXPECT_EQ(s.file(), "25;20;30;5;\r\n");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Savers in other processes, and a save killed half-way.
+
+// The two contents a killed saver writes by turns.
+inline const std::string kSaverLines[] = {"10;20;30;5;", "15;25;35;8;"};
+
+// The operator keys 40 into field 2 of a file a killed saver left and saves: it goes through,
+// over whichever of the two contents the file held.
+inline void ExpectField2SavesOverEither(Session& s) {
+  s.press(s.reg.btnWari_Settei).press(s.set.btnEdit[2]).keypad("40").press(s.set.btnUpdate);
+  EXPECT_THAT(s.takeBoxes(), ::testing::IsEmpty());
+  EXPECT_THAT(s.file(), ::testing::AnyOf("10;40;30;5;\r\n", "15;40;35;8;\r\n"));
+}
+
+// What one saver reported, a line a save: "saved <line>" where it went through, anything else
+// where it failed.
+struct SaverTally {
+  std::string last;  // the file its last save left, "" when none went through
+  int failed = 0;
+};
+
+// Tallies a saver's reports and adds each file it saved to `saved`.
+inline SaverTally TallySaves(const std::vector<std::string>& reports,
+                             std::set<std::string>& saved) {
+  SaverTally tally;
+  for (const std::string& line : reports) {
+    if (line.rfind("saved ", 0) == 0) {
+      tally.last = line.substr(6) + "\r\n";
+      saved.insert(tally.last);
+    } else {
+      ++tally.failed;
+    }
+  }
+  return tally;
+}
+
+// The lines of `all`, each ended by `end`; what follows the last end is left out.
+inline std::vector<std::string> LinesOf(const std::string& all, std::string_view end = "\n") {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t at; (at = all.find(end, start)) != std::string::npos; start = at + end.size()) {
+    lines.push_back(all.substr(start, at - start));
+  }
+  return lines;
 }
 
 }  // namespace zeko::test
