@@ -109,15 +109,12 @@ enum class Fault {
 
 using FaultCase = test::FaultCase<Fault>;
 
-class FileFault : public ::testing::TestWithParam<FaultCase> {};
+class FileFault : public FaultAtMoment<Fault> {};
 
 // Each fault at each moment ends as the loader's trap says, or, for 変更確定, reports and goes
 // on with the edit on screen, and saves once the fault is mended. The file is never left empty
 // or half-written, and no new file is left beside it.
 TEST_P(FileFault, EndsAsTheTrapSaysAndLosesNothing) {
-  const FaultCase& c = GetParam();
-  Session s(kDefaultFile, false);
-  const fs::path folder = s.folder.path();
   const fs::path shared = folder / "shared";  // where a link to a file points
   std::optional<Immutable> immutable;
   std::optional<SmallDisk> disk;  // over the application folder

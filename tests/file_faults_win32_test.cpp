@@ -63,12 +63,9 @@ enum class Fault { ReadOnlyAttribute, FileIsFolder, FolderGone };
 
 using FaultCase = test::FaultCase<Fault>;
 
-class Win32FileFault : public ::testing::TestWithParam<FaultCase> {};
+class Win32FileFault : public FaultAtMoment<Fault> {};
 
 TEST_P(Win32FileFault, EndsAsTheTrapSaysAndLosesNothing) {
-  const FaultCase& c = GetParam();
-  Session s(kDefaultFile, false);
-  const fs::path folder = s.folder.path();
   std::function<void()> strike, mend;
   switch (c.fault) {
     case Fault::ReadOnlyAttribute:

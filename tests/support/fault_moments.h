@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstddef>
+#include <filesystem>
 #include <functional>
 #include <ostream>
 #include <set>
@@ -90,6 +91,15 @@ FaultCase<Fault> Row(Fault fault, const char* faultName, At at, std::vector<rt::
   return FaultCase<Fault>{
       std::string(faultName) + "At" + Name(at), fault, at, std::move(boxes), ends, fileAfter};
 }
+
+// A row of a fault table, on a session over the default file that is not started yet.
+template <class Fault>
+class FaultAtMoment : public ::testing::TestWithParam<FaultCase<Fault>> {
+ protected:
+  const FaultCase<Fault>& c = this->GetParam();
+  Session s{kDefaultFile, false};
+  const std::filesystem::path folder = s.folder.path();
+};
 
 // The boxes, the end and the file the case expects once its moment has run; `stands` checks the
 // file's place where the case expects what the fault put there to stay.
