@@ -117,7 +117,7 @@ void BM_BareAppend(benchmark::State& state) {
 const fs::path& DayFile() {
   static Folder folder;
   static const fs::path path = [] {
-    const fs::path p = folder.path() / "2026-12-22.csv";
+    fs::path p = folder.path() / "2026-12-22.csv";
     std::string bytes =
         std::string(zeko::record::kByteOrderMark) + std::string(zeko::record::HeaderRow());
     std::int64_t total = 0;

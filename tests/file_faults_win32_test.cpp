@@ -272,7 +272,10 @@ TEST(Win32Child, DISABLED_Entry) {
   const fs::path path(wpath);
   const std::string argument = std::getenv("ZEKO_CHILD_ARGUMENT");
   char* end = nullptr;
+  // The parent passes its inherited pipe handles as numbers; only a cast turns them back.
+  // NOLINTNEXTLINE(performance-no-int-to-ptr)
   const auto report = reinterpret_cast<HANDLE>(std::strtoull(pipes, &end, 10));
+  // NOLINTNEXTLINE(performance-no-int-to-ptr)
   const auto control = reinterpret_cast<HANDLE>(std::strtoull(end, nullptr, 10));
   const std::string what = role;
 
