@@ -33,7 +33,9 @@ done
 echo "== windows-core build and tests (MinGW-w64, Wine)"
 cmake --preset windows-core >/dev/null
 cmake --build --preset windows-core -j"$jobs"
-ctest --preset windows-core -j"$jobs" | tee -a "$log"
+# Wine now and then fails to start a test program at all (no output, a few milliseconds); such a
+# test gets one more try. A test that fails on its own merits fails both times.
+ctest --preset windows-core -j"$jobs" --repeat until-pass:2 | tee -a "$log"
 
 if [ -x fuzz/run.sh ]; then
   echo "== short fuzz runs"
