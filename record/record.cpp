@@ -354,6 +354,18 @@ std::optional<Kind> CheckFields(std::string_view text, Fields& f, Line* sourceIn
   return kind->first;
 }
 
+// ParseNumber(text).has_value(), without working out the number: up to 18 digits that are
+// not all 0 cannot overflow.
+bool IsLineNumber(std::string_view text) {
+  if (text.empty() || text.size() > 18) return ParseNumber(text).has_value();
+  unsigned notDigit = 0, nonZero = 0;
+  for (const char c : text) {
+    notDigit |= static_cast<unsigned>(static_cast<unsigned char>(c - '0') > 9);
+    nonZero |= static_cast<unsigned>(c != '0');
+  }
+  return notDigit == 0 && nonZero != 0;
+}
+
 // One line as the figures read it: its kind (nullopt when it is not a record line) and its
 // fields, as views into the line or, for a line with quotes, into `slow`.
 struct Checked {
@@ -382,7 +394,7 @@ void QuickCheck(std::string_view text, const char* readable, Checked& out) {
                                  [&](const auto& entry) { return entry.second == f[3]; });
   DiscountSource source = DiscountSource::None;
   int preset = 0;
-  if (kind == kKinds.end() || !ParseNumber(f[1]) || f[0].empty() ||
+  if (kind == kKinds.end() || !IsLineNumber(f[1]) || f[0].empty() ||
       !ParseSource(f[7], source, preset)) {
     return;
   }
@@ -526,7 +538,9 @@ struct Facts {
 
 class FigureBuilder {
  public:
-  void add(const Facts& line) {
+  // lasting: the texts of `line` stay valid until finish(), so the last total of a run is kept
+  // as a view and copied once at the end instead of at every line.
+  void add(const Facts& line, bool lasting = false) {
     switch (line.kind) {
       case Kind::Damaged:
         ++out_.damaged;
@@ -553,11 +567,19 @@ class FigureBuilder {
         break;
     }
     InstanceFigures& f = instance(line.instance);
-    f.lastTotal = line.total;
+    if (lasting) {
+      lastTotals_[last_] = line.total;
+    } else {
+      f.lastTotal = line.total;
+      lastTotals_[last_].reset();
+    }
     f.endedNormally = line.kind == Kind::End;
   }
 
   DayFigures finish() {
+    for (std::size_t i = 0; i < lastTotals_.size(); ++i) {
+      if (lastTotals_[i]) out_.instances[i].lastTotal = *lastTotals_[i];
+    }
     // In the order of their texts first, so that rates of equal value keep one order.
     std::sort(byRate_.begin(), byRate_.end(),
               [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -584,6 +606,7 @@ class FigureBuilder {
     for (last_ = 0; last_ < out_.instances.size(); ++last_) {
       if (out_.instances[last_].instance == id) return out_.instances[last_];
     }
+    lastTotals_.emplace_back();
     return out_.instances.emplace_back(InstanceFigures{.instance = std::string(id)});
   }
 
@@ -597,6 +620,7 @@ class FigureBuilder {
 
   DayFigures out_;
   std::vector<std::pair<std::string, Sum>> byRate_;
+  std::vector<std::optional<std::string_view>> lastTotals_;  // by instance, while lasting
   std::size_t last_ = 0;
 };
 
@@ -605,7 +629,7 @@ class FigureBuilder {
 DayFigures Figures(std::span<const Line> lines) {
   FigureBuilder b;
   for (const Line& l : lines) {
-    b.add(Facts{l.kind, l.instance, l.taxRate, l.amount, l.total, l.fromInstance});
+    b.add(Facts{l.kind, l.instance, l.taxRate, l.amount, l.total, l.fromInstance}, true);
   }
   return b.finish();
 }
@@ -636,7 +660,8 @@ DayFigures Figures(const DayRead& day,
       continue;
     }
     const auto& f = *cur.at;
-    b.add(Facts{*cur.kind, f[2], f[8], f[9], f[10], f[11]});
+    // The plain fields are views into the day's bytes; a quoted line's go with its slot.
+    b.add(Facts{*cur.kind, f[2], f[8], f[9], f[10], f[11]}, cur.at == &cur.plain);
     if (each && *cur.kind != Kind::Torn) each(i, f[2], *cur.kind);
   }
   return b.finish();
