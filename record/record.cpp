@@ -183,6 +183,32 @@ enum class Split { Plain, Malformed, Quoted };
 Split SplitPlain(std::string_view text, const char* readable,
                  std::array<std::string_view, kColumns>& at) {
   const char* const end = text.data() + text.size();
+  if (text.size() <= 128) {
+    // A line as the writer writes it: the marks of the whole line first, then its commas taken
+    // one by one, as many as a line has, so that no branch depends on where they fall.
+    std::uint64_t commas[2] = {0, 0};
+    unsigned quotes = 0;
+    for (std::size_t off = 0; off < text.size(); off += 16) {
+      const char* p = text.data() + off;
+      const Marks m = MarksAt(p, text.size() - off, readable - p >= 16);
+      commas[off / 64] |= std::uint64_t{m.commas} << (off % 64);
+      quotes |= m.quotes;
+    }
+    if (quotes != 0) return Split::Quoted;
+    const char* field = text.data();
+    for (std::size_t k = 0; k + 1 < kColumns; ++k) {
+      if ((commas[0] | commas[1]) == 0) return Split::Malformed;  // a column short
+      const bool low = commas[0] != 0;
+      const std::uint64_t word = low ? commas[0] : commas[1];
+      const char* comma = text.data() + (low ? 0 : 64) + std::countr_zero(word);
+      (low ? commas[0] : commas[1]) = word & (word - 1);
+      at[k] = std::string_view(field, static_cast<std::size_t>(comma - field));
+      field = comma + 1;
+    }
+    if ((commas[0] | commas[1]) != 0) return Split::Quoted;  // a comma too many
+    at[kColumns - 1] = std::string_view(field, static_cast<std::size_t>(end - field));
+    return Split::Plain;
+  }
   const char* field = text.data();
   std::size_t k = 0;
   for (const char* p = text.data(); p < end; p += 16) {
