@@ -1,5 +1,6 @@
 // A day's record file on any bytes. Reading never fails on them; the figures taken straight
-// from the file agree with the figures of its lines built one by one; every line that is not
+// from the file agree with the figures of its lines built one by one, and the lines they take
+// are the lines neither damaged nor 破損; every line that is not
 // damaged reads back the same after it is written again, unless writing it had to change it.
 #include <cstddef>
 #include <cstdint>
@@ -36,6 +37,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::vector<record::Line> lines = day.lines();
   Require(lines.size() == day.size(), "one line for each line found", bytes);
   Require(record::Figures(day) == record::Figures(lines), "figures agree", bytes);
+  // The lines the figures take are told in file order, each once, as the lines read them.
+  std::size_t next = 0;
+  bool told = true;
+  record::Figures(day, [&](std::size_t at, std::string_view instance, record::Kind kind) {
+    while (next < at &&
+           (lines[next].kind == record::Kind::Damaged || lines[next].kind == record::Kind::Torn)) {
+      ++next;
+    }
+    told = told && next == at && lines[at].instance == instance && lines[at].kind == kind;
+    ++next;
+  });
+  for (; next < lines.size(); ++next) {
+    told = told &&
+           (lines[next].kind == record::Kind::Damaged || lines[next].kind == record::Kind::Torn);
+  }
+  Require(told, "the lines the figures take are the whole lines", bytes);
   for (const record::Line& line : lines) {
     if (line.kind == record::Kind::Damaged || !WrittenAsIs(line)) continue;
     const std::string written = record::FormatLine(line);

@@ -2,17 +2,21 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <iostream>
-#include <map>
 #include <random>
 #include <system_error>
 
 #include "runtime/error.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 // Lines are built by naming only the fields that are not empty.
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
@@ -144,7 +148,99 @@ bool SplitFields(std::string_view text, Fields& out) {
   }
 }
 
+// The commas and quotes among the 16 bytes at p, one bit per byte.
+struct Marks {
+  unsigned commas = 0, quotes = 0;
+};
+Marks MarksAt(const char* p, std::size_t n, bool whole16) {
+  Marks m;
+#if defined(__SSE2__)
+  if (whole16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    m.commas = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(','))));
+    m.quotes = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('"'))));
+    const unsigned keep = n >= 16 ? 0xFFFFu : (1u << n) - 1u;
+    m.commas &= keep;
+    m.quotes &= keep;
+    return m;
+  }
+#else
+  (void)whole16;
+#endif
+  for (std::size_t i = 0; i < n && i < 16; ++i) {
+    m.commas |= static_cast<unsigned>(p[i] == ',') << i;
+    m.quotes |= static_cast<unsigned>(p[i] == '"') << i;
+  }
+  return m;
+}
+
+enum class Split { Plain, Malformed, Quoted };
+
+// SplitFields for a line without quotes, 16 bytes at a time: Plain with the fields in `at`,
+// Malformed when it has not exactly kColumns fields, Quoted (nothing decided) when a quote or a
+// comma too many means only SplitFields can tell. The bytes up to `readable` may be read,
+// though only the line's own count.
+Split SplitPlain(std::string_view text, const char* readable,
+                 std::array<std::string_view, kColumns>& at) {
+  const char* const end = text.data() + text.size();
+  if (text.size() <= 128) {
+    // A line as the writer writes it: the marks of the whole line first, then its commas taken
+    // one by one, as many as a line has, so that no branch depends on where they fall.
+    std::uint64_t commas[2] = {0, 0};
+    unsigned quotes = 0;
+    for (std::size_t off = 0; off < text.size(); off += 16) {
+      const char* p = text.data() + off;
+      const Marks m = MarksAt(p, text.size() - off, readable - p >= 16);
+      commas[off / 64] |= std::uint64_t{m.commas} << (off % 64);
+      quotes |= m.quotes;
+    }
+    if (quotes != 0) return Split::Quoted;
+    const char* field = text.data();
+    for (std::size_t k = 0; k + 1 < kColumns; ++k) {
+      if ((commas[0] | commas[1]) == 0) return Split::Malformed;  // a column short
+      const bool low = commas[0] != 0;
+      const std::uint64_t word = low ? commas[0] : commas[1];
+      const char* comma = text.data() + (low ? 0 : 64) + std::countr_zero(word);
+      (low ? commas[0] : commas[1]) = word & (word - 1);
+      at[k] = std::string_view(field, static_cast<std::size_t>(comma - field));
+      field = comma + 1;
+    }
+    if ((commas[0] | commas[1]) != 0) return Split::Quoted;  // a comma too many
+    at[kColumns - 1] = std::string_view(field, static_cast<std::size_t>(end - field));
+    return Split::Plain;
+  }
+  const char* field = text.data();
+  std::size_t k = 0;
+  for (const char* p = text.data(); p < end; p += 16) {
+    const auto n = static_cast<std::size_t>(end - p);
+    const Marks m = MarksAt(p, n, readable - p >= 16);
+    if (m.quotes != 0) return Split::Quoted;
+    for (unsigned commas = m.commas; commas != 0; commas &= commas - 1) {
+      if (k + 1 == kColumns) return Split::Quoted;  // a comma too many, unless quoted
+      const char* comma = p + std::countr_zero(commas);
+      at[k++] = std::string_view(field, static_cast<std::size_t>(comma - field));
+      field = comma + 1;
+    }
+  }
+  if (k + 1 != kColumns) return Split::Malformed;
+  at[k] = std::string_view(field, static_cast<std::size_t>(end - field));
+  return Split::Plain;
+}
+
 std::optional<std::int64_t> ParseNumber(std::string_view text) {
+  // Plain digits that cannot overflow need no library call; anything else goes through one.
+  if (!text.empty() && text.size() <= 18) {
+    std::int64_t plain = 0;
+    bool digits = true;
+    for (const char c : text) {
+      if (c < '0' || c > '9') {
+        digits = false;
+        break;
+      }
+      plain = plain * 10 + (c - '0');
+    }
+    if (digits) return plain >= 1 ? std::optional(plain) : std::nullopt;
+  }
   std::int64_t value = 0;
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (ec != std::errc{} || end != text.data() + text.size() || value < 1) return std::nullopt;
@@ -157,6 +253,20 @@ std::optional<rt::Money> MoneyOf(std::string_view text) {
   } catch (const rt::Error&) {
     return std::nullopt;
   }
+}
+
+// MoneyOf for the amounts the register writes, whole yen of up to 14 digits, worked out here
+// (they cannot overflow); any other text is left to the runtime's conversion.
+std::optional<rt::Money> AmountOf(std::string_view text) {
+  const bool negative = !text.empty() && text.front() == '-';
+  const std::string_view digits = text.substr(negative ? 1 : 0);
+  if (digits.empty() || digits.size() > 14) return MoneyOf(text);
+  std::int64_t yen = 0;
+  for (const char c : digits) {
+    if (c < '0' || c > '9') return MoneyOf(text);
+    yen = yen * 10 + (c - '0');
+  }
+  return rt::Money::fromRaw((negative ? -yen : yen) * rt::Money::kScale);
 }
 
 // Floor division for a positive divisor.
@@ -268,6 +378,53 @@ std::optional<Kind> CheckFields(std::string_view text, Fields& f, Line* sourceIn
     sourceInto->preset = preset;
   }
   return kind->first;
+}
+
+// ParseNumber(text).has_value(), without working out the number: up to 18 digits that are
+// not all 0 cannot overflow.
+bool IsLineNumber(std::string_view text) {
+  if (text.empty() || text.size() > 18) return ParseNumber(text).has_value();
+  unsigned notDigit = 0, nonZero = 0;
+  for (const char c : text) {
+    notDigit |= static_cast<unsigned>(static_cast<unsigned char>(c - '0') > 9);
+    nonZero |= static_cast<unsigned>(c != '0');
+  }
+  return notDigit == 0 && nonZero != 0;
+}
+
+// One line as the figures read it: its kind (nullopt when it is not a record line) and its
+// fields, as views into the line or, for a line with quotes, into `slow`.
+struct Checked {
+  std::optional<Kind> kind;
+  std::array<std::string_view, kColumns> plain;
+  Fields slow;
+  const std::array<std::string_view, kColumns>* at = &plain;
+};
+
+// CheckFields, without a copy or a second look for the lines the writer writes plainly.
+void QuickCheck(std::string_view text, const char* readable, Checked& out) {
+  out.at = &out.plain;
+  out.kind.reset();
+  switch (SplitPlain(text, readable, out.plain)) {
+    case Split::Malformed:
+      return;
+    case Split::Quoted:
+      out.at = &out.slow.at;
+      out.kind = CheckFields(text, out.slow, nullptr);
+      return;
+    case Split::Plain:
+      break;
+  }
+  const auto& f = out.plain;
+  const auto kind = std::find_if(kKinds.begin(), kKinds.end(),
+                                 [&](const auto& entry) { return entry.second == f[3]; });
+  DiscountSource source = DiscountSource::None;
+  int preset = 0;
+  if (kind == kKinds.end() || !IsLineNumber(f[1]) || f[0].empty() ||
+      !ParseSource(f[7], source, preset)) {
+    return;
+  }
+  out.kind = kind->first;
 }
 
 }  // namespace
@@ -407,7 +564,9 @@ struct Facts {
 
 class FigureBuilder {
  public:
-  void add(const Facts& line) {
+  // lasting: the texts of `line` stay valid until finish(), so the last total of a run is kept
+  // as a view and copied once at the end instead of at every line.
+  void add(const Facts& line, bool lasting = false) {
     switch (line.kind) {
       case Kind::Damaged:
         ++out_.damaged;
@@ -416,14 +575,12 @@ class FigureBuilder {
         return;
       case Kind::Sale:
         ++out_.sales;
-        if (const auto amount = MoneyOf(line.amount)) {
+        if (const auto amount = AmountOf(line.amount)) {
           out_.salesSum.add(*amount);
           if (line.taxRate.empty()) {
             out_.withoutTax.add(*amount);
           } else {
-            auto it = byRate_.find(line.taxRate);
-            if (it == byRate_.end()) it = byRate_.emplace(std::string(line.taxRate), Sum{}).first;
-            it->second.add(*amount);
+            rate(line.taxRate).add(*amount);
           }
         }
         break;
@@ -436,11 +593,22 @@ class FigureBuilder {
         break;
     }
     InstanceFigures& f = instance(line.instance);
-    f.lastTotal = line.total;
+    if (lasting) {
+      lastTotals_[last_] = line.total;
+    } else {
+      f.lastTotal = line.total;
+      lastTotals_[last_].reset();
+    }
     f.endedNormally = line.kind == Kind::End;
   }
 
   DayFigures finish() {
+    for (std::size_t i = 0; i < lastTotals_.size(); ++i) {
+      if (lastTotals_[i]) out_.instances[i].lastTotal = *lastTotals_[i];
+    }
+    // In the order of their texts first, so that rates of equal value keep one order.
+    std::sort(byRate_.begin(), byRate_.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
     for (auto& [rate, sum] : byRate_) {
       const auto r = MoneyOf(rate);
       out_.byRate.push_back(
@@ -464,11 +632,21 @@ class FigureBuilder {
     for (last_ = 0; last_ < out_.instances.size(); ++last_) {
       if (out_.instances[last_].instance == id) return out_.instances[last_];
     }
+    lastTotals_.emplace_back();
     return out_.instances.emplace_back(InstanceFigures{.instance = std::string(id)});
   }
 
+  // A day has a rate or two: a short list beats a map.
+  Sum& rate(std::string_view text) {
+    for (auto& [r, sum] : byRate_) {
+      if (r == text) return sum;
+    }
+    return byRate_.emplace_back(std::string(text), Sum{}).second;
+  }
+
   DayFigures out_;
-  std::map<std::string, Sum, std::less<>> byRate_;
+  std::vector<std::pair<std::string, Sum>> byRate_;
+  std::vector<std::optional<std::string_view>> lastTotals_;  // by instance, while lasting
   std::size_t last_ = 0;
 };
 
@@ -477,29 +655,40 @@ class FigureBuilder {
 DayFigures Figures(std::span<const Line> lines) {
   FigureBuilder b;
   for (const Line& l : lines) {
-    b.add(Facts{l.kind, l.instance, l.taxRate, l.amount, l.total, l.fromInstance});
+    b.add(Facts{l.kind, l.instance, l.taxRate, l.amount, l.total, l.fromInstance}, true);
   }
   return b.finish();
 }
 
 DayFigures Figures(const DayRead& day) {
+  return Figures(day, {});
+}
+
+DayFigures Figures(const DayRead& day,
+                   const std::function<void(std::size_t, std::string_view, Kind)>& each) {
   FigureBuilder b;
-  // Each line's fields are kept until the next line has said whether it marks this one torn.
-  Fields fields[2];
-  std::optional<Kind> kinds[2];
   const std::size_t n = day.size();
-  if (n > 0) kinds[0] = CheckFields(day.text(0), fields[0], nullptr);
+  if (n == 0) return b.finish();
+  // The fast split may read on past a line's end, never past the last line's.
+  const std::string_view last = day.text(n - 1);
+  const char* const readable = last.data() + last.size();
+  // Each line is kept until the next line has said whether it marks this one torn.
+  Checked lines[2];
+  QuickCheck(day.text(0), readable, lines[0]);
   for (std::size_t i = 0; i < n; ++i) {
-    const std::size_t cur = i % 2, next = 1 - cur;
-    kinds[next].reset();
-    if (i + 1 < n) kinds[next] = CheckFields(day.text(i + 1), fields[next], nullptr);
+    Checked& cur = lines[i % 2];
+    Checked& next = lines[1 - i % 2];
+    next.kind.reset();
+    if (i + 1 < n) QuickCheck(day.text(i + 1), readable, next);
     const bool lastCut = i + 1 == n && !day.lastLineEnded();
-    if (!kinds[cur] || lastCut || kinds[next] == Kind::Torn) {
+    if (!cur.kind || lastCut || next.kind == Kind::Torn) {
       b.add(Facts{Kind::Damaged, {}, {}, {}, {}, {}});
       continue;
     }
-    const auto& f = fields[cur].at;
-    b.add(Facts{*kinds[cur], f[2], f[8], f[9], f[10], f[11]});
+    const auto& f = *cur.at;
+    // The plain fields are views into the day's bytes; a quoted line's go with its slot.
+    b.add(Facts{*cur.kind, f[2], f[8], f[9], f[10], f[11]}, cur.at == &cur.plain);
+    if (each && *cur.kind != Kind::Torn) each(i, f[2], *cur.kind);
   }
   return b.finish();
 }

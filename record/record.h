@@ -169,6 +169,10 @@ struct DayFigures {
 // Amounts that are no number (a hand-edited file) are left out of the sums.
 DayFigures Figures(std::span<const Line> lines);
 DayFigures Figures(const DayRead& day);  // the same, without building the lines
+// The same, and in the same pass `each` is told of every line the figures take (neither damaged
+// nor 破損), in file order: its position among the day's lines, its instance and its kind.
+DayFigures Figures(const DayRead& day,
+                   const std::function<void(std::size_t, std::string_view, Kind)>& each);
 
 // ---------------------------------------------------------------------------------------------
 // Time

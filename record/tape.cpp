@@ -260,58 +260,9 @@ void RunningFigures::place(std::string_view id, Kind kind, std::size_t at) {
   }
 }
 
-namespace {
-
-// The instance and kind of a line as written (fields 3 and 4), read without parsing the rest;
-// a line the writer did not write plainly goes through the full parser.
-struct Head {
-  std::string instance;
-  std::optional<Kind> kind;
-};
-
-std::optional<Kind> KindOf(std::string_view text) {
-  for (const Kind k :
-       {Kind::Sale, Kind::Clear, Kind::Start, Kind::End, Kind::CarryOver, Kind::Torn}) {
-    if (KindText(k) == text) return k;
-  }
-  return std::nullopt;
-}
-
-Head HeadOf(std::string_view text) {
-  std::array<std::string_view, 4> f;
-  std::size_t from = 0;
-  for (std::size_t n = 0; n < 4; ++n) {
-    const std::size_t comma = text.find(',', from);
-    if (comma == std::string_view::npos) return {};
-    f[n] = text.substr(from, comma - from);
-    from = comma + 1;
-  }
-  for (const std::string_view field : f) {
-    if (field.find('"') != std::string_view::npos) {
-      const std::optional<Line> line = ParseLine(text);
-      if (!line) return {};
-      return {line->instance, line->kind};
-    }
-  }
-  return {std::string(f[2]), KindOf(f[3])};
-}
-
-}  // namespace
-
-RunningFigures::RunningFigures(const DayRead& day) : figures_(Figures(day)), count_(day.size()) {
-  std::optional<Head> next;
-  for (std::size_t i = 0; i < day.size(); ++i) {
-    const Head head = next ? std::move(*next) : HeadOf(day.text(i));
-    next.reset();
-    if (!head.kind || *head.kind == Kind::Torn) continue;
-    if (i + 1 < day.size()) {
-      next = HeadOf(day.text(i + 1));
-      if (next->kind == Kind::Torn) continue;  // this line was cut short
-    } else if (!day.lastLineEnded()) {
-      continue;
-    }
-    place(head.instance, *head.kind, i);
-  }
+RunningFigures::RunningFigures(const DayRead& day) : count_(day.size()) {
+  figures_ =
+      Figures(day, [this](std::size_t at, std::string_view id, Kind kind) { place(id, kind, at); });
 }
 
 std::optional<std::size_t> RunningFigures::startOf(std::string_view id) const {

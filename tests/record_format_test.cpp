@@ -338,6 +338,103 @@ TEST(RecordFigures, ASumTooLargeForMoneySaysSo) {
   EXPECT_EQ(f.sales, 2u);
 }
 
+// Days as a hand or a crash may leave them: the figures taken straight from the bytes equal
+// the figures of the lines built one by one, and the lines they are told of are exactly the
+// lines that are neither damaged nor 破損.
+struct RawDay {
+  const char* name;
+  std::vector<std::string> lines;  // without line ends
+  bool lastEnded = true;
+};
+
+void PrintTo(const RawDay& row, std::ostream* os) {
+  *os << row.name;
+}
+
+class FiguresFromBytes : public ::testing::TestWithParam<RawDay> {};
+
+TEST_P(FiguresFromBytes, EqualTheFiguresOfTheLines) {
+  std::string bytes = Header();
+  for (std::size_t i = 0; i < GetParam().lines.size(); ++i) {
+    bytes += GetParam().lines[i];
+    if (i + 1 < GetParam().lines.size() || GetParam().lastEnded) bytes += "\r\n";
+  }
+  // Its own buffer, exactly as long as the bytes, so that reading past the end would show.
+  const DayRead day = ParseDay(std::string(bytes.begin(), bytes.end()));
+  const std::vector<Line> lines = day.lines();
+  struct Told {
+    std::size_t at;
+    std::string instance;
+    Kind kind;
+    bool operator==(const Told&) const = default;
+  };
+  std::vector<Told> told, want;
+  const DayFigures figures = Figures(day, [&](std::size_t at, std::string_view id, Kind kind) {
+    told.push_back({at, std::string(id), kind});
+  });
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i].kind != Kind::Damaged && lines[i].kind != Kind::Torn) {
+      want.push_back({i, lines[i].instance, lines[i].kind});
+    }
+  }
+  EXPECT_EQ(figures, Figures(lines));
+  EXPECT_EQ(Figures(day), Figures(lines));
+  EXPECT_EQ(told, want);
+}
+
+constexpr const char* kT = "2026-12-22T10:15:00+09:00";
+std::string Raw(std::string_view number, std::string_view kind, std::string_view keyed,
+                std::string_view tax, std::string_view amount, std::string_view id = kId) {
+  return std::string(kT) + "," + std::string(number) + "," + std::string(id) + "," +
+         std::string(kind) + "," + std::string(keyed) + ",,,," + std::string(tax) + "," +
+         std::string(amount) + "," + std::string(amount) + ",";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Days, FiguresFromBytes,
+    ::testing::Values(
+        RawDay{
+            "amounts_of_every_shape",
+            {Raw("1", "売上", "1", "", "1.5"), Raw("2", "売上", "1", "", "-0"),
+             Raw("3", "売上", "1", "", "007"), Raw("4", "売上", "1", "", "-"),
+             Raw("5", "売上", "1", "", ""), Raw("6", "売上", "1", "", "12345678901234"),
+             Raw("7", "売上", "1", "10", "-12345678901234"),
+             Raw("8", "売上", "1", "10", "123456789012345"), Raw("9", "売上", "1", "", "abc"),
+             Raw("10", "売上", "1", "", "1e3"), Raw("11", "売上", "1", "", "+5"),
+             Raw("12", "売上", "1", "8", "922337203685477.5807"),
+             Raw("13", "売上", "1", "8", "9223372036854775807"), Raw("14", "売上", "1", "", ".5")}},
+        RawDay{"numbers_of_every_shape",
+               {Raw("0", "売上", "1", "", "1"), Raw("-1", "売上", "1", "", "1"),
+                Raw("+1", "売上", "1", "", "1"), Raw("0001", "売上", "1", "", "1"),
+                Raw("123456789012345678", "売上", "1", "", "1"),
+                Raw("1234567890123456789", "売上", "1", "", "1"),
+                Raw("12345678901234567890", "売上", "1", "", "1"), Raw("", "売上", "1", "", "1"),
+                Raw("1 ", "売上", "1", "", "1")}},
+        RawDay{"quotes_and_commas",
+               {Raw("1", "売上", "\"1,000\"", "10", "1100"),
+                Raw("2", "売上", "\"say \"\"hi\"\"\"", "", "5"),
+                Raw("3", "\"売上\"", "1", "", "7", "\"q,id\""),
+                Raw("4", "売上", "1,2", "", "9"),  // a column too many
+                Raw("5", "売上", "1\"", "", "9"), Raw("6", "売上", "\"1", "", "9"),
+                std::string(kT) + ",7," + kId + ",売上,1,,,,,2,2",  // a column short
+                std::string(kT) + ",8," + kId + ",売上,1,,,,,2,2,,,,,,,,,,,,,,,,,,,,"}},
+        RawDay{"kinds_sources_and_rates",
+               {Raw("1", "開始", "", "", "0", "bbbb0002"), Raw("2", "返品", "1", "", "1"),
+                Raw("3", "売上", "1", "10.0", "110"), Raw("4", "売上", "1", "10", "110"),
+                Raw("5", "売上", "1", "x", "3"), Raw("6", "売上", "1", "8", "108"),
+                std::string(kT) + ",7," + kId + ",売上,1,,10,固定4,,9,9,",
+                std::string(kT) + ",8," + kId + ",売上,1,,10,任意,,9,9,",
+                Raw("9", "終了", "", "", "5", "bbbb0002"), Raw("10", "引継", "", "", "5"),
+                Raw("11", "破損", "", "", "")}},
+        RawDay{"torn_before_a_marker_and_cut_at_the_end",
+               {Raw("1", "開始", "", "", "0"), Raw("2", "売上", "1", "", "5"),
+                Raw("3", "破損", "", "", "", "cccc0003"), Raw("4", "売上", "1", "", "6"), "x,"},
+               false},
+        RawDay{"short_lines_at_the_end_of_the_bytes", {Raw("1", "売上", "1", "", "5"), "a"}},
+        RawDay{"a_short_last_line_cut", {Raw("1", "売上", "1", "", "5"), ",,"}, false},
+        RawDay{"nothing_but_commas", {",,,,,,,,,,,", ",,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,"}}),
+    [](const auto& row) { return std::string(row.param.name); });
+
 // ---------------------------------------------------------------------------------------------
 // The writer's files
 

@@ -288,6 +288,27 @@ TEST_P(Running, FromTheFileAsFromTheLines) {
   }
 }
 
+// A line that names a kind but is no record line (a hand-edited number, a column short) is
+// damaged: it places no start and no last line, from the file as from the lines.
+TEST(Running, ADamagedLineMarksNoPlaceInTheFile) {
+  std::string bytes = std::string(kByteOrderMark) + std::string(HeaderRow());
+  bytes += FormatLine(Start(0, 1, "aaaa0001"));
+  bytes += "2026-12-22T10:01:00+09:00,x,bbbb0002,開始,,,,,,,0,\r\n";
+  bytes += "2026-12-22T10:02:00+09:00,3,aaaa0001,終了,,,,,,,0\r\n";
+  bytes += FormatLine(Start(3, 4, "cccc0003"));
+  const DayRead day = ParseDay(bytes);
+  const RunningFigures fromFile(day), fromLines(day.lines());
+  EXPECT_EQ(fromFile.figures(), fromLines.figures());
+  EXPECT_EQ(fromFile.figures().damaged, 2u);
+  for (const char* id : {"aaaa0001", "bbbb0002", "cccc0003"}) {
+    EXPECT_EQ(fromFile.startOf(id), fromLines.startOf(id)) << id;
+    EXPECT_EQ(fromFile.lastLineOf(id), fromLines.lastLineOf(id)) << id;
+  }
+  EXPECT_EQ(fromFile.startOf("bbbb0002"), std::nullopt);
+  EXPECT_EQ(fromFile.lastLineOf("aaaa0001"), 0u);
+  EXPECT_EQ(fromFile.startOf("cccc0003"), 3u);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Days, Running,
     ::testing::Values(

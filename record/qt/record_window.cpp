@@ -158,7 +158,12 @@ RecordWindow::RecordWindow(RecordWindowContext context)
   if (!context_.openFolder) {
     context_.openFolder = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
   }
-  zeko::qt::InstallFontSubstitutes();
+  // Once for the program: asking the font database again costs a font lookup at every opening.
+  static const bool substitutes = [] {
+    zeko::qt::InstallFontSubstitutes();
+    return true;
+  }();
+  (void)substitutes;
   setObjectName("frmUriageKiroku");
   setWindowTitle(QStringLiteral("売上記録"));
   setAccessibleName(QStringLiteral("売上記録"));
