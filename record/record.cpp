@@ -270,7 +270,7 @@ std::optional<rt::Money> AmountOf(std::string_view text) {
 }
 
 // Floor division for a positive divisor.
-__extension__ typedef __int128 Wide;
+__extension__ using Wide = __int128;
 Wide FloorDiv(Wide a, Wide b) {
   Wide q = a / b;
   if ((a % b != 0) && (a < 0)) --q;
@@ -710,8 +710,9 @@ LocalTime SystemNow() {
   std::tm tm{};
   if (const std::tm* local = std::localtime(&now)) tm = *local;
   LocalTime t{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, 0};
-  const std::int64_t localSeconds = DaysFromCivil(t.year, t.month, t.day) * 86400 + t.hour * 3600 +
-                                    t.minute * 60 + std::min(t.second, 59);
+  const std::int64_t localSeconds = DaysFromCivil(t.year, t.month, t.day) * 86400 +
+                                    std::int64_t{t.hour} * 3600 + std::int64_t{t.minute} * 60 +
+                                    std::min(t.second, 59);
   t.offsetMinutes = static_cast<int>((localSeconds - static_cast<std::int64_t>(now)) / 60);
   return t;
 }

@@ -59,12 +59,12 @@ class RunningFigures {
   void add(const Line& line);
   const DayFigures& figures() const;
   // The position in the lines so far of each instance's 開始 line (the last one if several).
-  std::optional<std::size_t> startOf(std::string_view instance) const;
-  std::optional<std::size_t> lastLineOf(std::string_view instance) const;
+  std::optional<std::size_t> startOf(std::string_view id) const;
+  std::optional<std::size_t> lastLineOf(std::string_view id) const;
 
  private:
   InstanceFigures& instance(const std::string& id);
-  void place(std::string_view instance, Kind kind, std::size_t at);
+  void place(std::string_view id, Kind kind, std::size_t at);
   // The tax of each rate is worked out when the figures are asked for, not at every line.
   mutable DayFigures figures_;
   mutable bool taxDue_ = false;

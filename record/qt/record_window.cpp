@@ -568,6 +568,7 @@ void RecordWindow::copy(bool all) {
       return;
     }
     std::vector<Line> selected;
+    selected.reserve(rows.size());
     for (const std::size_t r : rows) selected.push_back(model_.line(r));
     text = TabSeparated(selected);
   }

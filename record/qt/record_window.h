@@ -48,7 +48,7 @@ class TapeModel final : public QAbstractTableModel {
   QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
   void reset(DayRead day);
-  void append(const Line& line);
+  void append(const Line& added);
   std::size_t size() const { return day_.size() + added_.size(); }
   Line line(std::size_t i) const;
   std::vector<Line> lines() const;  // every line, for a copy of all
