@@ -384,9 +384,20 @@ AppendFile::~AppendFile() {
 std::optional<AppendFile> AppendFile::Open(const fs::path& path, Status& status) {
   // Read and write, so that the last byte can be read; O_APPEND puts every write at the end.
   // O_NONBLOCK keeps a FIFO in the file's place from holding the open.
-  const int fd = Retry([&] {
-    return ::open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0644);
-  });
+  // A file made here is only durable once its folder's entry is: the first try creates it
+  // exclusively, so we know when the folder must be flushed too.
+  constexpr int kFlags = O_RDWR | O_APPEND | O_NONBLOCK | O_CLOEXEC;
+  bool created = false;
+  int fd = -1;
+  for (int attempt = 0; fd < 0 && attempt < 3; ++attempt) {
+    fd = Retry([&] { return ::open(path.c_str(), kFlags | O_CREAT | O_EXCL, 0644); });
+    created = fd >= 0;
+    if (fd < 0 && errno == EEXIST) fd = Retry([&] { return ::open(path.c_str(), kFlags); });
+    if (fd < 0 && errno != ENOENT) break;  // ENOENT: gone in between, or a dangling link
+  }
+  if (fd < 0 && errno == ENOENT) {
+    fd = Retry([&] { return ::open(path.c_str(), kFlags | O_CREAT, 0644); });
+  }
   if (fd < 0) {
     const int error = errno;
     status = error == ENOENT ? MissingFileOrFolder(path) : FromOpenErrno(error);
@@ -412,6 +423,7 @@ std::optional<AppendFile> AppendFile::Open(const fs::path& path, Status& status)
     status = Status::Failed;
     return std::nullopt;
   }
+  if (created) SyncFolder(FolderOf(path));
   status = Status::Ok;
   return file;
 }
@@ -448,7 +460,10 @@ Status AppendFile::Append(std::string_view bytes) {
 // Folders and the program's place
 
 Status MakeFolder(const fs::path& folder) {
-  if (::mkdir(folder.c_str(), 0755) == 0) return Status::Ok;
+  if (::mkdir(folder.c_str(), 0755) == 0) {
+    SyncFolder(FolderOf(folder));  // the new folder's entry, as for a new file
+    return Status::Ok;
+  }
   const int error = errno;
   struct stat st {};
   if (error == EEXIST) {
