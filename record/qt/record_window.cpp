@@ -268,9 +268,13 @@ void RecordWindow::build() {
   width(Column::What, QStringLiteral("1,000 × 2  −10%(固定1)  税込10%  "));
   width(Column::Amount, QStringLiteral("-99,999,999"));
   width(Column::Total, QStringLiteral("-999,999,999"));
-  width(Column::Instance, QStringLiteral("ffffffffM"));
-  header.setStretchLastSection(true);
-  table_->setMinimumSize(header.length() / 2, metrics.height() * 8);
+  width(Column::Instance, QStringLiteral("00000000M"));  // hex ids: digits are the widest
+  // The words column gives way when the window is narrow (beside the register on a small
+  // screen), so the amounts and the total stay in view.
+  const int naturalWidth = header.length();
+  const int whatWidth = header.sectionSize(static_cast<int>(Column::What));
+  header.setSectionResizeMode(static_cast<int>(Column::What), QHeaderView::Stretch);
+  table_->setMinimumSize(naturalWidth - whatWidth / 2, metrics.height() * 8);
   root->addWidget(table_, 1);
 
   // Below the tape: the day's figures and the cash at the counter, side by side.
@@ -351,7 +355,7 @@ void RecordWindow::build() {
   // Esc and F2 close the window from any of its controls.
   installEventFilter(this);
   for (QWidget* child : findChildren<QWidget*>()) child->installEventFilter(this);
-  resize(header.length() + 64, 640);
+  resize(naturalWidth + 64, 640);
 }
 
 bool RecordWindow::eventFilter(QObject* watched, QEvent* event) {
@@ -605,14 +609,16 @@ void RecordWindowOpener::open() {
   window_->activateWindow();
 }
 
-// To the right of the register where the screen has room, else as far right as it fits, so the
-// operator keeps both in view.
+// To the right of the register, narrower if that is what it takes to leave the register's keys
+// uncovered; only where even its narrowest does not fit, as far right as it goes.
 void RecordWindowOpener::placeBesideRegister() {
   QWidget* reg = context_.registerWindow ? context_.registerWindow() : nullptr;
   if (!reg || !reg->screen()) return;
   const QRect screen = reg->screen()->availableGeometry();
   const QRect beside = reg->frameGeometry();
   QSize size = window_->size().boundedTo(screen.size() - QSize(16, 48));
+  const int room = screen.right() - (beside.right() + 8);
+  if (room < size.width() && room >= window_->minimumSizeHint().width()) size.setWidth(room);
   window_->resize(size);
   int left = beside.right() + 8;
   if (left + size.width() > screen.right())
