@@ -1,7 +1,7 @@
 // Numbered sequential text files.
 //
-// A file is opened under a number taken from FreeFile() and closed before anything else runs;
-// nothing holds a file open between events. Input reads the whole file at Open, once, and only a
+// Callers take a number from FreeFile(), open, do their reading or writing and close within one
+// handler: no file stays open from one event to the next, so nothing can be left locked. Input reads the whole file at Open, once, and only a
 // regular file of at most kMaxFileBytes. Output collects the lines, and Close replaces the file
 // with them atomically (platform::ReplaceContents), so an interrupted write never leaves an empty
 // or half-written file. Both hold the file's lock file (the file's name and ".lock", beside it)

@@ -20,8 +20,8 @@
 // captions and read-only never raise an event. When a handler disables the control it is
 // focused on, the focus moves to the next one in tab order once the handler is done.
 //
-// Touching a screen loads it. Reading or changing a control of a screen that is not loaded loads
-// it, hidden (its Load runs). show() loads when needed and runs Activate as the screen comes up.
+// Touching a screen loads it. Any use of a control whose screen is closed first brings that screen
+// in, unseen, with its Load; show() does the same when needed, then Activate as it comes up.
 //
 // Closing forgets the controls, not the screen. close() runs Unload and puts every control back
 // to its design state; the screen object and its members stay for the next load.

@@ -21,7 +21,7 @@
 
 namespace zeko::rt {
 
-// A signed 64-bit count of ten-thousandths: four decimal places, exact.
+// Amounts kept as whole ten-thousandths in 64 bits, so sums never pick up binary rounding.
 struct Money {
   std::int64_t raw = 0;
   static constexpr std::int64_t kScale = 10000;
