@@ -37,7 +37,6 @@ using ::testing::AnyOf;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
-const rt::Box kPathBox = BadPathBox();
 const rt::Box kTooLargeBox = TooLargeBox();
 const rt::Box kMissingBox = ErrorBox(pref_text::kCreatingDefault, pref_text::kCreatingDefaultTitle);
 
@@ -243,19 +242,8 @@ std::vector<FaultCase> FaultTable() {
   const char* saved = "25;20;30;5;\r\n";
   const rt::Box e75 = TrapBox(75);
   const rt::Box save75 = SaveFailedBox(75);
-  return {
-      // The folder goes: every load ends with the path box; a save reports it and goes on.
-      Row(Fault::FolderGone, "FolderGone", At::StartUp, {kPathBox}, true, "<missing>"),
-      Row(Fault::FolderGone, "FolderGone", At::Return, {kPathBox}, true, "<missing>"),
-      Row(Fault::FolderGone, "FolderGone", At::Cancel, {kPathBox}, true, "<missing>"),
-      Row(Fault::FolderGone, "FolderGone", At::Save, {SaveFailedBox(76)}, false, "<missing>"),
-      Row(Fault::FolderGone, "FolderGone", At::Defaults, {kPathBox}, true, "<missing>"),
-      // A folder in the file's place cannot be opened (75).
-      Row(Fault::FileIsFolder, "FileIsFolder", At::StartUp, {e75}, true, nullptr),
-      Row(Fault::FileIsFolder, "FileIsFolder", At::Return, {e75}, true, nullptr),
-      Row(Fault::FileIsFolder, "FileIsFolder", At::Cancel, {e75}, true, nullptr),
-      Row(Fault::FileIsFolder, "FileIsFolder", At::Save, {save75}, false, nullptr),
-      Row(Fault::FileIsFolder, "FileIsFolder", At::Defaults, {e75}, true, nullptr),
+  std::vector<FaultCase> rows = FolderRows(Fault::FolderGone, Fault::FileIsFolder);
+  const std::vector<FaultCase> own = {
       // A file that cannot be changed still loads; writing it fails with 75 and leaves it whole.
       Row(Fault::ReadOnlyFile, "ReadOnlyFile", At::StartUp, {}, false, old),
       Row(Fault::ReadOnlyFile, "ReadOnlyFile", At::Return, {}, false, old),
@@ -309,6 +297,8 @@ std::vector<FaultCase> FaultTable() {
       Row(Fault::LockIsFifo, "LockIsFifo", At::Save, {save75}, false, old),
       Row(Fault::LockIsFifo, "LockIsFifo", At::Defaults, {e75}, true, old),
   };
+  rows.insert(rows.end(), own.begin(), own.end());
+  return rows;
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, FileFault, ::testing::ValuesIn(FaultTable()), ByName{});

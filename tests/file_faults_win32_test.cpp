@@ -30,14 +30,6 @@ using ::testing::AnyOf;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
-const rt::Box kPathBox = ErrorBox("パスが不正です", "ファイル読取エラー");
-rt::Box Unexpected(int number) {
-  return ErrorBox(UnexpectedErrorMessage(number), "エラートラップ");
-}
-rt::Box SaveFailed(int number) {
-  return rt::Box{SaveFailedMessage(number), "保存エラー", rt::Icon::Warning, rt::Buttons::Ok};
-}
-
 bool SetReadOnly(const fs::path& path, bool on) {
   const DWORD attributes = GetFileAttributesW(path.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) return false;
@@ -102,28 +94,19 @@ TEST_P(Win32FileFault, EndsAsTheTrapSaysAndLosesNothing) {
 
 std::vector<FaultCase> FaultTable() {
   const char* old = kDefaultFile.data();
-  const rt::Box e75 = Unexpected(75);
-  const rt::Box save75 = SaveFailed(75);
-  return {
+  const rt::Box e75 = TrapBox(75);
+  const rt::Box save75 = SaveFailedBox(75);
+  std::vector<FaultCase> rows = FolderRows(Fault::FolderGone, Fault::FileIsFolder);
+  const std::vector<FaultCase> own = {
       // The read-only attribute: the file loads, and a write fails with 75 and leaves it whole.
       Row(Fault::ReadOnlyAttribute, "ReadOnlyAttribute", At::StartUp, {}, false, old),
       Row(Fault::ReadOnlyAttribute, "ReadOnlyAttribute", At::Return, {}, false, old),
       Row(Fault::ReadOnlyAttribute, "ReadOnlyAttribute", At::Cancel, {}, false, old),
       Row(Fault::ReadOnlyAttribute, "ReadOnlyAttribute", At::Save, {save75}, false, old),
       Row(Fault::ReadOnlyAttribute, "ReadOnlyAttribute", At::Defaults, {e75}, true, old),
-      // A folder in the file's place cannot be opened (75); a save says it failed and goes on.
-      Row(Fault::FileIsFolder, "FileIsFolder", At::StartUp, {e75}, true, nullptr),
-      Row(Fault::FileIsFolder, "FileIsFolder", At::Return, {e75}, true, nullptr),
-      Row(Fault::FileIsFolder, "FileIsFolder", At::Cancel, {e75}, true, nullptr),
-      Row(Fault::FileIsFolder, "FileIsFolder", At::Save, {save75}, false, nullptr),
-      Row(Fault::FileIsFolder, "FileIsFolder", At::Defaults, {e75}, true, nullptr),
-      // The folder goes: every load ends with the path box; a save says it failed (76), goes on.
-      Row(Fault::FolderGone, "FolderGone", At::StartUp, {kPathBox}, true, "<missing>"),
-      Row(Fault::FolderGone, "FolderGone", At::Return, {kPathBox}, true, "<missing>"),
-      Row(Fault::FolderGone, "FolderGone", At::Cancel, {kPathBox}, true, "<missing>"),
-      Row(Fault::FolderGone, "FolderGone", At::Save, {SaveFailed(76)}, false, "<missing>"),
-      Row(Fault::FolderGone, "FolderGone", At::Defaults, {kPathBox}, true, "<missing>"),
   };
+  rows.insert(rows.end(), own.begin(), own.end());
+  return rows;
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, Win32FileFault, ::testing::ValuesIn(FaultTable()), ByName{});
@@ -373,7 +356,7 @@ TEST_P(Win32HeldFile, SavesOrReportsAndChangesNothing) {
     EXPECT_EQ(s.file(), "25;20;30;5;\r\n");
     EXPECT_FALSE(s.set.btnUpdate.enabled());
   } else {
-    EXPECT_THAT(s.takeBoxes(), ElementsAre(SaveFailed(75)));
+    EXPECT_THAT(s.takeBoxes(), ElementsAre(SaveFailedBox(75)));
     EXPECT_EQ(s.file(), kDefaultFile);
     EXPECT_TRUE(s.set.btnUpdate.enabled());
   }

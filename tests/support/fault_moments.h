@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "support/messages.h"
 #include "support/session.h"
 
 namespace zeko::test {
@@ -90,6 +91,27 @@ FaultCase<Fault> Row(Fault fault, const char* faultName, At at, std::vector<rt::
                      bool ends, const char* fileAfter) {
   return FaultCase<Fault>{
       std::string(faultName) + "At" + Name(at), fault, at, std::move(boxes), ends, fileAfter};
+}
+
+// The rows that come out alike on every system: the folder gone (every load ends with the path
+// box; a save says it failed with 76 and goes on), and a folder in the file's place (75).
+template <class Fault>
+std::vector<FaultCase<Fault>> FolderRows(Fault folderGone, Fault fileIsFolder) {
+  const rt::Box e75 = TrapBox(75);
+  const rt::Box save75 = SaveFailedBox(75);
+  const rt::Box path = BadPathBox();
+  return {
+      Row(folderGone, "FolderGone", At::StartUp, {path}, true, "<missing>"),
+      Row(folderGone, "FolderGone", At::Return, {path}, true, "<missing>"),
+      Row(folderGone, "FolderGone", At::Cancel, {path}, true, "<missing>"),
+      Row(folderGone, "FolderGone", At::Save, {SaveFailedBox(76)}, false, "<missing>"),
+      Row(folderGone, "FolderGone", At::Defaults, {path}, true, "<missing>"),
+      Row(fileIsFolder, "FileIsFolder", At::StartUp, {e75}, true, nullptr),
+      Row(fileIsFolder, "FileIsFolder", At::Return, {e75}, true, nullptr),
+      Row(fileIsFolder, "FileIsFolder", At::Cancel, {e75}, true, nullptr),
+      Row(fileIsFolder, "FileIsFolder", At::Save, {save75}, false, nullptr),
+      Row(fileIsFolder, "FileIsFolder", At::Defaults, {e75}, true, nullptr),
+  };
 }
 
 // A row of a fault table, on a session over the default file that is not started yet.
