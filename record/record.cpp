@@ -564,6 +564,14 @@ struct Facts {
 
 class FigureBuilder {
  public:
+  FigureBuilder() = default;
+  // Goes on counting from figures already worked out.
+  explicit FigureBuilder(DayFigures resumed) : out_(std::move(resumed)) {
+    for (RateFigures& r : out_.byRate) byRate_.emplace_back(std::move(r.rate), r.amounts);
+    out_.byRate.clear();
+    lastTotals_.resize(out_.instances.size());
+  }
+
   // lasting: the texts of `line` stay valid until finish(), so the last total of a run is kept
   // as a view and copied once at the end instead of at every line.
   void add(const Facts& line, bool lasting = false) {
@@ -662,6 +670,12 @@ DayFigures Figures(std::span<const Line> lines) {
 
 DayFigures Figures(const DayRead& day) {
   return Figures(day, {});
+}
+
+void AddToFigures(DayFigures& figures, const Line& line) {
+  FigureBuilder b(std::move(figures));
+  b.add(Facts{line.kind, line.instance, line.taxRate, line.amount, line.total, line.fromInstance});
+  figures = b.finish();
 }
 
 DayFigures Figures(const DayRead& day,

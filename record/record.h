@@ -169,6 +169,9 @@ struct DayFigures {
 // Amounts that are no number (a hand-edited file) are left out of the sums.
 DayFigures Figures(std::span<const Line> lines);
 DayFigures Figures(const DayRead& day);  // the same, without building the lines
+// One more line counted into figures already worked out, by the same rules: what a window open on
+// the day uses to follow each new line without reading the day again.
+void AddToFigures(DayFigures& figures, const Line& line);
 // The same, and in the same pass `each` is told of every line the figures take (neither damaged
 // nor 破損), in file order: its position among the day's lines, its instance and its kind.
 DayFigures Figures(const DayRead& day,

@@ -56,13 +56,6 @@ void AppendHeader(std::string& out) {
   AppendRow(out, titles);
 }
 
-bool RateLess(const std::string& a, const std::string& b) {
-  const auto ma = MoneyOf(a), mb = MoneyOf(b);
-  if (ma && mb && ma->raw != mb->raw) return ma->raw < mb->raw;
-  if (ma.has_value() != mb.has_value()) return ma.has_value();
-  return a < b;
-}
-
 }  // namespace
 
 std::string WithThousands(std::string_view amount) {
@@ -179,67 +172,15 @@ RunningFigures::RunningFigures(std::span<const Line> lines) {
   for (const Line& line : lines) add(line);
 }
 
-InstanceFigures& RunningFigures::instance(const std::string& id) {
-  auto& list = figures_.instances;
-  if (lastInstance_ < list.size() && list[lastInstance_].instance == id) return list[lastInstance_];
-  const auto it = std::find_if(list.begin(), list.end(),
-                               [&](const InstanceFigures& f) { return f.instance == id; });
-  if (it == list.end()) {
-    list.push_back(InstanceFigures{id, "", false, false});
-    lastInstance_ = list.size() - 1;
-  } else {
-    lastInstance_ = static_cast<std::size_t>(it - list.begin());
-  }
-  return list[lastInstance_];
-}
-
 const DayFigures& RunningFigures::figures() const {
-  if (taxDue_) {
-    for (RateFigures& r : figures_.byRate) {
-      const auto rate = MoneyOf(r.rate);
-      r.tax = r.amounts.overflow || !rate ? rt::Money{} : TaxIncluded(r.amounts.value, *rate);
-    }
-    taxDue_ = false;
-  }
   return figures_;
 }
 
 void RunningFigures::add(const Line& line) {
   const std::size_t at = count_++;
-  if (line.kind == Kind::Damaged) {
-    ++figures_.damaged;
-    return;
-  }
+  AddToFigures(figures_, line);
   // A 破損 marker only says the line before it was cut short; it is no step of its writer.
-  if (line.kind == Kind::Torn) return;
-  if (line.kind == Kind::Sale) {
-    ++figures_.sales;
-    if (const auto amount = MoneyOf(line.amount)) {
-      figures_.salesSum.add(*amount);
-      if (line.taxRate.empty()) {
-        figures_.withoutTax.add(*amount);
-      } else {
-        auto& rates = figures_.byRate;
-        auto it = std::find_if(rates.begin(), rates.end(),
-                               [&](const RateFigures& r) { return r.rate == line.taxRate; });
-        if (it == rates.end()) {
-          it = rates.insert(std::upper_bound(rates.begin(), rates.end(), line.taxRate,
-                                             [](const std::string& rate, const RateFigures& r) {
-                                               return RateLess(rate, r.rate);
-                                             }),
-                            RateFigures{line.taxRate, {}, {}});
-        }
-        it->amounts.add(*amount);
-        taxDue_ = true;
-      }
-    }
-  }
-  if (line.kind == Kind::CarryOver) instance(line.fromInstance).carriedOver = true;
-  InstanceFigures& self = instance(line.instance);
-  self.lastTotal = line.total;
-  self.endedNormally = line.kind == Kind::End;
-
-  place(line.instance, line.kind, at);
+  if (line.kind != Kind::Damaged && line.kind != Kind::Torn) place(line.instance, line.kind, at);
 }
 
 void RunningFigures::place(std::string_view id, Kind kind, std::size_t at) {

@@ -63,12 +63,8 @@ class RunningFigures {
   std::optional<std::size_t> lastLineOf(std::string_view id) const;
 
  private:
-  InstanceFigures& instance(const std::string& id);
   void place(std::string_view id, Kind kind, std::size_t at);
-  // The tax of each rate is worked out when the figures are asked for, not at every line.
-  mutable DayFigures figures_;
-  mutable bool taxDue_ = false;
-  std::size_t lastInstance_ = 0;  // lines come in runs of one instance
+  DayFigures figures_;
   struct Places {
     std::string instance;
     std::size_t start = 0, last = 0;
