@@ -13,13 +13,13 @@
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
-  zeko::qt::installJapaneseTranslations(app);
+  zeko::qt::InstallJapaneseTranslations(app);
   // The settings file lives beside the program. The platform layer names the folder, so a
   // Japanese folder name survives on Windows too (a UTF-8 std::string would not).
   const std::filesystem::path folder = zeko::platform::ProgramFolder();
 
   auto keys = std::make_shared<zeko::qt::QtKeySender>();
-  zeko::rt::Services services = zeko::qt::qtServices(folder, keys);
+  zeko::rt::Services services = zeko::qt::QtServices(folder, keys);
   // The sales record goes to a folder beside the settings file.
   auto record = std::make_shared<zeko::record::Writer>(folder / "records");
   services.saleLog = record;

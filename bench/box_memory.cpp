@@ -64,13 +64,13 @@ int main(int argc, char** argv) {
   const long boxes = argc > 1 ? std::atol(argv[1]) : 6000;
   const long every = argc > 2 ? std::atol(argv[2]) : 500;
   QApplication app(argc, argv);
-  zeko::qt::installJapaneseTranslations(app);
+  zeko::qt::InstallJapaneseTranslations(app);
   const std::filesystem::path folder =
       std::filesystem::temp_directory_path() / ("zeko-box-memory-" + std::to_string(::getpid()));
   std::filesystem::create_directories(folder);
 
   auto keys = std::make_shared<zeko::qt::QtKeySender>();
-  zeko::rt::Services services = zeko::qt::qtServices(folder, keys);
+  zeko::rt::Services services = zeko::qt::QtServices(folder, keys);
   auto answered = std::make_shared<AnsweredBoxes>();
   services.boxes = answered;
   zeko::Program program(services);

@@ -102,9 +102,9 @@ int main(int argc, char** argv) {
   std::unique_ptr<zeko::qt::QtFrontEnd> frontEnd;
   if (zekoMode) {
     // As main.cpp starts it.
-    zeko::qt::installJapaneseTranslations(app);
+    zeko::qt::InstallJapaneseTranslations(app);
     auto keys = std::make_shared<zeko::qt::QtKeySender>();
-    zeko::rt::Services services = zeko::qt::qtServices(argv[2], keys);
+    zeko::rt::Services services = zeko::qt::QtServices(argv[2], keys);
     services.saleLog =
         std::make_shared<zeko::record::Writer>(std::filesystem::path(argv[2]) / "records");
     program = std::make_unique<zeko::Program>(std::move(services));

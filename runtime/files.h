@@ -1,12 +1,12 @@
 // Numbered sequential text files.
 //
 // Callers take a number from FreeFile(), open, do their reading or writing and close within one
-// handler: no file stays open from one event to the next, so nothing can be left locked. Input reads the whole file at Open, once, and only a
-// regular file of at most kMaxFileBytes. Output collects the lines, and Close replaces the file
-// with them atomically (platform::ReplaceContents), so an interrupted write never leaves an empty
-// or half-written file. Both hold the file's lock file (the file's name and ".lock", beside it)
-// while they touch the file, so that the saves of several instances never interleave and a
-// reader never meets a save half-way.
+// handler: no file stays open from one event to the next, so nothing can be left locked. Input
+// reads the whole file at Open, once, and only a regular file of at most kMaxFileBytes. Output
+// collects the lines, and Close replaces the file with them atomically (platform::ReplaceContents),
+// so an interrupted write never leaves an empty or half-written file. Both hold the file's lock
+// file (the file's name and ".lock", beside it) while they touch the file, so that the saves of
+// several instances never interleave and a reader never meets a save half-way.
 //
 // Errors: 53 file not found, 76 path not found, 75 a file that exists but cannot be opened,
 // written or replaced (a folder, FIFO or device in its place, no permission, a full disk),

@@ -55,7 +55,7 @@ class Handle {
   HANDLE h_;
 };
 
-Status statusOf(DWORD error) {
+Status StatusOf(DWORD error) {
   switch (error) {
     case ERROR_FILE_NOT_FOUND:
       return Status::NotFound;
@@ -74,8 +74,8 @@ Status statusOf(DWORD error) {
   }
 }
 
-Status lastStatus() {
-  return statusOf(GetLastError());
+Status LastStatus() {
+  return StatusOf(GetLastError());
 }
 
 struct FileFacts {
@@ -86,7 +86,7 @@ struct FileFacts {
 // A regular file on a disk: not a pipe, a console or another device, and not a folder. (The
 // ...Ex queries, not GetFileInformationByHandle, which also asks the volume for its serial
 // number and costs a hundred times more under Wine.)
-bool regularFacts(HANDLE h, FileFacts& facts) {
+bool RegularFacts(HANDLE h, FileFacts& facts) {
   if (GetFileType(h) != FILE_TYPE_DISK) return false;
   FILE_BASIC_INFO basic;
   FILE_STANDARD_INFO standard;
@@ -117,7 +117,7 @@ bool writeAll(HANDLE h, std::string_view bytes) {
   return true;
 }
 
-bool sharingRefused(DWORD error) {
+bool SharingRefused(DWORD error) {
   return error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED ||
          error == ERROR_LOCK_VIOLATION || error == ERROR_UNABLE_TO_REMOVE_REPLACED;
 }
@@ -163,7 +163,7 @@ Handle createUniqueBeside(const fs::path& target, DWORD attributes, fs::path& cr
     }
     const DWORD error = GetLastError();
     if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) {
-      status = statusOf(error);
+      status = StatusOf(error);
       return Handle(INVALID_HANDLE_VALUE);
     }
   }
@@ -181,7 +181,7 @@ Status rewriteInPlace(const fs::path& target, std::string_view bytes) {
   return h.close() && ok ? Status::Ok : Status::Failed;
 }
 
-bool lockHandle(HANDLE h) {
+bool LockHandle(HANDLE h) {
   OVERLAPPED at{};
   at.OffsetHigh = kLockOffsetHigh;
   return LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &at) != 0;
@@ -193,11 +193,11 @@ ReadResult ReadRegularFile(const fs::path& path, std::size_t limit) {
   ReadResult result;
   Handle h = openToInspect(path, GENERIC_READ);
   if (!h.valid()) {
-    result.status = lastStatus();
+    result.status = LastStatus();
     return result;
   }
   FileFacts facts;
-  if (!regularFacts(h.get(), facts)) {
+  if (!RegularFacts(h.get(), facts)) {
     result.status = Status::NotRegular;
     return result;
   }
@@ -238,7 +238,7 @@ Status ReplaceContents(const fs::path& path, std::string_view bytes) {
     Handle old = openToInspect(target, FILE_READ_ATTRIBUTES);
     if (old.valid()) {
       FileFacts facts;
-      if (!regularFacts(old.get(), facts)) return Status::NotRegular;
+      if (!RegularFacts(old.get(), facts)) return Status::NotRegular;
       if (facts.attributes & FILE_ATTRIBUTE_READONLY) return Status::Denied;
       exists = true;
       // The new file starts with the old one's hidden, system and archive marks.
@@ -246,7 +246,7 @@ Status ReplaceContents(const fs::path& path, std::string_view bytes) {
                                        FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED);
       if (attributes == 0) attributes = FILE_ATTRIBUTE_NORMAL;
     } else if (GetLastError() != ERROR_FILE_NOT_FOUND) {
-      return lastStatus();
+      return LastStatus();
     }
   }
 
@@ -271,9 +271,9 @@ Status ReplaceContents(const fs::path& path, std::string_view bytes) {
       return Status::Ok;
     }
     error = GetLastError();
-    if (!sharingRefused(error)) break;
+    if (!SharingRefused(error)) break;
   }
-  if (exists && sharingRefused(error)) {
+  if (exists && SharingRefused(error)) {
     // Held open by a program that lets the file be deleted but not overwritten by a rename:
     // ReplaceFileW gets past that. The old file goes to a backup name of our own (so a failure
     // leaves nothing else behind), which is gone once that program lets go of it.
@@ -293,8 +293,8 @@ Status ReplaceContents(const fs::path& path, std::string_view bytes) {
     }
   }
   DeleteFileW(temp.c_str());
-  if (exists && sharingRefused(error)) return rewriteInPlace(target, bytes);
-  return statusOf(error) == Status::Denied ? Status::Denied : Status::Failed;
+  if (exists && SharingRefused(error)) return rewriteInPlace(target, bytes);
+  return StatusOf(error) == Status::Denied ? Status::Denied : Status::Failed;
 }
 
 Lock::Lock(Lock&& other) noexcept : handle_(std::exchange(other.handle_, kNone)) {}
@@ -322,14 +322,14 @@ Lock Lock::Acquire(const fs::path& lockFile, Status& status) {
     if (!h.valid() && GetLastError() == ERROR_FILE_NOT_FOUND) SetLastError(ERROR_ACCESS_DENIED);
   }
   if (!h.valid()) {
-    status = lastStatus();
+    status = LastStatus();
     return Lock();
   }
   if (GetFileType(h.get()) != FILE_TYPE_DISK) {
     status = Status::NotRegular;
     return Lock();
   }
-  if (!lockHandle(h.get())) {
+  if (!LockHandle(h.get())) {
     status = Status::Failed;
     return Lock();
   }
@@ -363,15 +363,15 @@ std::optional<AppendFile> AppendFile::Open(const fs::path& path, Status& status)
     const DWORD attributes = GetFileAttributesW(path.c_str());
     const bool folder =
         attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
-    status = folder ? Status::NotRegular : statusOf(error);
+    status = folder ? Status::NotRegular : StatusOf(error);
     return std::nullopt;
   }
   FileFacts facts;
-  if (!regularFacts(h.get(), facts)) {
+  if (!RegularFacts(h.get(), facts)) {
     status = Status::NotRegular;
     return std::nullopt;
   }
-  if (!lockHandle(h.get())) {
+  if (!LockHandle(h.get())) {
     status = Status::Failed;
     return std::nullopt;
   }
@@ -403,7 +403,7 @@ Status AppendFile::Append(std::string_view bytes) {
   DWORD written = 0;
   const HANDLE h = toHandle(handle_);
   if (!WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr)) {
-    return lastStatus() == Status::Denied ? Status::Denied : Status::Failed;
+    return LastStatus() == Status::Denied ? Status::Denied : Status::Failed;
   }
   if (written != bytes.size()) return Status::Failed;
   return FlushFileBuffers(h) ? Status::Ok : Status::Failed;
@@ -419,7 +419,7 @@ Status MakeFolder(const fs::path& folder) {
     }
     return Status::NotRegular;
   }
-  return error == ERROR_PATH_NOT_FOUND ? Status::NoFolder : statusOf(error);
+  return error == ERROR_PATH_NOT_FOUND ? Status::NoFolder : StatusOf(error);
 }
 
 bool RemoveFile(const fs::path& path) {

@@ -98,7 +98,7 @@ void SetSpokenName(QWidget& widget, const rt::Control& control) {
   if (widget.accessibleName() != name) widget.setAccessibleName(name);
 }
 
-void setCaption(QPushButton& button, const QString& caption) {
+void SetCaption(QPushButton& button, const QString& caption) {
   button.setText(caption);
   // setText registers the "&" letter as a Qt shortcut, which would click the button behind the
   // runtime's back; Alt+letter reaches the runtime as a key instead. The underline stays.
@@ -497,7 +497,7 @@ void QtFrontEnd::syncState(Window& window) {
       case rt::ControlKind::Button: {
         auto& button = static_cast<QPushButton&>(*widget);
         const QString caption = ToQString(static_cast<rt::Button&>(control).caption());
-        if (button.text() != caption) setCaption(button, caption);
+        if (button.text() != caption) SetCaption(button, caption);
         break;
       }
     }

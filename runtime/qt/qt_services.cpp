@@ -151,7 +151,7 @@ void QtEventPump::doEvents() {
   QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
-rt::Services qtServices(std::filesystem::path appFolder, std::shared_ptr<QtKeySender> keys) {
+rt::Services QtServices(std::filesystem::path appFolder, std::shared_ptr<QtKeySender> keys) {
   rt::Services services;
   services.boxes = std::make_shared<QtMessageBoxes>();
   services.clipboard = std::make_shared<QtClipboard>();

@@ -43,6 +43,6 @@ class QtEventPump final : public rt::EventPump {
 };
 
 // All of the above, for a program in appFolder.
-rt::Services qtServices(std::filesystem::path appFolder, std::shared_ptr<QtKeySender> keys);
+rt::Services QtServices(std::filesystem::path appFolder, std::shared_ptr<QtKeySender> keys);
 
 }  // namespace zeko::qt

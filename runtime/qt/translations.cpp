@@ -8,7 +8,7 @@
 
 namespace zeko::qt {
 
-QTranslator* installJapaneseTranslations(QCoreApplication& app) {
+QTranslator* InstallJapaneseTranslations(QCoreApplication& app) {
   const QStringList folders = {QLibraryInfo::path(QLibraryInfo::TranslationsPath),
                                QCoreApplication::applicationDirPath() + "/translations"};
   auto* translator = new QTranslator(&app);

@@ -10,6 +10,6 @@ namespace zeko::qt {
 // Installs Qt's Japanese translation (qtbase_ja.qm) from Qt's translations folder, else from a
 // "translations" folder beside the program. Returns the installed translator, owned by app, or
 // nullptr when neither folder has it; the message boxes then fall back to their own texts.
-QTranslator* installJapaneseTranslations(QCoreApplication& app);
+QTranslator* InstallJapaneseTranslations(QCoreApplication& app);
 
 }  // namespace zeko::qt

@@ -36,7 +36,7 @@ namespace zeko::qt::desk {
 inline rt::Services ServicesFor(const std::filesystem::path& folder,
                                 const std::shared_ptr<test::ScriptedBoxes>& boxes,
                                 const std::shared_ptr<QtKeySender>& keys) {
-  rt::Services services = qtServices(folder, keys);
+  rt::Services services = QtServices(folder, keys);
   services.boxes = boxes;  // modal boxes would wait for an operator
   return services;
 }

@@ -857,7 +857,7 @@ int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   // As main() does: the standard dialogs read Japanese whatever the locale.
-  zeko::qt::japanese = zeko::qt::installJapaneseTranslations(app);
+  zeko::qt::japanese = zeko::qt::InstallJapaneseTranslations(app);
   ::testing::InitGoogleMock(&argc, argv);
   return RUN_ALL_TESTS();
 }
