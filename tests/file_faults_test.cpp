@@ -243,13 +243,10 @@ std::vector<FaultCase> FaultTable() {
   const rt::Box e75 = TrapBox(75);
   const rt::Box save75 = SaveFailedBox(75);
   std::vector<FaultCase> rows = FolderRows(Fault::FolderGone, Fault::FileIsFolder);
+  // A file marked immutable, which even root cannot change.
+  const std::vector<FaultCase> unwritable = UnwritableFileRows(Fault::ReadOnlyFile, "ReadOnlyFile");
+  rows.insert(rows.end(), unwritable.begin(), unwritable.end());
   const std::vector<FaultCase> own = {
-      // A file that cannot be changed still loads; writing it fails with 75 and leaves it whole.
-      Row(Fault::ReadOnlyFile, "ReadOnlyFile", At::StartUp, {}, false, old),
-      Row(Fault::ReadOnlyFile, "ReadOnlyFile", At::Return, {}, false, old),
-      Row(Fault::ReadOnlyFile, "ReadOnlyFile", At::Cancel, {}, false, old),
-      Row(Fault::ReadOnlyFile, "ReadOnlyFile", At::Save, {save75}, false, old),
-      Row(Fault::ReadOnlyFile, "ReadOnlyFile", At::Defaults, {e75}, true, old),
       // A folder that takes no new file: the new file beside the old one cannot be made.
       Row(Fault::ReadOnlyFolder, "ReadOnlyFolder", At::StartUp, {}, false, old),
       Row(Fault::ReadOnlyFolder, "ReadOnlyFolder", At::Save, {save75}, false, old),

@@ -93,18 +93,10 @@ TEST_P(Win32FileFault, EndsAsTheTrapSaysAndLosesNothing) {
 }
 
 std::vector<FaultCase> FaultTable() {
-  const char* old = kDefaultFile.data();
-  const rt::Box e75 = TrapBox(75);
-  const rt::Box save75 = SaveFailedBox(75);
   std::vector<FaultCase> rows = FolderRows(Fault::FolderGone, Fault::FileIsFolder);
-  const std::vector<FaultCase> own = {
-      // The read-only attribute: the file loads, and a write fails with 75 and leaves it whole.
-      Row(Fault::ReadOnlyAttribute, "ReadOnlyAttribute", At::StartUp, {}, false, old),
-      Row(Fault::ReadOnlyAttribute, "ReadOnlyAttribute", At::Return, {}, false, old),
-      Row(Fault::ReadOnlyAttribute, "ReadOnlyAttribute", At::Cancel, {}, false, old),
-      Row(Fault::ReadOnlyAttribute, "ReadOnlyAttribute", At::Save, {save75}, false, old),
-      Row(Fault::ReadOnlyAttribute, "ReadOnlyAttribute", At::Defaults, {e75}, true, old),
-  };
+  // The read-only attribute.
+  const std::vector<FaultCase> own =
+      UnwritableFileRows(Fault::ReadOnlyAttribute, "ReadOnlyAttribute");
   rows.insert(rows.end(), own.begin(), own.end());
   return rows;
 }

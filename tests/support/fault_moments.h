@@ -114,6 +114,20 @@ std::vector<FaultCase<Fault>> FolderRows(Fault folderGone, Fault fileIsFolder) {
   };
 }
 
+// A file that may be read but not written, whatever makes it so on the system: it loads, and
+// every write fails with 75 and leaves it whole.
+template <class Fault>
+std::vector<FaultCase<Fault>> UnwritableFileRows(Fault fault, const char* name) {
+  const char* old = kDefaultFile.data();
+  return {
+      Row(fault, name, At::StartUp, {}, false, old),
+      Row(fault, name, At::Return, {}, false, old),
+      Row(fault, name, At::Cancel, {}, false, old),
+      Row(fault, name, At::Save, {SaveFailedBox(75)}, false, old),
+      Row(fault, name, At::Defaults, {TrapBox(75)}, true, old),
+  };
+}
+
 // A row of a fault table, on a session over the default file that is not started yet.
 template <class Fault>
 class FaultAtMoment : public ::testing::TestWithParam<FaultCase<Fault>> {
