@@ -5,7 +5,7 @@
 
 #include "app/program.h"
 #include "record/qt/record_window.h"
-#include "record/record.h"
+#include "record/writer.h"
 #include "runtime/platform/platform.h"
 #include "runtime/qt/front_end.h"
 #include "runtime/qt/qt_services.h"
@@ -29,16 +29,12 @@ int main(int argc, char** argv) {
 
   // The 売上記録 window: F2 or the register's background menu builds it the first time.
   zeko::record::qt::RecordWindowContext window;
-  window.runtime = &program.runtime;
-  window.reg = &program.frmZekoFunc;
-  window.module = &program.module;
+  window.reg = &program.registerLink();
   window.writer = record.get();
   window.folder = record->folder();
-  window.render = [&frontEnd] { frontEnd.render(); };
   window.registerWindow = [&frontEnd, &program] { return frontEnd.window(program.frmZekoFunc); };
   zeko::record::qt::RecordWindowOpener recordWindow(std::move(window));
-  frontEnd.setSideWindow(program.frmZekoFunc, [&recordWindow] { recordWindow.open(); });
-  frontEnd.rendered = [&recordWindow] { recordWindow.registerChanged(); };
+  zeko::record::qt::ConnectRecordWindow(recordWindow, frontEnd, program.frmZekoFunc, record.get());
 
   program.start();
   return QApplication::exec();

@@ -1,5 +1,6 @@
 #include "app/program.h"
 
+#include "runtime/numeric.h"
 #include "settings/messages.h"
 
 namespace zeko {
@@ -14,6 +15,33 @@ Program::Program(rt::Services services) : runtime(std::move(services)) {
 void Program::start() {
   runtime.saleLog().started();
   runtime.start([this] { frmZekoFunc.show(); });
+}
+
+std::optional<std::string> Program::Link::visibleTotal() const {
+  const zeko::frmZekoFunc& reg = program_.frmZekoFunc;
+  // Reading a control of a closed screen would load it: only a shown register is read.
+  if (!reg.loaded() || !reg.visible()) return std::nullopt;
+  return reg.txt合計金額.text();
+}
+
+std::string Program::Link::total() const {
+  // While the settings screen is up, the register keeps its total aside until it comes back.
+  if (auto shown = visibleTotal()) return *shown;
+  return rt::MoneyToText(program_.frmZekoFunc.tmp_合計金額);
+}
+
+int Program::Link::standardRate() const {
+  return program_.module.int固定割引率と消費税[4];
+}
+
+bool Program::Link::ended() const {
+  return program_.runtime.ended();
+}
+
+bool Program::Link::carryIn(std::string_view total, const std::function<void()>& accepted) {
+  bool done = false;
+  program_.runtime.deliver([&] { done = program_.frmZekoFunc.CarryIn(total, accepted); });
+  return done;
 }
 
 }  // namespace zeko

@@ -1,6 +1,7 @@
 // The program without its windows: the runtime, the settings and the two screens.
 #pragma once
 
+#include "record/register_link.h"
 #include "register/frm_zeko_func.h"
 #include "runtime/forms.h"
 #include "settings/module_zeko.h"
@@ -21,6 +22,24 @@ class Program {
   Module_Zeko module{runtime};
   zeko::frmWari_Settei frmWari_Settei{runtime, module};
   zeko::frmZekoFunc frmZekoFunc{runtime, module};
+
+  // The register as the record's window sees it.
+  record::RegisterLink& registerLink() { return link_; }
+
+ private:
+  class Link final : public record::RegisterLink {
+   public:
+    explicit Link(Program& program) : program_(program) {}
+    std::optional<std::string> visibleTotal() const override;
+    std::string total() const override;
+    int standardRate() const override;
+    bool ended() const override;
+    bool carryIn(std::string_view total, const std::function<void()>& accepted) override;
+
+   private:
+    Program& program_;
+  };
+  Link link_{*this};
 };
 
 }  // namespace zeko

@@ -12,7 +12,11 @@
 #include <string>
 
 #include "bench_support.h"
-#include "record/record.h"
+#include "record/clock.h"
+#include "record/day_file.h"
+#include "record/figures.h"
+#include "record/line.h"
+#include "record/writer.h"
 
 namespace {
 

@@ -18,12 +18,19 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 
-#include "app/program.h"
+#include "record/clock.h"
+#include "record/day_file.h"
+#include "record/figures.h"
+#include "record/line.h"
 #include "record/qt/record_window.h"
-#include "record/record.h"
+#include "record/register_link.h"
+#include "record/writer.h"
 #include "runtime/platform/platform.h"
 
 namespace {
@@ -99,18 +106,23 @@ const BusyDay& Day() {
   return day;
 }
 
-// The register the window reads: a program that was never started, as the window sees it
-// behind the settings screen; it changes nothing the window does on opening.
+// The register as the window sees it: a total of 0 and the standard rate.
+struct StillRegister final : zeko::record::RegisterLink {
+  std::optional<std::string> visibleTotal() const override { return "0"; }
+  std::string total() const override { return "0"; }
+  int standardRate() const override { return 10; }
+  bool ended() const override { return false; }
+  bool carryIn(std::string_view, const std::function<void()>&) override { return false; }
+};
+
 struct Register {
-  zeko::Program program{zeko::rt::Services{}};
+  StillRegister reg;
   std::shared_ptr<zeko::record::Writer> writer;
   zeko::record::qt::RecordWindowContext context(const fs::path& folder) {
     writer = std::make_shared<zeko::record::Writer>(
         folder, [] { return zeko::record::LocalTime{2026, 12, 22, 19, 0, 0, 540}; }, "self0001");
     zeko::record::qt::RecordWindowContext c;
-    c.runtime = &program.runtime;
-    c.reg = &program.frmZekoFunc;
-    c.module = &program.module;
+    c.reg = &reg;
     c.writer = writer.get();
     c.folder = folder;
     c.today = [] { return std::string(kDay); };

@@ -19,7 +19,11 @@
 
 #include "app/program.h"
 #include "bench_support.h"
-#include "record/record.h"
+#include "record/clock.h"
+#include "record/day_file.h"
+#include "record/figures.h"
+#include "record/line.h"
+#include "record/writer.h"
 #include "runtime/qt/front_end.h"
 #include "runtime/qt/qt_services.h"
 #include "runtime/qt/translations.h"

@@ -9,7 +9,11 @@
 #include <vector>
 
 #include "fuzz/fuzz_check.h"
-#include "record/record.h"
+#include "record/clock.h"
+#include "record/day_file.h"
+#include "record/figures.h"
+#include "record/line.h"
+#include "record/writer.h"
 
 namespace {
 
@@ -33,24 +37,22 @@ bool WrittenAsIs(const record::Line& line) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string bytes(reinterpret_cast<const char*>(data), size);
-  const record::DayRead day = record::ParseDay(bytes);
+  const record::DayRead day = record::DayRead(bytes);
   const std::vector<record::Line> lines = day.lines();
   Require(lines.size() == day.size(), "one line for each line found", bytes);
   Require(record::Figures(day) == record::Figures(lines), "figures agree", bytes);
-  // The lines the figures take are told in file order, each once, as the lines read them.
-  std::size_t next = 0;
+  // Where each run started and wrote last, as the lines themselves say.
+  const record::RunningFigures running(day);
   bool told = true;
-  record::Figures(day, [&](std::size_t at, std::string_view instance, record::Kind kind) {
-    while (next < at &&
-           (lines[next].kind == record::Kind::Damaged || lines[next].kind == record::Kind::Torn)) {
-      ++next;
+  for (const record::InstanceFigures& f : record::Figures(lines).instances) {
+    std::optional<std::size_t> start, last;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      if (lines[i].kind == record::Kind::Damaged || lines[i].kind == record::Kind::Torn) continue;
+      if (lines[i].instance != f.instance) continue;
+      last = i;
+      if (lines[i].kind == record::Kind::Start) start = i;
     }
-    told = told && next == at && lines[at].instance == instance && lines[at].kind == kind;
-    ++next;
-  });
-  for (; next < lines.size(); ++next) {
-    told = told &&
-           (lines[next].kind == record::Kind::Damaged || lines[next].kind == record::Kind::Torn);
+    told = told && running.startOf(f.instance) == start && running.lastLineOf(f.instance) == last;
   }
   Require(told, "the lines the figures take are the whole lines", bytes);
   for (const record::Line& line : lines) {

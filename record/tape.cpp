@@ -33,7 +33,7 @@ std::string YenText(std::int64_t yen) {
   return WithThousands(std::to_string(yen));
 }
 
-std::string SumText(const Sum& sum) {
+std::string SumText(const rt::MoneySum& sum) {
   return sum.overflow ? std::string("桁あふれ") : WithThousands(rt::MoneyToText(sum.value));
 }
 
@@ -168,58 +168,6 @@ std::string TabSeparated(std::span<const Line> lines) {
 
 // --- the day's figures, line by line ---
 
-RunningFigures::RunningFigures(std::span<const Line> lines) {
-  for (const Line& line : lines) add(line);
-}
-
-const DayFigures& RunningFigures::figures() const {
-  return figures_;
-}
-
-void RunningFigures::add(const Line& line) {
-  const std::size_t at = count_++;
-  AddToFigures(figures_, line);
-  // A 破損 marker only says the line before it was cut short; it is no step of its writer.
-  if (line.kind != Kind::Damaged && line.kind != Kind::Torn) place(line.instance, line.kind, at);
-}
-
-void RunningFigures::place(std::string_view id, Kind kind, std::size_t at) {
-  auto it = places_.begin() + static_cast<std::ptrdiff_t>(std::min(lastPlace_, places_.size()));
-  if (it == places_.end() || it->instance != id) {
-    it = std::find_if(places_.begin(), places_.end(),
-                      [&](const Places& p) { return p.instance == id; });
-  }
-  if (it == places_.end()) {
-    places_.push_back(Places{std::string(id), 0, 0, false});
-    it = places_.end() - 1;
-  }
-  lastPlace_ = static_cast<std::size_t>(it - places_.begin());
-  it->last = at;
-  if (kind == Kind::Start) {
-    it->start = at;
-    it->started = true;
-  }
-}
-
-RunningFigures::RunningFigures(const DayRead& day) : count_(day.size()) {
-  figures_ =
-      Figures(day, [this](std::size_t at, std::string_view id, Kind kind) { place(id, kind, at); });
-}
-
-std::optional<std::size_t> RunningFigures::startOf(std::string_view id) const {
-  for (const Places& p : places_) {
-    if (p.instance == id && p.started) return p.start;
-  }
-  return std::nullopt;
-}
-
-std::optional<std::size_t> RunningFigures::lastLineOf(std::string_view id) const {
-  for (const Places& p : places_) {
-    if (p.instance == id) return p.last;
-  }
-  return std::nullopt;
-}
-
 std::vector<FigureLine> FigureLines(const DayFigures& f) {
   std::vector<FigureLine> out;
   out.push_back({"売上件数", WithThousands(std::to_string(f.sales)) + " 件"});
@@ -240,9 +188,10 @@ std::optional<CarryOverOffer> FindCarryOver(const RunningFigures& day, std::stri
   const auto ownStart = day.startOf(self);
   if (!ownStart) return std::nullopt;
   // The run before this one: the instance whose last line came last before this one started.
+  const DayFigures figures = day.figures();
   const InstanceFigures* previous = nullptr;
   std::size_t previousLast = 0;
-  for (const InstanceFigures& f : day.figures().instances) {
+  for (const InstanceFigures& f : figures.instances) {
     if (f.instance == self || f.instance.empty()) continue;
     const auto last = day.lastLineOf(f.instance);
     if (!last || *last > *ownStart) continue;  // still writing beside this one

@@ -12,7 +12,8 @@
 #include <string_view>
 #include <vector>
 
-#include "record/record.h"
+#include "record/figures.h"
+#include "record/line.h"
 
 namespace zeko::record {
 
@@ -34,7 +35,6 @@ inline constexpr std::array<std::string_view, kColumns> kColumnTitles{
 struct TapeRow {
   RowKind kind = RowKind::Damaged;
   std::array<std::string, kColumns> cells;
-  const std::string& cell(Column c) const { return cells[static_cast<std::size_t>(c)]; }
   friend bool operator==(const TapeRow&, const TapeRow&) = default;
 };
 
@@ -47,33 +47,6 @@ TapeRow ToRow(const Line& line);
 // breaks inside a cell become spaces, so every row stays one row.
 std::string TabSeparated(std::span<const Line> lines, std::span<const std::size_t> rows);
 std::string TabSeparated(std::span<const Line> lines);
-
-// The figures of Figures(), kept up to date one line at a time, so that a window open on a long
-// day follows each new line without reading the day again.
-class RunningFigures {
- public:
-  RunningFigures() = default;
-  explicit RunningFigures(std::span<const Line> lines);
-  // The same for a day as read, without building its lines.
-  explicit RunningFigures(const DayRead& day);
-  void add(const Line& line);
-  const DayFigures& figures() const;
-  // The position in the lines so far of each instance's 開始 line (the last one if several).
-  std::optional<std::size_t> startOf(std::string_view id) const;
-  std::optional<std::size_t> lastLineOf(std::string_view id) const;
-
- private:
-  void place(std::string_view id, Kind kind, std::size_t at);
-  DayFigures figures_;
-  struct Places {
-    std::string instance;
-    std::size_t start = 0, last = 0;
-    bool started = false;
-  };
-  std::vector<Places> places_;
-  std::size_t lastPlace_ = 0;
-  std::size_t count_ = 0;
-};
 
 // The figures as the window lists them: a caption and a value, amounts with separators.
 struct FigureLine {

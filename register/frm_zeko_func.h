@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -61,6 +62,11 @@ class frmZekoFunc : public rt::Screen {
   rt::Money tmp_合計金額;
   bool flg個数フィールド = false;    // Enter has multiplied the amount by the quantity
   bool flg割引率フィールド = false;  // Enter has taken the typed discount off the amount
+
+  // A total carried over from a run that did not end (the record's window asks, through the
+  // runtime): it goes in only while the shown total is "0", after `accepted` has run. True when
+  // it went in.
+  bool CarryIn(std::string_view total, const std::function<void()>& accepted);
 
   // For the front end and the tests.
   const std::string& currentField() const { return str現在フィールド; }

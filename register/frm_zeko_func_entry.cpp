@@ -302,4 +302,12 @@ void frmZekoFunc::btnCLear2_Click() {
   runtime().saleLog().cleared(cleared);
 }
 
+bool frmZekoFunc::CarryIn(std::string_view total, const std::function<void()>& accepted) {
+  // Asking a closed screen's control would load it.
+  if (!loaded() || !visible() || txt合計金額.text() != "0") return false;
+  if (accepted) accepted();
+  txt合計金額.setText(std::string(total));
+  return true;
+}
+
 }  // namespace zeko

@@ -257,6 +257,12 @@ void Runtime::start(const std::function<void()>& startUp) {
   dispatch(startUp);
 }
 
+bool Runtime::deliver(const std::function<void()>& event) {
+  if (ended_ || dispatching_) return false;
+  dispatch(event);
+  return true;
+}
+
 void Runtime::press(Button& button) {
   dispatch([&] {
     if (!button.canTakeFocus()) return;

@@ -264,6 +264,10 @@ class Runtime {
   void select(TextBox& box, int start, int length);      // the operator moved caret or selection
   void focus(Control& control);  // a click into a field, or focus from the window system
   void close(Screen& screen);    // the window's close box
+  // An event of the program's own from outside the screens (another window's request), under
+  // the same rules as the operator's input; false when it could not run (a handler is running,
+  // or the program has ended).
+  bool deliver(const std::function<void()>& event);
 
   // --- operations for the handlers ---
   void setFocus(Control& control);  // raises 5 for a control that cannot take the focus

@@ -12,7 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "record/record.h"
+#include "record/clock.h"
+#include "record/day_file.h"
+#include "record/figures.h"
+#include "record/line.h"
+#include "record/writer.h"
 #include "runtime/numeric.h"
 #include "support/by_name.h"
 #include "support/session.h"
@@ -208,7 +212,7 @@ void PrintTo(const DayRow& row, std::ostream* os) {
 class Day : public ::testing::TestWithParam<DayRow> {};
 
 TEST_P(Day, ReadsWholeLinesAndFlagsTheRest) {
-  const DayRead read = ParseDay(GetParam().bytes);
+  const DayRead read = DayRead(GetParam().bytes);
   EXPECT_EQ(read.status, platform::Status::Ok);
   const std::vector<Line> day = read.lines();
   std::vector<Seen> seen;
@@ -269,7 +273,7 @@ class Tax : public ::testing::TestWithParam<TaxRow> {};
 
 TEST_P(Tax, RoundsDownOnceForTheSum) {
   const TaxRow& row = GetParam();
-  EXPECT_EQ(rt::MoneyToText(TaxIncluded(rt::TextToMoney(row.sum), rt::TextToMoney(row.rate))),
+  EXPECT_EQ(rt::MoneyToText(rt::TaxIncluded(rt::TextToMoney(row.sum), rt::TextToMoney(row.rate))),
             row.tax);
 }
 
@@ -292,14 +296,15 @@ TEST(RecordFigures, ThreeTaxedSalesAreRoundedOnceNotThreeTimes) {
   }
   const DayFigures f = Figures(lines);
   ASSERT_EQ(f.byRate.size(), 1u);
-  EXPECT_EQ(f.byRate[0], (RateFigures{"10", Sum{rt::TextToMoney("345")}, rt::TextToMoney("31")}));
+  EXPECT_EQ(f.byRate[0],
+            (RateFigures{"10", rt::MoneySum{rt::TextToMoney("345")}, rt::TextToMoney("31")}));
 }
 
 // Two lines look whole but are not: one marked torn by the next writer, and the last one, which
 // has no line end. Neither counts.
 TEST(RecordFigures, ADayOfTwoInstancesAndTwoRates) {
   const std::string ending = L(13, "終了", "", "1560", "", "aaaa0001");
-  const DayRead day = ParseDay(
+  const DayRead day = DayRead(
       Header() + L(1, "開始", "", "0", "", "aaaa0001") +
       L(2, "売上", "1080", "1080", "8", "aaaa0001") + L(3, "開始", "", "0", "", "bbbb0002") +
       L(4, "売上", "500", "1580", "", "aaaa0001") + L(5, "売上", "110", "110", "10", "bbbb0002") +
@@ -317,10 +322,10 @@ TEST(RecordFigures, ADayOfTwoInstancesAndTwoRates) {
       ending.substr(0, ending.size() - 2));
   const DayFigures want{
       .sales = 5,
-      .salesSum = Sum{rt::TextToMoney("30893")},
-      .byRate = {RateFigures{"8", Sum{rt::TextToMoney("30303")}, rt::TextToMoney("2244")},
-                 RateFigures{"10", Sum{rt::TextToMoney("110")}, rt::TextToMoney("10")}},
-      .withoutTax = Sum{rt::TextToMoney("480")},
+      .salesSum = rt::MoneySum{rt::TextToMoney("30893")},
+      .byRate = {RateFigures{"8", rt::MoneySum{rt::TextToMoney("30303")}, rt::TextToMoney("2244")},
+                 RateFigures{"10", rt::MoneySum{rt::TextToMoney("110")}, rt::TextToMoney("10")}},
+      .withoutTax = rt::MoneySum{rt::TextToMoney("480")},
       .instances = {InstanceFigures{"aaaa0001", "1560", false, true},
                     InstanceFigures{"bbbb0002", "29223", true, false},
                     InstanceFigures{"cccc0003", "1560", false, false}},
@@ -360,26 +365,22 @@ TEST_P(FiguresFromBytes, EqualTheFiguresOfTheLines) {
     if (i + 1 < GetParam().lines.size() || GetParam().lastEnded) bytes += "\r\n";
   }
   // Its own buffer, exactly as long as the bytes, so that reading past the end would show.
-  const DayRead day = ParseDay(std::string(bytes.begin(), bytes.end()));
+  const DayRead day = DayRead(std::string(bytes.begin(), bytes.end()));
   const std::vector<Line> lines = day.lines();
-  struct Told {
-    std::size_t at;
-    std::string instance;
-    Kind kind;
-    bool operator==(const Told&) const = default;
-  };
-  std::vector<Told> told, want;
-  const DayFigures figures = Figures(day, [&](std::size_t at, std::string_view id, Kind kind) {
-    told.push_back({at, std::string(id), kind});
-  });
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    if (lines[i].kind != Kind::Damaged && lines[i].kind != Kind::Torn) {
-      want.push_back({i, lines[i].instance, lines[i].kind});
-    }
-  }
-  EXPECT_EQ(figures, Figures(lines));
   EXPECT_EQ(Figures(day), Figures(lines));
-  EXPECT_EQ(told, want);
+  // Where each run started and wrote last, against the lines themselves.
+  const RunningFigures running(day);
+  for (const InstanceFigures& f : Figures(lines).instances) {
+    std::optional<std::size_t> start, last;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      if (lines[i].kind == Kind::Damaged || lines[i].kind == Kind::Torn) continue;
+      if (lines[i].instance != f.instance) continue;
+      last = i;
+      if (lines[i].kind == Kind::Start) start = i;
+    }
+    EXPECT_EQ(running.startOf(f.instance), start) << f.instance;
+    EXPECT_EQ(running.lastLineOf(f.instance), last) << f.instance;
+  }
 }
 
 constexpr const char* kT = "2026-12-22T10:15:00+09:00";
@@ -526,7 +527,6 @@ TEST(RecordWriter, CarriesATotalOverAsItsOwnLine) {
   Writer w(folder.path() / "records", times.clock(), "0a1b2c3d");
   w.started();
   w.carriedOver("dead0001", "12345");
-  EXPECT_EQ(w.lastTotal(), "12345");
   w.registered(Entry("5", "12350"));
   w.ended();
   EXPECT_EQ(Bytes(folder.path() / "records" / "2026-12-22.csv"),

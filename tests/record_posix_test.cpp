@@ -15,7 +15,11 @@
 #include <string>
 #include <vector>
 
-#include "record/record.h"
+#include "record/clock.h"
+#include "record/day_file.h"
+#include "record/figures.h"
+#include "record/line.h"
+#include "record/writer.h"
 #include "support/recorded.h"
 #include "support/register_helpers.h"
 #include "support/session.h"

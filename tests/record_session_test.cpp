@@ -7,7 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "record/record.h"
+#include "record/clock.h"
+#include "record/day_file.h"
+#include "record/figures.h"
+#include "record/line.h"
+#include "record/writer.h"
 #include "support/by_name.h"
 #include "support/recorded.h"
 #include "support/register_helpers.h"

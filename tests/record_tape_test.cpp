@@ -6,9 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "record/record.h"
+#include "record/clock.h"
+#include "record/day_file.h"
+#include "record/figures.h"
+#include "record/line.h"
 #include "record/tape.h"
 #include "record/tax_rates.h"
+#include "record/writer.h"
 
 namespace zeko::record {
 
@@ -116,7 +120,7 @@ std::vector<Line> ReadBack(const std::vector<Line>& lines, std::size_t tornAt) {
     if (i == tornAt) text = text.substr(0, 30) + "\r\n";
     bytes += text;
   }
-  return ParseDay(bytes).lines();
+  return DayRead(bytes).lines();
 }
 
 // --- amounts and times ---
@@ -265,13 +269,82 @@ struct DayRow {
 void PrintTo(const DayRow& row, std::ostream* os) {
   *os << row.name;
 }
+// A day's file holding these lines (a damaged one as its raw text), as the record reads it.
+std::string FileBytes(std::span<const Line> lines) {
+  std::string bytes = std::string(kByteOrderMark) + std::string(HeaderRow());
+  for (const Line& line : lines) {
+    bytes += line.kind == Kind::Damaged ? line.raw + "\r\n" : FormatLine(line);
+  }
+  return bytes;
+}
+RunningFigures RunningOver(std::span<const Line> lines) {
+  return RunningFigures(DayRead(FileBytes(lines)));
+}
+
 class Running : public ::testing::TestWithParam<DayRow> {};
-TEST_P(Running, LineByLineComesToTheFiguresOfTheWholeDay) {
-  const std::vector<Line>& lines = GetParam().lines;
-  RunningFigures running;
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    running.add(lines[i]);
-    EXPECT_EQ(running.figures(), Figures(std::span(lines).first(i + 1))) << "after line " << i;
+
+// The figures of lines worked out the plain way, apart from the record's own counting.
+DayFigures ByHand(std::span<const Line> lines) {
+  DayFigures f;
+  std::vector<std::pair<std::string, rt::MoneySum>> rates;
+  for (const Line& line : lines) {
+    if (line.kind == Kind::Damaged) ++f.damaged;
+    if (line.kind == Kind::Damaged || line.kind == Kind::Torn) continue;
+    auto run = [&f](const std::string& id) -> InstanceFigures& {
+      for (InstanceFigures& i : f.instances) {
+        if (i.instance == id) return i;
+      }
+      InstanceFigures& added = f.instances.emplace_back();
+      added.instance = id;
+      return added;
+    };
+    // The run carried from is known from then on, even with no line of its own that day.
+    if (line.kind == Kind::CarryOver) run(line.fromInstance).carriedOver = true;
+    run(line.instance).lastTotal = line.total;
+    run(line.instance).endedNormally = line.kind == Kind::End;
+    if (line.kind != Kind::Sale) continue;
+    ++f.sales;
+    if (!rt::IsNumericText(line.amount)) continue;
+    const rt::Money amount = rt::TextToMoney(line.amount);
+    f.salesSum.add(amount);
+    if (line.taxRate.empty()) {
+      f.withoutTax.add(amount);
+      continue;
+    }
+    auto rate = std::find_if(rates.begin(), rates.end(),
+                             [&](const auto& r) { return r.first == line.taxRate; });
+    if (rate == rates.end()) rate = rates.insert(rates.end(), {line.taxRate, {}});
+    rate->second.add(amount);
+  }
+  std::sort(rates.begin(), rates.end(), [](const auto& a, const auto& b) {
+    const bool x = rt::IsNumericText(a.first), y = rt::IsNumericText(b.first);
+    if (x && y && rt::TextToMoney(a.first) != rt::TextToMoney(b.first)) {
+      return rt::TextToMoney(a.first).raw < rt::TextToMoney(b.first).raw;
+    }
+    return x != y ? x : a.first < b.first;
+  });
+  for (const auto& [rate, sum] : rates) {
+    const bool number = rt::IsNumericText(rate);
+    f.byRate.push_back({rate, sum,
+                        number && !sum.overflow ? rt::TaxIncluded(sum.value, rt::TextToMoney(rate))
+                                                : rt::Money{}});
+  }
+  return f;
+}
+
+// The day's file growing by a few bytes at a time, as another writer's appends would make it:
+// after each piece the running figures are those of the lines so far.
+TEST_P(Running, FollowingTheFileAsItGrowsComesToTheFiguresOfItsLines) {
+  const std::string bytes = FileBytes(GetParam().lines);
+  for (const std::size_t piece : {std::size_t{1}, std::size_t{7}, std::size_t{100}}) {
+    DayRead day(std::string{});
+    RunningFigures running(day);
+    for (std::size_t at = 0; at < bytes.size(); at += piece) {
+      day.extend(std::string_view(bytes).substr(at, piece));
+      running.follow(day);
+      EXPECT_EQ(running.figures(), ByHand(day.lines())) << "piece " << piece << " at " << at;
+    }
+    EXPECT_EQ(running.figures(), ByHand(DayRead(bytes).lines())) << "piece " << piece;
   }
 }
 // A day opened from its file gives the same figures and the same places as its lines one by one.
@@ -279,13 +352,8 @@ TEST_P(Running, FromTheFileAsFromTheLines) {
   const std::vector<Line>& lines = GetParam().lines;
   std::string bytes = std::string(kByteOrderMark) + std::string(HeaderRow());
   for (const Line& line : lines) bytes += FormatLine(line);
-  const DayRead day = ParseDay(bytes);
-  const RunningFigures fromFile(day), fromLines(day.lines());
-  EXPECT_EQ(fromFile.figures(), fromLines.figures());
-  for (const InstanceFigures& f : fromLines.figures().instances) {
-    EXPECT_EQ(fromFile.startOf(f.instance), fromLines.startOf(f.instance)) << f.instance;
-    EXPECT_EQ(fromFile.lastLineOf(f.instance), fromLines.lastLineOf(f.instance)) << f.instance;
-  }
+  const DayRead day = DayRead(bytes);
+  EXPECT_EQ(RunningFigures(day).figures(), ByHand(day.lines()));
 }
 
 // A line that names a kind but is no record line (a hand-edited number, a column short) is
@@ -296,14 +364,10 @@ TEST(Running, ADamagedLineMarksNoPlaceInTheFile) {
   bytes += "2026-12-22T10:01:00+09:00,x,bbbb0002,開始,,,,,,,0,\r\n";
   bytes += "2026-12-22T10:02:00+09:00,3,aaaa0001,終了,,,,,,,0\r\n";
   bytes += FormatLine(Start(3, 4, "cccc0003"));
-  const DayRead day = ParseDay(bytes);
-  const RunningFigures fromFile(day), fromLines(day.lines());
-  EXPECT_EQ(fromFile.figures(), fromLines.figures());
+  const DayRead day = DayRead(bytes);
+  const RunningFigures fromFile(day);
+  EXPECT_EQ(fromFile.figures(), ByHand(day.lines()));
   EXPECT_EQ(fromFile.figures().damaged, 2u);
-  for (const char* id : {"aaaa0001", "bbbb0002", "cccc0003"}) {
-    EXPECT_EQ(fromFile.startOf(id), fromLines.startOf(id)) << id;
-    EXPECT_EQ(fromFile.lastLineOf(id), fromLines.lastLineOf(id)) << id;
-  }
   EXPECT_EQ(fromFile.startOf("bbbb0002"), std::nullopt);
   EXPECT_EQ(fromFile.lastLineOf("aaaa0001"), 0u);
   EXPECT_EQ(fromFile.startOf("cccc0003"), 3u);
@@ -325,7 +389,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& row) { return row.param.name; });
 
 TEST(Figures, ListCountSumEachRateWithItsTaxAndTheSumWithoutTax) {
-  EXPECT_THAT(FigureLines(RunningFigures(ReadBack(BusyDay(), 6)).figures()),
+  EXPECT_THAT(FigureLines(RunningOver(ReadBack(BusyDay(), 6)).figures()),
               ElementsAre(FigureLine{"売上件数", "5 件"}, FigureLine{"売上合計", "5,746"},
                           FigureLine{"税込 5% 対象", "1,890（うち消費税 90）"},
                           FigureLine{"税込 8% 対象", "116（うち消費税 8）"},
@@ -339,7 +403,7 @@ TEST(Figures, TaxIsRoundedDownOncePerRate) {
   for (int i = 0; i < 3; ++i) {
     lines.push_back(Sale(i, i + 1, "a", {"105", "", "", DiscountSource::None, 0, "10", "115", ""}));
   }
-  const DayFigures f = RunningFigures(lines).figures();
+  const DayFigures f = RunningOver(lines).figures();
   EXPECT_THAT(FigureLines(f),
               ElementsAre(FigureLine{"売上件数", "3 件"}, FigureLine{"売上合計", "345"},
                           FigureLine{"税込 10% 対象", "345（うち消費税 31）"},
@@ -351,7 +415,7 @@ TEST(Figures, AnOverflowingSumIsShownAsSuch) {
   const std::vector<Line> lines = {
       Sale(0, 1, "a", {big, "", "", DiscountSource::None, 0, "", big, big}),
       Sale(1, 2, "a", {big, "", "", DiscountSource::None, 0, "", big, big})};
-  EXPECT_THAT(FigureLines(RunningFigures(lines).figures()),
+  EXPECT_THAT(FigureLines(RunningOver(lines).figures()),
               ElementsAre(FigureLine{"売上件数", "2 件"}, FigureLine{"売上合計", "桁あふれ"},
                           FigureLine{"税込なし", "桁あふれ"}));
 }
@@ -373,7 +437,7 @@ Line SaleTo(int minute, std::int64_t n, std::string inst, std::string total) {
 }
 class CarryOver : public ::testing::TestWithParam<CarryRow> {};
 TEST_P(CarryOver, IsOfferedOnlyForATotalLostInACrash) {
-  EXPECT_EQ(FindCarryOver(RunningFigures(GetParam().lines), GetParam().self), GetParam().offer);
+  EXPECT_EQ(FindCarryOver(RunningOver(GetParam().lines), GetParam().self), GetParam().offer);
 }
 INSTANTIATE_TEST_SUITE_P(
     Days, CarryOver,

@@ -21,16 +21,17 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QTableView>
+#include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <iostream>
 #include <system_error>
 
 #include "record/tax_rates.h"
-#include "register/frm_zeko_func.h"
 #include "runtime/forms.h"
 #include "runtime/qt/fonts.h"
-#include "settings/module_zeko.h"
+#include "runtime/qt/front_end.h"
 
 namespace zeko::record::qt {
 
@@ -85,16 +86,6 @@ int TapeModel::rowCount(const QModelIndex& parent) const {
   return parent.isValid() ? 0 : static_cast<int>(size());
 }
 
-Line TapeModel::line(std::size_t i) const {
-  return i < day_.size() ? day_.line(i) : added_.at(i - day_.size());
-}
-
-std::vector<Line> TapeModel::lines() const {
-  std::vector<Line> all = day_.lines();
-  all.insert(all.end(), added_.begin(), added_.end());
-  return all;
-}
-
 int TapeModel::columnCount(const QModelIndex& parent) const {
   return parent.isValid() ? 0 : static_cast<int>(kColumns);
 }
@@ -139,16 +130,27 @@ QVariant TapeModel::headerData(int section, Qt::Orientation orientation, int rol
 void TapeModel::reset(DayRead day) {
   beginResetModel();
   day_ = std::move(day);
-  added_.clear();
+  rows_ = day_.size();
   cachedRow_ = -1;
   endResetModel();
 }
 
-void TapeModel::append(const Line& added) {
-  const int at = rowCount();
-  beginInsertRows({}, at, at);
-  added_.push_back(added);
-  endInsertRows();
+bool TapeModel::readGained(const std::filesystem::path& file) {
+  const std::size_t before = rows_;
+  const bool lastOpen = before > 0 && !day_.lastLineEnded();
+  if (!ReadGained(file, day_)) return false;
+  cachedRow_ = -1;
+  // A line that had no line end may have been finished, or marked torn by the line after it.
+  if (lastOpen) {
+    const int r = static_cast<int>(before) - 1;
+    emit dataChanged(index(r, 0), index(r, static_cast<int>(kColumns) - 1));
+  }
+  if (day_.size() > before) {
+    beginInsertRows({}, static_cast<int>(before), static_cast<int>(day_.size()) - 1);
+    rows_ = day_.size();
+    endInsertRows();
+  }
+  return true;
 }
 
 // --- the window ---
@@ -169,19 +171,10 @@ RecordWindow::RecordWindow(RecordWindowContext context)
   setAccessibleName(QStringLiteral("売上記録"));
   setFont(zeko::qt::ToQFont({}, rt::Font{std::string(zeko::qt::kDefaultFamily), kPoints}));
   build();
-  if (context_.writer) {
-    context_.writer->setListener([this](const Line& line) { lineAdded(line); });
-    context_.writer->setFailureListener([this](const Writer::Failure&) { showFailure(); });
-  }
   showDay(context_.today());
 }
 
-RecordWindow::~RecordWindow() {
-  if (context_.writer) {
-    context_.writer->setListener({});
-    context_.writer->setFailureListener({});
-  }
-}
+RecordWindow::~RecordWindow() = default;
 
 void RecordWindow::build() {
   auto* root = new QVBoxLayout(this);
@@ -420,11 +413,19 @@ void RecordWindow::lineAdded(const Line& line) {
   if (days_->findData(q(date)) < 0) {
     days_->insertItem(0, q(date) + QStringLiteral(" (本日)"), q(date));
   }
-  if (date != date_) return;
+  if (date == date_) followFile();
+}
+
+void RecordWindow::followFile() {
   QScrollBar* bar = table_->verticalScrollBar();
   const bool following = bar->value() == bar->maximum();
-  model_.append(line);
-  figures_.add(line);
+  const std::size_t before = model_.size();
+  if (!model_.readGained(context_.folder / DayFileName(date_))) {
+    showDay(date_);
+    return;
+  }
+  if (model_.size() == before && model_.day().lastLineEnded()) return;
+  figures_.follow(model_.day());
   if (following) table_->scrollToBottom();
   showFigures();
   showCarryOver();
@@ -477,27 +478,15 @@ void RecordWindow::showFailure() {
   failure_->show();
 }
 
-std::optional<std::string> RecordWindow::registerTotalText() const {
-  frmZekoFunc& reg = *context_.reg;
-  // Reading a control of a closed screen would load it: only a shown register is read.
-  if (!reg.loaded() || !reg.visible()) return std::nullopt;
-  return reg.txt合計金額.text();
-}
-
 void RecordWindow::registerChanged() {
-  const std::optional<std::string> total = registerTotalText();
-  // While the settings screen is up, the register keeps its total aside until it comes back.
-  const std::string shown = total ? *total : rt::MoneyToText(context_.reg->tmp_合計金額);
-  const QString text = q(WithThousands(shown));
+  const QString text = q(WithThousands(context_.reg->total()));
   if (registerTotal_->text() != text) registerTotal_->setText(text);
   showChange();
   showTaxHint();
 }
 
 void RecordWindow::showChange() {
-  const std::optional<std::string> total = registerTotalText();
-  const std::string shown = total ? *total : rt::MoneyToText(context_.reg->tmp_合計金額);
-  const ChangeDue due = ChangeFor(tendered_->text().toStdString(), shown);
+  const ChangeDue due = ChangeFor(tendered_->text().toStdString(), context_.reg->total());
   const QString text = q(due.text);
   if (change_->text() != text) change_->setText(text);
   QPalette palette = change_->palette();
@@ -509,7 +498,7 @@ void RecordWindow::showChange() {
 }
 
 void RecordWindow::showTaxHint() {
-  const int rate = context_.module->int固定割引率と消費税[4];
+  const int rate = context_.reg->standardRate();
   const std::string hint = TaxRateHint(rate, DateKeyOf(context_.today()));
   taxHint_->setText(q(hint));
   taxHint_->setVisible(!hint.empty());
@@ -537,22 +526,22 @@ void RecordWindow::carryOver() {
   const std::optional<CarryOverOffer> offer = FindCarryOver(figures_, context_.writer->instance());
   if (!offer) return;
   std::optional<std::string> refusal;
-  if (context_.runtime->ended()) {
+  if (context_.reg->ended()) {
     refusal = "プログラムは終了しています。";
   } else if (QApplication::activeModalWidget()) {
     refusal = "メッセージに答えてから引き継いでください。";
   } else {
-    refusal = CarryOverRefusal(registerTotalText());
+    refusal = CarryOverRefusal(context_.reg->visibleTotal());
   }
-  if (refusal) {
-    carryReason_->setText(q(*refusal));
+  // The line first: the record says where the total came from before the screen shows it.
+  const bool done = !refusal && context_.reg->carryIn(offer->total, [&] {
+    carried_.push_back(offer->instance);
+    context_.writer->carriedOver(offer->instance, offer->total);
+  });
+  if (!done) {
+    carryReason_->setText(q(refusal ? *refusal : std::string("今は引き継げません。")));
     return;
   }
-  carried_.push_back(offer->instance);
-  // The line first: the record says where the total came from before the screen shows it.
-  context_.writer->carriedOver(offer->instance, offer->total);
-  context_.reg->txt合計金額.setText(offer->total);
-  if (context_.render) context_.render();
   showCarryOver();
   registerChanged();
 }
@@ -602,7 +591,12 @@ void RecordWindowOpener::open() {
     window_ = std::make_unique<RecordWindow>(context_);
     placeBesideRegister();
   } else if (!window_->isVisible()) {
-    window_->showDay(context_.today());
+    // Kept while hidden: the same day takes in what its file gained, a new day is read.
+    if (window_->shownDate() == context_.today()) {
+      window_->followFile();
+    } else {
+      window_->showDay(context_.today());
+    }
   }
   window_->show();
   window_->raise();
@@ -628,6 +622,50 @@ void RecordWindowOpener::placeBesideRegister() {
 
 void RecordWindowOpener::registerChanged() {
   if (window_ && window_->isVisible()) window_->registerChanged();
+}
+
+void RecordWindowOpener::lineAdded(const Line& line) {
+  if (window_ && window_->isVisible()) window_->lineAdded(line);
+}
+
+void RecordWindowOpener::failureChanged() {
+  if (window_ && window_->isVisible()) window_->failureChanged();
+}
+
+namespace {
+
+// How often lines that could not be written are tried again.
+constexpr int kRetryMilliseconds = 5000;
+
+std::string Utf8(const std::filesystem::path& path) {
+  const std::u8string text = path.u8string();
+  return std::string(text.begin(), text.end());
+}
+
+}  // namespace
+
+void ConnectRecordWindow(RecordWindowOpener& opener, zeko::qt::QtFrontEnd& frontEnd,
+                         const rt::Screen& registerScreen, Writer* writer) {
+  frontEnd.setSideWindow(registerScreen, [&opener] { opener.open(); });
+  frontEnd.rendered = [&opener] { opener.registerChanged(); };
+  if (!writer) return;
+  writer->setListener([&opener](const Line& line) { opener.lineAdded(line); });
+  auto* retry = new QTimer(QApplication::instance());
+  retry->setInterval(kRetryMilliseconds);
+  QObject::connect(retry, &QTimer::timeout, retry, [writer, retry] {
+    if (writer->flush()) retry->stop();
+  });
+  writer->setFailureListener([&opener, writer, retry](const Writer::Failure& failure) {
+    if (failure.unwritten > 0) {
+      std::cerr << "zeko: 売上記録: " << failure.unwritten
+                << " 行を書き込めません: " << failure.reason << " (" << Utf8(writer->folder())
+                << ")\n";
+      if (!retry->isActive()) retry->start();
+    } else {
+      std::cerr << "zeko: 売上記録: 書き込めなかった行をすべて書き込みました\n";
+    }
+    opener.failureChanged();
+  });
 }
 
 }  // namespace zeko::record::qt

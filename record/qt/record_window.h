@@ -1,10 +1,11 @@
 // The 売上記録 window: the day's tape over a table model, the day's figures, the change due at
 // the counter, and the carry-over of a total a crash left behind. It stands beside the register
-// screen and reads it through the runtime; the one thing it changes there is the carry-over, which
-// sets the total's text as the program itself would.
+// screen and sees it only through RegisterLink; the one thing it asks of it is the carry-over,
+// which the runtime runs as an event of its own.
 //
 // Nothing of it is built before the operator first opens it: RecordWindowOpener holds only what
-// it needs to build it.
+// it needs to build it. While hidden it keeps its day, and on showing again reads only what the
+// file gained.
 #pragma once
 
 #include <QAbstractTableModel>
@@ -16,8 +17,11 @@
 #include <string>
 #include <vector>
 
-#include "record/record.h"
+#include "record/day_file.h"
+#include "record/figures.h"
+#include "record/register_link.h"
 #include "record/tape.h"
+#include "record/writer.h"
 
 class QComboBox;
 class QGridLayout;
@@ -27,13 +31,12 @@ class QPushButton;
 class QTableView;
 class QUrl;
 
-namespace zeko {
-class frmZekoFunc;
-class Module_Zeko;
-namespace rt {
-class Runtime;
+namespace zeko::rt {
+class Screen;
 }
-}  // namespace zeko
+namespace zeko::qt {
+class QtFrontEnd;
+}
 
 namespace zeko::record::qt {
 
@@ -48,29 +51,27 @@ class TapeModel final : public QAbstractTableModel {
   QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
   void reset(DayRead day);
-  void append(const Line& added);
-  std::size_t size() const { return day_.size() + added_.size(); }
-  Line line(std::size_t i) const;
-  std::vector<Line> lines() const;  // every line, for a copy of all
+  // Takes in what the file gained since; false when it must be read again whole.
+  bool readGained(const std::filesystem::path& file);
+  const DayRead& day() const { return day_; }
+  std::size_t size() const { return rows_; }
+  Line line(std::size_t i) const { return day_.line(i); }
+  std::vector<Line> lines() const { return day_.lines(); }  // every line, for a copy of all
 
  private:
   const TapeRow& row(int r) const;
-  DayRead day_;              // the file as it was when the day was shown
-  std::vector<Line> added_;  // the lines that came since
+  DayRead day_;
+  std::size_t rows_ = 0;  // the rows the view has been told of
   // The view asks for a row's cells one after another: the last row made is kept.
   mutable int cachedRow_ = -1;
   mutable TapeRow cached_;
 };
 
 struct RecordWindowContext {
-  rt::Runtime* runtime = nullptr;
-  frmZekoFunc* reg = nullptr;
-  Module_Zeko* module = nullptr;
+  RegisterLink* reg = nullptr;
   Writer* writer = nullptr;      // the running program's record; nullptr: none is written
   std::filesystem::path folder;  // the records folder
   std::function<std::string()> today = [] { return DateText(SystemNow()); };
-  // Draws the screens again after the carry-over changed the register.
-  std::function<void()> render;
   // The register's window, for placing this one beside it; nullptr when it is not shown.
   std::function<QWidget*()> registerWindow;
   // Opens a folder in the desktop's file manager; QDesktopServices by default.
@@ -82,12 +83,16 @@ class RecordWindow final : public QWidget {
   explicit RecordWindow(RecordWindowContext context);
   ~RecordWindow() override;
 
-  // Shows the day's record again (a new day, or the operator came back).
+  // Shows a day's record, read whole.
   void showDay(const std::string& date);
+  // Takes in what the shown day's file gained: a line of this program or of another one.
+  void followFile();
   // The register may have changed: its total, and so the change due and the carry-over.
   void registerChanged();
   // A line that reached the record (the writer's listener).
   void lineAdded(const Line& line);
+  // The writer's failure changed.
+  void failureChanged() { showFailure(); }
 
   // --- for the tests and the benchmark ---
   TapeModel& model() { return model_; }
@@ -124,7 +129,6 @@ class RecordWindow final : public QWidget {
   void carryOver();
   void copy(bool all);
   void openRecordsFolder();
-  std::optional<std::string> registerTotalText() const;
 
   RecordWindowContext context_;
   TapeModel model_;
@@ -157,6 +161,8 @@ class RecordWindowOpener {
   void open();
   // The register changed; nothing happens while the window was never opened.
   void registerChanged();
+  void lineAdded(const Line& line);
+  void failureChanged();
   RecordWindow* window() const { return window_.get(); }
 
  private:
@@ -164,5 +170,12 @@ class RecordWindowOpener {
   RecordWindowContext context_;
   std::unique_ptr<RecordWindow> window_;
 };
+
+// Wires the window into the running program, the one way main, the tests and the benchmark do
+// it: F2 and the register's background menu open it, each drawing of the screens tells it the
+// register may have changed, and the writer's lines and failures reach it (the failures also go
+// to standard error). Lines that could not be written are tried again every few seconds.
+void ConnectRecordWindow(RecordWindowOpener& opener, zeko::qt::QtFrontEnd& frontEnd,
+                         const rt::Screen& registerScreen, Writer* writer);
 
 }  // namespace zeko::record::qt

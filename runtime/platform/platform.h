@@ -34,6 +34,11 @@ struct ReadResult {
 // Reads a regular file (a link to one counts) in one go, at most `limit` bytes; a longer file
 // gives TooLarge without reading it. Never blocks on a FIFO or device.
 ReadResult ReadRegularFile(const std::filesystem::path& path, std::size_t limit);
+// The bytes of a regular file from `offset` to its end, at most `limit` of them (TooLarge past
+// that); Failed when the file is shorter than `offset`. What a reader that has the start of a
+// growing file already reads next.
+ReadResult ReadRegularFileFrom(const std::filesystem::path& path, std::uint64_t offset,
+                               std::size_t limit);
 
 // Replaces the file's contents durably: the bytes go to a uniquely named new file beside the
 // file (beside a link's target, so the link stays a link), which is flushed to disk and moved
@@ -77,6 +82,8 @@ class AppendFile {
   std::uint64_t Size() const;
   // The last byte of the file, if it has one: tells whether the previous writer ended its line.
   std::optional<char> LastByte() const;
+  // Up to `length` bytes from `offset`: fewer where the file ends first; nullopt on an error.
+  std::optional<std::string> ReadAt(std::uint64_t offset, std::size_t length) const;
   // One write of all bytes at the end of the file, then flushed to disk before it returns.
   Status Append(std::string_view bytes);
 

@@ -185,6 +185,43 @@ ReadResult ReadRegularFile(const fs::path& path, std::size_t limit) {
   return result;
 }
 
+ReadResult ReadRegularFileFrom(const fs::path& path, std::uint64_t offset, std::size_t limit) {
+  ReadResult result;
+  const Fd fd(Retry([&] { return ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC); }));
+  if (!fd) {
+    const int error = errno;
+    result.status = error == ENOENT ? MissingFileOrFolder(path) : FromOpenErrno(error);
+    return result;
+  }
+  struct stat st {};
+  if (::fstat(fd.get(), &st) != 0) return result;
+  if (!S_ISREG(st.st_mode)) {
+    result.status = Status::NotRegular;
+    return result;
+  }
+  if (st.st_size < 0 || static_cast<std::uint64_t>(st.st_size) < offset) return result;
+  const std::uint64_t rest = static_cast<std::uint64_t>(st.st_size) - offset;
+  if (rest > limit) {
+    result.status = Status::TooLarge;
+    return result;
+  }
+  std::string bytes(static_cast<std::size_t>(rest), '\0');
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = Retry([&] {
+      return ::pread(fd.get(), bytes.data() + done, bytes.size() - done,
+                     static_cast<off_t>(offset + done));
+    });
+    if (n < 0) return result;
+    if (n == 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  bytes.resize(done);
+  result.status = Status::Ok;
+  result.bytes = std::move(bytes);
+  return result;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Replacing
 
@@ -442,6 +479,23 @@ std::optional<char> AppendFile::LastByte() const {
       Retry([&] { return ::pread(ToFd(handle_), &byte, 1, static_cast<off_t>(size - 1)); });
   if (n != 1) return std::nullopt;
   return byte;
+}
+
+std::optional<std::string> AppendFile::ReadAt(std::uint64_t offset, std::size_t length) const {
+  if (handle_ == kNone) return std::nullopt;
+  std::string bytes(length, '\0');
+  std::size_t done = 0;
+  while (done < length) {
+    const ssize_t n = Retry([&] {
+      return ::pread(ToFd(handle_), bytes.data() + done, length - done,
+                     static_cast<off_t>(offset + done));
+    });
+    if (n < 0) return std::nullopt;
+    if (n == 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  bytes.resize(done);
+  return bytes;
 }
 
 Status AppendFile::Append(std::string_view bytes) {

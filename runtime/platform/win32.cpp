@@ -6,6 +6,7 @@
 // FILE_SHARE_DELETE so that a save of ours can still move a new file over one we are reading.
 #include <windows.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -230,6 +231,45 @@ ReadResult ReadRegularFile(const fs::path& path, std::size_t limit) {
   return result;
 }
 
+ReadResult ReadRegularFileFrom(const fs::path& path, std::uint64_t offset, std::size_t limit) {
+  ReadResult result;
+  Handle h = openToInspect(path, GENERIC_READ);
+  if (!h.valid()) {
+    result.status = LastStatus();
+    return result;
+  }
+  FileFacts facts;
+  if (!RegularFacts(h.get(), facts)) {
+    result.status = Status::NotRegular;
+    return result;
+  }
+  if (facts.size < offset) return result;
+  if (facts.size - offset > limit) {
+    result.status = Status::TooLarge;
+    return result;
+  }
+  std::string bytes(static_cast<std::size_t>(facts.size - offset), '\0');
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    OVERLAPPED at{};
+    const std::uint64_t from = offset + done;
+    at.Offset = static_cast<DWORD>(from & 0xffffffffu);
+    at.OffsetHigh = static_cast<DWORD>(from >> 32);
+    DWORD n = 0;
+    const DWORD want = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1u << 30));
+    if (!ReadFile(h.get(), bytes.data() + done, want, &n, &at)) {
+      if (GetLastError() == ERROR_HANDLE_EOF) break;
+      return result;
+    }
+    if (n == 0) break;
+    done += n;
+  }
+  bytes.resize(done);
+  result.bytes = std::move(bytes);
+  result.status = Status::Ok;
+  return result;
+}
+
 Status ReplaceContents(const fs::path& path, std::string_view bytes) {
   const fs::path target = finalTarget(path);
   bool exists = false;
@@ -396,6 +436,27 @@ std::optional<char> AppendFile::LastByte() const {
   DWORD n = 0;
   if (!ReadFile(toHandle(handle_), &byte, 1, &n, &at) || n != 1) return std::nullopt;
   return byte;
+}
+
+std::optional<std::string> AppendFile::ReadAt(std::uint64_t offset, std::size_t length) const {
+  std::string bytes(length, '\0');
+  std::size_t done = 0;
+  while (done < length) {
+    OVERLAPPED at{};
+    const std::uint64_t from = offset + done;
+    at.Offset = static_cast<DWORD>(from & 0xffffffffu);
+    at.OffsetHigh = static_cast<DWORD>(from >> 32);
+    DWORD n = 0;
+    const DWORD want = static_cast<DWORD>(std::min<std::size_t>(length - done, 1u << 30));
+    if (!ReadFile(toHandle(handle_), bytes.data() + done, want, &n, &at)) {
+      if (GetLastError() == ERROR_HANDLE_EOF) break;
+      return std::nullopt;
+    }
+    if (n == 0) break;
+    done += n;
+  }
+  bytes.resize(done);
+  return bytes;
 }
 
 Status AppendFile::Append(std::string_view bytes) {

@@ -27,8 +27,12 @@
 
 #include "app/program.h"
 #include "qt/desk.h"
-#include "record/record.h"
+#include "record/clock.h"
+#include "record/day_file.h"
+#include "record/figures.h"
+#include "record/line.h"
 #include "record/tape.h"
+#include "record/writer.h"
 #include "runtime/qt/front_end.h"
 #include "runtime/qt/qt_services.h"
 #include "support/session.h"
@@ -89,20 +93,17 @@ class RecordDesk {
     frontEnd->ended = [] {};
     keys->attach(*frontEnd);
     RecordWindowContext context;
-    context.runtime = &program->runtime;
-    context.reg = &program->frmZekoFunc;
-    context.module = &program->module;
+    context.reg = &program->registerLink();
     context.writer = writer.get();
     context.folder = records();
     context.today = [] { return std::string(kToday); };
-    context.render = [this] { frontEnd->render(); };
+    context.registerWindow = [this] { return frontEnd->window(program->frmZekoFunc); };
     context.openFolder = [this](const QUrl& url) {
       opened.push_back(url);
       return true;
     };
     opener = std::make_unique<RecordWindowOpener>(std::move(context));
-    frontEnd->setSideWindow(program->frmZekoFunc, [this] { opener->open(); });
-    frontEnd->rendered = [this] { opener->registerChanged(); };
+    ConnectRecordWindow(*opener, *frontEnd, program->frmZekoFunc, writer.get());
     if (start) program->start();
   }
   ~RecordDesk() {

@@ -6,7 +6,11 @@
 #include <string>
 #include <string_view>
 
-#include "record/record.h"
+#include "record/clock.h"
+#include "record/day_file.h"
+#include "record/figures.h"
+#include "record/line.h"
+#include "record/writer.h"
 #include "support/session.h"
 
 namespace zeko::test {

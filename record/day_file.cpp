@@ -1,0 +1,169 @@
+#include "record/day_file.h"
+
+#include <algorithm>
+#include <cstring>
+#include <system_error>
+
+namespace zeko::record {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool IsDayFileName(std::string_view name) {
+  if (name.size() != 14 || !name.ends_with(".csv")) return false;
+  for (std::size_t i = 0; i < 10; ++i) {
+    const bool dash = i == 4 || i == 7;
+    if (dash ? name[i] != '-' : (name[i] < '0' || name[i] > '9')) return false;
+  }
+  return true;
+}
+
+// Paths as UTF-8 for names, whatever the system's own encoding of them.
+std::string Utf8(const fs::path& path) {
+  const std::u8string text = path.u8string();
+  return std::string(text.begin(), text.end());
+}
+
+}  // namespace
+
+DayRead::DayRead(std::string bytes) : status(platform::Status::Ok), bytes_(std::move(bytes)) {
+  spans_.reserve(bytes_.size() / 64 + 1);
+  std::size_t from = 0;
+  if (std::string_view(bytes_).starts_with(kByteOrderMark)) from = kByteOrderMark.size();
+  // The header is left out where it is the first line.
+  const std::string_view header = HeaderRow().substr(0, HeaderRow().size() - 2);
+  const std::string_view rest = std::string_view(bytes_).substr(from);
+  if (rest.size() > header.size() && rest.starts_with(header)) {
+    const char after = rest[header.size()];
+    if (after == '\n') {
+      from += header.size() + 1;
+    } else if (after == '\r' && rest.size() > header.size() + 1 &&
+               rest[header.size() + 1] == '\n') {
+      from += header.size() + 2;
+    }
+  }
+  scan(from);
+}
+
+void DayRead::scan(std::size_t from) {
+  const char* const data = bytes_.data();
+  const char* const end = data + bytes_.size();
+  lastEnded_ = true;
+  for (const char* p = data + from; p < end;) {
+    const auto* lf =
+        static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
+    if (!lf) {
+      spans_.push_back(
+          Span{static_cast<std::uint32_t>(p - data), static_cast<std::uint32_t>(end - p)});
+      lastEnded_ = false;
+      break;
+    }
+    const char* stop = lf > p && lf[-1] == '\r' ? lf - 1 : lf;
+    if (stop > p) {  // an empty line is no line
+      spans_.push_back(
+          Span{static_cast<std::uint32_t>(p - data), static_cast<std::uint32_t>(stop - p)});
+    }
+    p = lf + 1;
+  }
+}
+
+void DayRead::extend(std::string_view gained) {
+  if (gained.empty()) return;
+  if (spans_.empty() || (spans_.size() == 1 && !lastEnded_)) {
+    // Still at the first line, which may be the header: read it as a whole file.
+    *this = DayRead(bytes_ + std::string(gained));
+    return;
+  }
+  std::size_t from = bytes_.size();
+  if (!lastEnded_) {
+    // The line without its line end goes on (a CR included), or is ended now.
+    from = spans_.back().begin;
+    spans_.pop_back();
+  }
+  bytes_.append(gained);
+  status = platform::Status::Ok;
+  scan(from);
+}
+
+std::string_view DayRead::text(std::size_t i) const {
+  const Span span = spans_.at(i);
+  return std::string_view(bytes_).substr(span.begin, span.length);
+}
+
+bool DayRead::damaged(std::size_t i) const {
+  LineFields f;
+  if (!CheckLine(text(i), f)) return true;
+  if (i + 1 == spans_.size()) return !lastEnded_;
+  // The writer of the next line found this one cut short.
+  return CheckLine(text(i + 1), f) && f.kind == Kind::Torn;
+}
+
+Line DayRead::line(std::size_t i) const {
+  std::optional<Line> parsed = ParseLine(text(i));
+  if (!parsed || damaged(i)) {
+    Line damagedLine;
+    damagedLine.raw = std::string(text(i));
+    return damagedLine;
+  }
+  return std::move(*parsed);
+}
+
+std::vector<Line> DayRead::lines() const {
+  std::vector<Line> out;
+  out.reserve(size());
+  for (std::size_t i = 0; i < size(); ++i) out.push_back(line(i));
+  return out;
+}
+
+DayRead ReadDay(const fs::path& file) {
+  platform::ReadResult read = platform::ReadRegularFile(file, kMaxFileBytes);
+  if (read.status != platform::Status::Ok) return DayRead(read.status);
+  return DayRead(std::move(read.bytes));
+}
+
+bool ReadGained(const fs::path& file, DayRead& day) {
+  if (day.status != platform::Status::Ok) return false;
+  const std::uint64_t from = day.byteSize();
+  if (from >= kMaxFileBytes) return false;
+  platform::ReadResult read =
+      platform::ReadRegularFileFrom(file, from, kMaxFileBytes - static_cast<std::size_t>(from));
+  if (read.status != platform::Status::Ok) return false;
+  day.extend(read.bytes);
+  return true;
+}
+
+std::optional<std::int64_t> LastNumberIn(std::string_view bytes, bool atLineStart) {
+  // Backwards over the lines: the last whole line that is a record line holds the number.
+  std::size_t end = bytes.size();
+  while (end > 0) {
+    const std::size_t lf = bytes.rfind('\n', end - 1);
+    const std::size_t begin = lf == std::string_view::npos ? 0 : lf + 1;
+    std::string_view text = bytes.substr(begin, end - begin);
+    if (text.ends_with('\r')) text.remove_suffix(1);
+    const bool whole = lf != std::string_view::npos || atLineStart;
+    if (whole && !text.empty()) {
+      if (std::optional<Line> line = ParseLine(text)) return line->number;
+    }
+    if (lf == std::string_view::npos) break;
+    end = lf;
+  }
+  return std::nullopt;
+}
+
+std::string DayFileName(std::string_view date) {
+  return std::string(date) + ".csv";
+}
+
+std::vector<std::string> RecordedDays(const fs::path& folder) {
+  std::vector<std::string> days;
+  std::error_code ec;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = Utf8(it->path().filename());
+    if (IsDayFileName(name) && it->is_regular_file(ec)) days.push_back(name.substr(0, 10));
+  }
+  std::sort(days.begin(), days.end());
+  return days;
+}
+
+}  // namespace zeko::record

@@ -1,0 +1,75 @@
+// A day's record file: where it lives, which days there are, and its lines as read.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "record/line.h"
+#include "runtime/platform/platform.h"
+
+namespace zeko::record {
+
+// Comfortably above a busy day: a line is about 100 bytes, so this holds over 600,000 lines.
+inline constexpr std::size_t kMaxFileBytes = 64u << 20;
+
+// A day's file as read: its bytes and where each line lies. A line is parsed when it is asked
+// for, so that a day of any length opens at about the speed of reading the file.
+//
+// A line is Damaged when it does not parse, when it has no line end (the last line, cut short),
+// or when a 破損 line follows it.
+class DayRead {
+ public:
+  DayRead() = default;
+  explicit DayRead(platform::Status failed) : status(failed) {}
+  explicit DayRead(std::string bytes);  // the lines of a file's bytes; status Ok
+
+  platform::Status status = platform::Status::Failed;  // Ok, NotFound, TooLarge, ...
+
+  std::size_t size() const { return spans_.size(); }  // lines, the header left out
+  bool empty() const { return spans_.empty(); }
+  Line line(std::size_t i) const;
+  std::string_view text(std::size_t i) const;  // the line as in the file, without its line end
+  std::vector<Line> lines() const;             // every line, in file order
+  bool lastLineEnded() const { return lastEnded_; }
+  // Whether line i is damaged, judged by its own text and the line after it.
+  bool damaged(std::size_t i) const;
+
+  // The file's bytes read so far, the byte-order mark and header included: where the next read
+  // of the same file goes on from.
+  std::uint64_t byteSize() const { return bytes_.size(); }
+  // The bytes the file gained since; a line left without its line end is taken up again. Lines
+  // before it keep their positions.
+  void extend(std::string_view gained);
+
+ private:
+  struct Span {
+    std::uint32_t begin, length;
+  };
+  void scan(std::size_t from);
+  std::string bytes_;
+  std::vector<Span> spans_;
+  bool lastEnded_ = true;  // the file's last line has its line end
+};
+
+// Reads a day's file (regular files only, at most kMaxFileBytes).
+DayRead ReadDay(const std::filesystem::path& file);
+// Reads what the file gained since `day` was read and adds it. False when the file could not
+// be read, or no longer holds what was read (it shrank): then read it again whole.
+bool ReadGained(const std::filesystem::path& file, DayRead& day);
+
+// The number of the last record line among `bytes`, the end of a file: lines are numbered in
+// file order, so it is the highest. atLineStart: the bytes begin at a line (otherwise their
+// first line may be the cut end of one). nullopt when the bytes hold no record line.
+std::optional<std::int64_t> LastNumberIn(std::string_view bytes, bool atLineStart);
+
+// "YYYY-MM-DD.csv" for a date "YYYY-MM-DD".
+std::string DayFileName(std::string_view date);
+// The dates with a record file in the folder, oldest first ("2026-12-22").
+std::vector<std::string> RecordedDays(const std::filesystem::path& folder);
+
+}  // namespace zeko::record

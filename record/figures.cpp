@@ -1,0 +1,174 @@
+#include "record/figures.h"
+
+#include <algorithm>
+
+#include "runtime/error.h"
+#include "runtime/numeric.h"
+
+namespace zeko::record {
+
+namespace {
+
+std::optional<rt::Money> MoneyOf(std::string_view text) {
+  try {
+    return rt::TextToMoney(text);
+  } catch (const rt::Error&) {
+    return std::nullopt;
+  }
+}
+
+// The fields of a Line, as the figures read them.
+LineFields FieldsOf(const Line& line) {
+  LineFields f;
+  f.kind = line.kind;
+  auto set = [&f](Field field, std::string_view text) {
+    f.at[static_cast<std::size_t>(field)] = text;
+  };
+  set(Field::Instance, line.instance);
+  set(Field::TaxRate, line.taxRate);
+  set(Field::Amount, line.amount);
+  set(Field::Total, line.total);
+  set(Field::FromInstance, line.fromInstance);
+  return f;
+}
+
+}  // namespace
+
+DayFigures Figures(std::span<const Line> lines) {
+  RunningFigures running;
+  for (std::size_t i = 0; i < lines.size(); ++i) running.shown_.count(FieldsOf(lines[i]), i);
+  return running.figures();
+}
+
+DayFigures Figures(const DayRead& day) {
+  return RunningFigures(day).figures();
+}
+
+void RunningFigures::CountLines(const DayRead& day, std::size_t from, std::size_t to,
+                                Counted& into) {
+  if (from >= to) return;
+  // Each line is kept until the next line has said whether it marks this one torn.
+  LineFields lines[2];
+  bool ok = CheckLine(day.text(from), lines[from % 2]);
+  for (std::size_t i = from; i < to; ++i) {
+    LineFields& cur = lines[i % 2];
+    LineFields& next = lines[1 - i % 2];
+    const bool last = i + 1 == day.size();
+    const bool nextOk = !last && CheckLine(day.text(i + 1), next);
+    if (!ok || (last && !day.lastLineEnded()) || (nextOk && next.kind == Kind::Torn)) {
+      ++into.figures.damaged;
+    } else {
+      into.count(cur, i);
+    }
+    ok = nextOk;
+  }
+}
+
+void RunningFigures::follow(const DayRead& day) {
+  const std::size_t n = day.size();
+  // Settled: every line but the last whole one and one without its line end.
+  std::size_t settle = n == 0 ? 0 : n - 1;
+  if (!day.lastLineEnded() && settle > 0) --settle;
+  if (settle > settledLines_) {
+    CountLines(day, settledLines_, settle, settled_);
+    settledLines_ = settle;
+  }
+  shown_ = settled_;
+  CountLines(day, settledLines_, n, shown_);
+}
+
+void RunningFigures::Counted::count(const LineFields& line, std::size_t at) {
+  switch (line.kind) {
+    case Kind::Damaged:
+      ++figures.damaged;
+      return;
+    case Kind::Torn:
+      // A 破損 marker only says the line before it was cut short; it is no step of its writer.
+      return;
+    case Kind::Sale:
+      ++figures.sales;
+      if (const auto amount = MoneyOf(line[Field::Amount])) {
+        figures.salesSum.add(*amount);
+        if (line[Field::TaxRate].empty()) {
+          figures.withoutTax.add(*amount);
+        } else {
+          rate(line[Field::TaxRate]).add(*amount);
+        }
+      }
+      break;
+    case Kind::CarryOver:
+      instance(line[Field::FromInstance]).carriedOver = true;
+      break;
+    case Kind::Clear:
+    case Kind::Start:
+    case Kind::End:
+      break;
+  }
+  InstanceFigures& f = instance(line[Field::Instance]);
+  f.lastTotal = line[Field::Total];
+  f.endedNormally = line.kind == Kind::End;
+  Places& p = places[last];
+  p.last = at;
+  if (line.kind == Kind::Start) {
+    p.start = at;
+    p.started = true;
+  }
+}
+
+InstanceFigures& RunningFigures::Counted::instance(std::string_view id) {
+  auto& all = figures.instances;
+  if (last < all.size() && all[last].instance == id) return all[last];
+  for (last = 0; last < all.size(); ++last) {
+    if (all[last].instance == id) return all[last];
+  }
+  places.emplace_back();
+  InstanceFigures& added = all.emplace_back();
+  added.instance = std::string(id);
+  return added;
+}
+
+// A day has a rate or two: a short list beats a map.
+rt::MoneySum& RunningFigures::Counted::rate(std::string_view text) {
+  for (RateFigures& r : figures.byRate) {
+    if (r.rate == text) return r.amounts;
+  }
+  RateFigures& added = figures.byRate.emplace_back();
+  added.rate = std::string(text);
+  return added.amounts;
+}
+
+DayFigures RunningFigures::figures() const {
+  DayFigures out = shown_.figures;
+  for (RateFigures& r : out.byRate) {
+    const auto percent = MoneyOf(r.rate);
+    r.tax =
+        r.amounts.overflow || !percent ? rt::Money{} : rt::TaxIncluded(r.amounts.value, *percent);
+  }
+  // Lowest rate first; rates that are no number last, in the order of their texts, as are
+  // texts of equal value ("8" and "8.0").
+  std::sort(out.byRate.begin(), out.byRate.end(), [](const RateFigures& a, const RateFigures& b) {
+    const auto x = MoneyOf(a.rate), y = MoneyOf(b.rate);
+    if (x && y && x->raw != y->raw) return x->raw < y->raw;
+    if (x.has_value() != y.has_value()) return x.has_value();
+    return a.rate < b.rate;
+  });
+  return out;
+}
+
+std::optional<std::size_t> RunningFigures::startOf(std::string_view id) const {
+  const auto& all = shown_.figures.instances;
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    if (all[i].instance == id && shown_.places[i].started) return shown_.places[i].start;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::size_t> RunningFigures::lastLineOf(std::string_view id) const {
+  const auto& all = shown_.figures.instances;
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    if (all[i].instance == id) return shown_.places[i].last;
+  }
+  return std::nullopt;
+}
+
+}  // namespace zeko::record

@@ -1,0 +1,86 @@
+// The day's figures: how many sales and how much, per tax rate, which runs wrote and how each
+// left its total; worked out from the lines, or kept up to date as a day's file grows.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "record/day_file.h"
+#include "record/line.h"
+#include "runtime/money.h"
+
+namespace zeko::record {
+
+struct RateFigures {
+  std::string rate;      // as recorded, "10"
+  rt::MoneySum amounts;  // the amounts registered with 税込 at this rate
+  rt::Money tax;         // rt::TaxIncluded(amounts), rounded once for the rate; 0 on overflow
+  friend bool operator==(const RateFigures&, const RateFigures&) = default;
+};
+
+struct InstanceFigures {
+  std::string instance;
+  std::string lastTotal;       // 合計金額 after its last line of the day
+  bool endedNormally = false;  // its last line of the day is 終了
+  bool carriedOver = false;    // another instance took its last total over (引継)
+  friend bool operator==(const InstanceFigures&, const InstanceFigures&) = default;
+};
+
+struct DayFigures {
+  std::size_t sales = 0;                   // count of 売上 lines
+  rt::MoneySum salesSum;                   // all amounts registered
+  std::vector<RateFigures> byRate;         // by rate, lowest first
+  rt::MoneySum withoutTax;                 // amounts registered without 税込
+  std::vector<InstanceFigures> instances;  // in order of first appearance
+  std::size_t damaged = 0;
+  friend bool operator==(const DayFigures&, const DayFigures&) = default;
+};
+
+// Amounts that are no number (a hand-edited file) are left out of the sums.
+DayFigures Figures(std::span<const Line> lines);
+DayFigures Figures(const DayRead& day);  // the same, without building the lines
+
+// The figures of a day's file, kept up to date as the file grows: follow() counts only the
+// lines the day gained since the last call, so a window open on a long day follows each new
+// line without going through the day again. It also knows where each run started and wrote
+// last, for the carry-over.
+class RunningFigures {
+ public:
+  RunningFigures() = default;
+  explicit RunningFigures(const DayRead& day) { follow(day); }
+  // `day` is the day counted before, extended since (DayRead::extend).
+  void follow(const DayRead& day);
+  DayFigures figures() const;
+  // The position among the day's lines of each instance's 開始 line (the last one if several),
+  // and of its last line.
+  std::optional<std::size_t> startOf(std::string_view id) const;
+  std::optional<std::size_t> lastLineOf(std::string_view id) const;
+
+ private:
+  friend DayFigures Figures(std::span<const Line> lines);
+  struct Places {
+    std::size_t start = 0, last = 0;
+    bool started = false;
+  };
+  struct Counted {
+    DayFigures figures;          // byRate without its taxes, in the order the rates came
+    std::vector<Places> places;  // beside figures.instances
+    std::size_t last = 0;        // the instance asked for last: nearly always the next one too
+    void count(const LineFields& line, std::size_t at);
+    InstanceFigures& instance(std::string_view id);
+    rt::MoneySum& rate(std::string_view text);
+  };
+  static void CountLines(const DayRead& day, std::size_t from, std::size_t to, Counted& into);
+
+  // A line is settled once the line after it is whole: only then is it known whether that one
+  // marks it torn. The last lines are counted again on top of the settled ones at each follow().
+  Counted settled_;
+  std::size_t settledLines_ = 0;
+  Counted shown_;
+};
+
+}  // namespace zeko::record

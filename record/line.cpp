@@ -1,0 +1,200 @@
+#include "record/line.h"
+
+#include <algorithm>
+#include <charconv>
+#include <system_error>
+
+#include "runtime/numeric.h"
+
+namespace zeko::record {
+
+namespace {
+
+constexpr std::string_view kHeader =
+    "日時,番号,起動ID,種別,入力金額,個数,割引率,割引種別,税率,金額,合計金額,引継元\r\n";
+
+constexpr std::array<std::pair<Kind, std::string_view>, 6> kKinds{{
+    {Kind::Sale, "売上"},
+    {Kind::Clear, "クリア"},
+    {Kind::Start, "開始"},
+    {Kind::End, "終了"},
+    {Kind::CarryOver, "引継"},
+    {Kind::Torn, "破損"},
+}};
+
+constexpr std::string_view kTyped = "任意";
+constexpr std::string_view kPresetPrefix = "固定";
+
+std::string SourceText(const Line& line) {
+  switch (line.discountSource) {
+    case DiscountSource::Preset:
+      return std::string(kPresetPrefix) + std::to_string(line.preset);
+    case DiscountSource::Typed:
+      return std::string(kTyped);
+    case DiscountSource::None:
+      break;
+  }
+  return {};
+}
+
+bool ParseSource(std::string_view text, DiscountSource& source, int& preset) {
+  if (text.empty()) {
+    source = DiscountSource::None;
+  } else if (text == kTyped) {
+    source = DiscountSource::Typed;
+  } else if (text.size() == kPresetPrefix.size() + 1 && text.starts_with(kPresetPrefix) &&
+             text.back() >= '1' && text.back() <= '3') {
+    source = DiscountSource::Preset;
+    preset = text.back() - '0';
+  } else {
+    return false;
+  }
+  return true;
+}
+
+// A text a spreadsheet would run as a formula is kept as text by a leading apostrophe; numbers
+// ("-5") stay as they are.
+bool LooksLikeFormula(std::string_view text) {
+  if (text.empty() || rt::IsNumericText(text)) return false;
+  const char c = text.front();
+  return c == '=' || c == '+' || c == '-' || c == '@' || c == '\t';
+}
+
+void AppendField(std::string& out, std::string_view text) {
+  std::string field;
+  field.reserve(text.size() + 1);
+  if (LooksLikeFormula(text)) field += '\'';
+  for (const char c : text) field += (c == '\r' || c == '\n') ? ' ' : c;
+  if (field.find_first_of(",\"") == std::string::npos) {
+    out += field;
+    return;
+  }
+  out += '"';
+  for (const char c : field) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  out += '"';
+}
+
+// Splits one line into its fields; false when a quote is out of place or a column is missing
+// or left over.
+bool SplitFields(std::string_view text, LineFields& out) {
+  std::size_t i = 0;
+  for (std::size_t k = 0;; ++k) {
+    if (k == kFields) return false;
+    if (i < text.size() && text[i] == '"') {
+      const std::size_t begin = ++i;
+      bool doubled = false;
+      while (true) {
+        const std::size_t quote = text.find('"', i);
+        if (quote == std::string_view::npos) return false;  // not closed
+        if (quote + 1 < text.size() && text[quote + 1] == '"') {
+          doubled = true;
+          i = quote + 2;
+          continue;
+        }
+        i = quote + 1;
+        break;
+      }
+      const std::string_view inside = text.substr(begin, i - 1 - begin);
+      if (doubled) {
+        std::string& field = out.unescaped[k];
+        field.clear();
+        for (std::size_t j = 0; j < inside.size(); ++j) {
+          field += inside[j];
+          if (inside[j] == '"') ++j;
+        }
+        out.at[k] = field;
+      } else {
+        out.at[k] = inside;
+      }
+      if (i < text.size() && text[i] != ',') return false;
+    } else {
+      // One pass for the comma and a stray quote: fields are short, calls would cost more.
+      std::size_t end = i;
+      for (; end < text.size() && text[end] != ','; ++end) {
+        if (text[end] == '"') return false;
+      }
+      out.at[k] = text.substr(i, end - i);
+      i = end;
+    }
+    if (i >= text.size()) return k + 1 == kFields;
+    ++i;  // the comma
+  }
+}
+
+// A line number: digits of a whole number from 1 that fits 64 bits.
+std::optional<std::int64_t> ParseNumber(std::string_view text) {
+  if (text.empty() || text.front() < '0' || text.front() > '9') return std::nullopt;
+  std::int64_t value = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc{} || end != text.data() + text.size() || value < 1) return std::nullopt;
+  return value;
+}
+
+}  // namespace
+
+std::string_view KindText(Kind kind) {
+  for (const auto& [k, text] : kKinds) {
+    if (k == kind) return text;
+  }
+  return {};
+}
+
+std::string_view HeaderRow() {
+  return kHeader;
+}
+
+std::string FormatLine(const Line& line) {
+  std::string out;
+  out.reserve(128);
+  const std::string number = std::to_string(line.number);
+  const std::string source = SourceText(line);
+  const std::array<std::string_view, kFields> fields{
+      line.time,         number, line.instance, KindText(line.kind), line.keyed, line.quantity,
+      line.discountRate, source, line.taxRate,  line.amount,         line.total, line.fromInstance};
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    if (i > 0) out += ',';
+    AppendField(out, fields[i]);
+  }
+  out += "\r\n";
+  return out;
+}
+
+bool CheckLine(std::string_view text, LineFields& out) {
+  out.kind = Kind::Damaged;
+  if (!SplitFields(text, out)) return false;
+  const auto kind = std::find_if(kKinds.begin(), kKinds.end(), [&](const auto& entry) {
+    return entry.second == out[Field::Kind];
+  });
+  DiscountSource source = DiscountSource::None;
+  int preset = 0;
+  if (kind == kKinds.end() || !ParseNumber(out[Field::Number]) || out[Field::Time].empty() ||
+      !ParseSource(out[Field::DiscountSource], source, preset)) {
+    return false;
+  }
+  out.kind = kind->first;
+  return true;
+}
+
+std::optional<Line> ParseLine(std::string_view text) {
+  LineFields f;
+  if (!CheckLine(text, f)) return std::nullopt;
+  Line line;
+  line.kind = f.kind;
+  line.time = f[Field::Time];
+  line.number = *ParseNumber(f[Field::Number]);
+  line.instance = f[Field::Instance];
+  line.keyed = f[Field::Keyed];
+  line.quantity = f[Field::Quantity];
+  line.discountRate = f[Field::DiscountRate];
+  ParseSource(f[Field::DiscountSource], line.discountSource, line.preset);
+  line.taxRate = f[Field::TaxRate];
+  line.amount = f[Field::Amount];
+  line.total = f[Field::Total];
+  line.fromInstance = f[Field::FromInstance];
+  return line;
+}
+
+}  // namespace zeko::record

@@ -1,0 +1,98 @@
+// One line of the sales record: its kinds, its CSV text and the one check that decides whether a
+// text is a record line.
+//
+// The file is UTF-8 with a byte-order mark, CR LF line ends and a header row; a field is quoted
+// as in RFC 4180 only where it holds a comma or a quote. Amounts are the texts the screens show
+// (rt::MoneyToText), so the record says exactly what the operator saw.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace zeko::record {
+
+enum class Kind {
+  Sale,       // 売上: an amount registered into the total
+  Clear,      // クリア: the total set to 0 (answered Yes)
+  Start,      // 開始: the program started
+  End,        // 終了: the program ended normally
+  CarryOver,  // 引継: the last total of an instance that did not end put into the register
+  Torn,       // 破損: written by a writer that found the line before it cut short
+  Damaged,    // never written: a line the reader cannot take (cut short, or not a record line)
+};
+
+// "売上", "クリア", "開始", "終了", "引継", "破損"; "" for Damaged.
+std::string_view KindText(Kind kind);
+
+enum class DiscountSource {
+  None,    // no discount applied
+  Preset,  // one of the three fixed-rate buttons (Line::preset says which)
+  Typed,   // the rate typed into the discount field
+};
+
+struct Line {
+  Kind kind = Kind::Damaged;
+  std::string time;         // local, "2026-12-22T19:20:05+09:00"
+  std::int64_t number = 0;  // counts the lines of a day's file from 1
+  std::string instance;     // the running program that wrote it
+  // 売上 only: what was keyed and what was applied to it.
+  std::string keyed;         // the sales text before quantity, discount or tax changed it
+  std::string quantity;      // the quantity applied; "" when none was
+  std::string discountRate;  // "" when no discount was applied
+  DiscountSource discountSource = DiscountSource::None;
+  int preset = 0;       // 1 to 3 for a preset discount
+  std::string taxRate;  // the percentage ("10") when 税込 was applied, else ""
+  // 売上: the amount registered; クリア: the total cleared; 引継: the total carried over.
+  std::string amount;
+  std::string total;         // 合計金額 after the line ("0" after a クリア)
+  std::string fromInstance;  // 引継: the instance whose total was carried over
+  std::string raw;           // Damaged: the line's text as found (without its line end)
+  friend bool operator==(const Line&, const Line&) = default;
+};
+
+// The columns of a line, in file order.
+enum class Field : std::size_t {
+  Time,
+  Number,
+  Instance,
+  Kind,
+  Keyed,
+  Quantity,
+  DiscountRate,
+  DiscountSource,
+  TaxRate,
+  Amount,
+  Total,
+  FromInstance,
+};
+inline constexpr std::size_t kFields = 12;
+
+// The header row, with its CR LF (the byte-order mark is written before it, once per file).
+std::string_view HeaderRow();
+inline constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+// One record line with its CR LF. Line breaks inside a text become spaces: a record line is
+// always one line of the file.
+std::string FormatLine(const Line& line);
+
+// A line's fields as views into its text, or into `unescaped` for a quoted field with quotes.
+struct LineFields {
+  Kind kind = Kind::Damaged;
+  std::array<std::string_view, kFields> at;
+  std::array<std::string, kFields> unescaped;
+  std::string_view operator[](Field f) const { return at[static_cast<std::size_t>(f)]; }
+};
+
+// The one check of a record line: true when `text` (without its line end) is a well-formed
+// line, its kind and fields then in `out`. Readers that only look use it without building a
+// Line.
+bool CheckLine(std::string_view text, LineFields& out);
+
+// The Line of a text that passes CheckLine; nullopt for any other text.
+std::optional<Line> ParseLine(std::string_view text);
+
+}  // namespace zeko::record

@@ -1,0 +1,201 @@
+#include "record/writer.h"
+
+#include <algorithm>
+#include <optional>
+
+// Lines are built by naming only the fields that are not empty.
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+
+namespace zeko::record {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// How much of a file's end is read for its last number at a time: many lines' worth.
+constexpr std::size_t kTailBytes = 64u << 10;
+
+}  // namespace
+
+std::string_view FailureReason(platform::Status status) {
+  switch (status) {
+    case platform::Status::NotFound:
+    case platform::Status::NoFolder:
+      return "記録フォルダを作れません";
+    case platform::Status::NotRegular:
+      return "記録フォルダかファイルの場所に別のものがあります";
+    case platform::Status::Denied:
+      return "書き込みが許可されていません";
+    case platform::Status::TooLarge:
+    case platform::Status::Failed:
+      return "書き込めません（ディスクの空きがないか、装置のエラーです）";
+    case platform::Status::Ok:
+      break;
+  }
+  return {};
+}
+
+Writer::Writer(fs::path folder, Clock clock, std::string instance)
+    : folder_(std::move(folder)), clock_(std::move(clock)), instance_(std::move(instance)) {}
+
+void Writer::started() {
+  total_ = "0";
+  add(Line{.kind = Kind::Start, .total = total_});
+}
+
+void Writer::registered(const rt::SaleRecordEntry& sale) {
+  total_ = sale.total;
+  Line line{.kind = Kind::Sale,
+            .keyed = sale.keyed,
+            .quantity = sale.quantity,
+            .discountRate = sale.discountRate,
+            .taxRate = sale.taxRate,
+            .amount = sale.amount,
+            .total = sale.total};
+  if (!sale.discountRate.empty()) {
+    line.discountSource = sale.preset > 0 ? DiscountSource::Preset : DiscountSource::Typed;
+    line.preset = sale.preset;
+  }
+  add(std::move(line));
+}
+
+void Writer::cleared(std::string_view clearedTotal) {
+  total_ = "0";
+  add(Line{.kind = Kind::Clear, .amount = std::string(clearedTotal), .total = total_});
+}
+
+void Writer::carriedOver(std::string_view from, std::string_view total) {
+  total_ = std::string(total);
+  add(Line{.kind = Kind::CarryOver,
+           .amount = total_,
+           .total = total_,
+           .fromInstance = std::string(from)});
+}
+
+void Writer::ended() {
+  if (ended_) return;
+  ended_ = true;
+  add(Line{.kind = Kind::End, .total = total_});
+}
+
+bool Writer::flush() {
+  return writeAll();
+}
+
+void Writer::add(Line line) {
+  const LocalTime now = clock_();
+  line.time = TimeText(now);
+  line.instance = instance_;
+  pending_.push_back(Pending{DateText(now), std::move(line)});
+  writeAll();
+}
+
+bool Writer::writeAll() {
+  while (!pending_.empty()) {
+    const std::string date = pending_.front().date;
+    const fs::path path = fileFor(date);
+    platform::Status status = platform::Status::Ok;
+    std::optional<platform::AppendFile> file = platform::AppendFile::Open(path, status);
+    if (!file && (status == platform::Status::NoFolder || status == platform::Status::NotFound)) {
+      status = platform::MakeFolder(folder_);
+      if (status == platform::Status::Ok) file = platform::AppendFile::Open(path, status);
+    }
+    if (!file) {
+      fail(status);
+      return false;
+    }
+    // Every line of this date that waits goes in while the file is held.
+    while (!pending_.empty() && pending_.front().date == date) {
+      status = writeOne(*file, pending_.front(), date);
+      if (status != platform::Status::Ok) {
+        fail(status);
+        return false;
+      }
+      const Line written = std::move(pending_.front().line);
+      pending_.pop_front();
+      failure_.unwritten = pending_.size();
+      if (listener_) listener_(written);
+    }
+  }
+  if (failure_.status != platform::Status::Ok) {
+    failure_ = {};
+    if (failureListener_) failureListener_(failure_);
+  }
+  return true;
+}
+
+// Where the file stands when this writer did not write its last bytes: the last number from
+// what it gained since this writer's own last line, or from its end when this writer has not
+// written to that date yet. A file whose end holds no record line (junk after the lines) is read
+// further back, as far as it takes.
+void Writer::catchUp(const platform::AppendFile& file, std::uint64_t size,
+                     const std::string& date) {
+  if (date == date_ && size > size_) {
+    if (const auto gained = file.ReadAt(size_, static_cast<std::size_t>(size - size_))) {
+      if (const auto last = LastNumberIn(*gained, true)) {
+        number_ = std::max(number_, *last);
+        return;
+      }
+    }
+  }
+  if (date != date_) number_ = 0;
+  for (std::uint64_t tail = kTailBytes;; tail *= 2) {
+    const std::uint64_t from = size > tail ? size - tail : 0;
+    const auto bytes = file.ReadAt(from, static_cast<std::size_t>(size - from));
+    if (!bytes) return;  // unreadable: count on from this writer's own number
+    if (const auto last = LastNumberIn(*bytes, from == 0)) {
+      number_ = std::max(number_, *last);
+      return;
+    }
+    if (from == 0) return;
+  }
+}
+
+// Appends the line, after the header for a new file and a 破損 line where the file's last line
+// was cut short. Bytes that reached the file are never written again: after a failed append the
+// file's size tells whether the line went in whole.
+platform::Status Writer::writeOne(platform::AppendFile& file, Pending& pending,
+                                  const std::string& date) {
+  // The file is locked while it is open, so only this writer's appends change its size.
+  std::uint64_t size = file.Size();
+  auto append = [&file, &size](std::string_view bytes) {
+    const platform::Status status = file.Append(bytes);
+    // Written whole but not confirmed on disk: it is in the file, so it stays written.
+    if (status != platform::Status::Ok && file.Size() != size + bytes.size()) return status;
+    size += bytes.size();
+    return platform::Status::Ok;
+  };
+  if (size == 0) {
+    number_ = 0;
+    const platform::Status status = append(std::string(kByteOrderMark) + std::string(HeaderRow()));
+    if (status != platform::Status::Ok) return status;
+  } else if (date != date_ || size != size_) {
+    // Someone else wrote since this writer's last line (or this is its first line there).
+    catchUp(file, size, date);
+    if (file.LastByte() != '\n') {
+      Line torn{.kind = Kind::Torn,
+                .time = pending.line.time,
+                .number = number_ + 1,
+                .instance = instance_};
+      const platform::Status status = append("\r\n" + FormatLine(torn));
+      if (status != platform::Status::Ok) return status;
+      ++number_;
+    }
+  }
+  pending.line.number = number_ + 1;
+  const platform::Status status = append(FormatLine(pending.line));
+  if (status != platform::Status::Ok) return status;
+  ++number_;
+  date_ = date;
+  size_ = size;
+  return platform::Status::Ok;
+}
+
+void Writer::fail(platform::Status status) {
+  failure_.unwritten = pending_.size();
+  failure_.status = status;
+  failure_.reason = std::string(FailureReason(status));
+  if (failureListener_) failureListener_(failure_);
+}
+
+}  // namespace zeko::record

@@ -1,0 +1,93 @@
+// The writer of the sales record for one running program: every registration, クリア,
+// carry-over, start and end, appended to the file of its local date.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "record/clock.h"
+#include "record/day_file.h"
+#include "record/line.h"
+#include "runtime/platform/platform.h"
+#include "runtime/services.h"
+
+namespace zeko::record {
+
+// Each line is appended to its date's file with one write, flushed to disk, before the call
+// returns. It never throws and never stops the caller: a line that cannot be written is kept,
+// in order, and written first at the next line, at flush() and at the end.
+//
+// The day's number goes on from the file's last line. The writer reads the end of the file when
+// it first writes to a date, and what the file gained when someone else wrote since its own last
+// line; otherwise it counts on by itself.
+class Writer : public rt::SaleLog {
+ public:
+  // folder: the records folder, made when the first line is written.
+  explicit Writer(std::filesystem::path folder, Clock clock = SystemNow,
+                  std::string instance = NewInstanceId());
+
+  // rt::SaleLog
+  void started() override;
+  void registered(const rt::SaleRecordEntry& sale) override;
+  void cleared(std::string_view clearedTotal) override;
+  void ended() override;
+  // The window's 引き継ぐ: `total` of instance `from` put into the register's "0" total.
+  void carriedOver(std::string_view from, std::string_view total);
+
+  // Tries the unwritten lines now; true when none are left.
+  bool flush();
+
+  struct Failure {
+    std::size_t unwritten = 0;                       // lines kept in memory, not yet in the file
+    platform::Status status = platform::Status::Ok;  // of the last attempt that failed
+    std::string reason;  // in Japanese, for the window ("書き込みが許可されていません"); "" if none
+    friend bool operator==(const Failure&, const Failure&) = default;
+  };
+  const Failure& failure() const { return failure_; }
+
+  // Called with each line as it reaches the file, in file order, with its number.
+  void setListener(std::function<void(const Line&)> listener) { listener_ = std::move(listener); }
+  // Called whenever failure() changes: a line could not be written, or all are written again.
+  // The one place failures are reported from.
+  void setFailureListener(std::function<void(const Failure&)> listener) {
+    failureListener_ = std::move(listener);
+  }
+
+  const std::string& instance() const { return instance_; }
+  const std::filesystem::path& folder() const { return folder_; }
+  std::filesystem::path fileFor(std::string_view date) const { return folder_ / DayFileName(date); }
+
+ private:
+  struct Pending {
+    std::string date;
+    Line line;  // number given when it is written
+  };
+  void add(Line line);
+  bool writeAll();
+  platform::Status writeOne(platform::AppendFile& file, Pending& pending, const std::string& date);
+  void catchUp(const platform::AppendFile& file, std::uint64_t size, const std::string& date);
+  void fail(platform::Status status);
+
+  std::filesystem::path folder_;
+  Clock clock_;
+  std::string instance_;
+  std::string total_ = "0";
+  std::deque<Pending> pending_;
+  Failure failure_;
+  std::function<void(const Line&)> listener_;
+  std::function<void(const Failure&)> failureListener_;
+  // The day file as this writer last left it: when it has not grown since, no one else wrote.
+  std::string date_;
+  std::uint64_t size_ = 0;
+  std::int64_t number_ = 0;  // the last number in date_'s file
+  bool ended_ = false;
+};
+
+// "記録フォルダを作れません", ...: why a line could not be written, for the operator.
+std::string_view FailureReason(platform::Status status);
+
+}  // namespace zeko::record
