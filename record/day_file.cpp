@@ -10,6 +10,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Every version's header row starts so; no record line does, as a line starts with its time.
+constexpr std::string_view kHeaderStart = "日時,番号,";
+
 bool IsDayFileName(std::string_view name) {
   if (name.size() != 14 || !name.ends_with(".csv")) return false;
   for (std::size_t i = 0; i < 10; ++i) {
@@ -31,17 +34,11 @@ DayRead::DayRead(std::string bytes) : status(platform::Status::Ok), bytes_(std::
   spans_.reserve(bytes_.size() / 64 + 1);
   std::size_t from = 0;
   if (std::string_view(bytes_).starts_with(kByteOrderMark)) from = kByteOrderMark.size();
-  // The header is left out where it is the first line.
-  const std::string_view header = HeaderRow().substr(0, HeaderRow().size() - 2);
+  // The header is left out where it is the first line, today's or an older file's.
   const std::string_view rest = std::string_view(bytes_).substr(from);
-  if (rest.size() > header.size() && rest.starts_with(header)) {
-    const char after = rest[header.size()];
-    if (after == '\n') {
-      from += header.size() + 1;
-    } else if (after == '\r' && rest.size() > header.size() + 1 &&
-               rest[header.size() + 1] == '\n') {
-      from += header.size() + 2;
-    }
+  if (const std::size_t lf = rest.find('\n');
+      lf != std::string_view::npos && rest.starts_with(kHeaderStart)) {
+    from += lf + 1;
   }
   scan(from);
 }

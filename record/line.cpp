@@ -11,7 +11,8 @@ namespace zeko::record {
 namespace {
 
 constexpr std::string_view kHeader =
-    "日時,番号,起動ID,種別,入力金額,個数,割引率,割引種別,税率,金額,合計金額,引継元\r\n";
+    "日時,番号,起動ID,種別,入力金額,個数,割引率,割引種別,税率,金額,合計金額,引継元,税区分,"
+    "クリア・引継額\r\n";
 
 constexpr std::array<std::pair<Kind, std::string_view>, 6> kKinds{{
     {Kind::Sale, "売上"},
@@ -77,9 +78,10 @@ void AppendField(std::string& out, std::string_view text) {
   out += '"';
 }
 
-// Splits one line into its fields; false when a quote is out of place or a column is missing
-// or left over.
+// Splits one line into its fields; false when a quote is out of place or the columns are not
+// those of a line, new or older.
 bool SplitFields(std::string_view text, LineFields& out) {
+  out.at = {};
   std::size_t i = 0;
   for (std::size_t k = 0;; ++k) {
     if (k == kFields) return false;
@@ -119,7 +121,7 @@ bool SplitFields(std::string_view text, LineFields& out) {
       out.at[k] = text.substr(i, end - i);
       i = end;
     }
-    if (i >= text.size()) return k + 1 == kFields;
+    if (i >= text.size()) return k + 1 == kFields || k + 1 == kOlderFields;
     ++i;  // the comma
   }
 }
@@ -152,8 +154,10 @@ std::string FormatLine(const Line& line) {
   const std::string number = std::to_string(line.number);
   const std::string source = SourceText(line);
   const std::array<std::string_view, kFields> fields{
-      line.time,         number, line.instance, KindText(line.kind), line.keyed, line.quantity,
-      line.discountRate, source, line.taxRate,  line.amount,         line.total, line.fromInstance};
+      line.time,    number,         line.instance,     KindText(line.kind),
+      line.keyed,   line.quantity,  line.discountRate, source,
+      line.taxRate, line.amount,    line.total,        line.fromInstance,
+      line.taxKind, line.priorTotal};
   for (std::size_t i = 0; i < fields.size(); ++i) {
     if (i > 0) out += ',';
     AppendField(out, fields[i]);
@@ -194,6 +198,13 @@ std::optional<Line> ParseLine(std::string_view text) {
   line.amount = f[Field::Amount];
   line.total = f[Field::Total];
   line.fromInstance = f[Field::FromInstance];
+  line.taxKind = f[Field::TaxKind];
+  line.priorTotal = f[Field::PriorTotal];
+  // An older クリア or 引継 line kept the prior total in 金額.
+  if ((line.kind == Kind::Clear || line.kind == Kind::CarryOver) && line.priorTotal.empty()) {
+    line.priorTotal = std::move(line.amount);
+    line.amount.clear();
+  }
   return line;
 }
 

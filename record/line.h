@@ -46,11 +46,13 @@ struct Line {
   DiscountSource discountSource = DiscountSource::None;
   int preset = 0;       // 1 to 3 for a preset discount
   std::string taxRate;  // the percentage ("10") when 税込 was applied, else ""
-  // 売上: the amount registered; クリア: the total cleared; 引継: the total carried over.
-  std::string amount;
-  std::string total;         // 合計金額 after the line ("0" after a クリア)
+  std::string taxKind;  // which rate: "標準" or "軽減"; "" without tax or in older files
+  std::string amount;   // 売上: the amount registered (only sales, so the column sums to them)
+  std::string total;    // 合計金額 after the line ("0" after a クリア)
   std::string fromInstance;  // 引継: the instance whose total was carried over
-  std::string raw;           // Damaged: the line's text as found (without its line end)
+  // クリア: the total cleared; 引継: the total carried over. Older files kept it in 金額.
+  std::string priorTotal;
+  std::string raw;  // Damaged: the line's text as found (without its line end)
   friend bool operator==(const Line&, const Line&) = default;
 };
 
@@ -68,8 +70,13 @@ enum class Field : std::size_t {
   Amount,
   Total,
   FromInstance,
+  TaxKind,
+  PriorTotal,
 };
-inline constexpr std::size_t kFields = 12;
+inline constexpr std::size_t kFields = 14;
+// Files written before the rate's kind and the prior total had columns of their own end after
+// 引継元; their lines still read.
+inline constexpr std::size_t kOlderFields = 12;
 
 // The header row, with its CR LF (the byte-order mark is written before it, once per file).
 std::string_view HeaderRow();
@@ -80,6 +87,7 @@ inline constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 std::string FormatLine(const Line& line);
 
 // A line's fields as views into its text, or into `unescaped` for a quoted field with quotes.
+// The columns an older line does not have are empty.
 struct LineFields {
   Kind kind = Kind::Damaged;
   std::array<std::string_view, kFields> at;

@@ -118,7 +118,7 @@ TapeRow ToRow(const Line& line) {
       break;
     case Kind::Clear:
       row.kind = RowKind::Clear;
-      set(Column::What, "合計金額 " + WithThousands(line.amount) + " をクリア");
+      set(Column::What, "合計金額 " + WithThousands(line.priorTotal) + " をクリア");
       set(Column::Total, WithThousands(line.total));
       break;
     case Kind::Start:
@@ -133,8 +133,9 @@ TapeRow ToRow(const Line& line) {
       break;
     case Kind::CarryOver:
       row.kind = RowKind::CarryOver;
-      set(Column::What, "起動 " + line.fromInstance + " の合計金額を引き継ぎ");
-      set(Column::Amount, WithThousands(line.amount));
+      // Not in 金額: the run it came from recorded those sales already.
+      set(Column::What, "起動 " + line.fromInstance + " の合計金額 " +
+                            WithThousands(line.priorTotal) + " を引き継ぎ");
       set(Column::Total, WithThousands(line.total));
       break;
     case Kind::Torn:

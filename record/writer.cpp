@@ -50,6 +50,7 @@ void Writer::registered(const rt::SaleRecordEntry& sale) {
             .quantity = sale.quantity,
             .discountRate = sale.discountRate,
             .taxRate = sale.taxRate,
+            .taxKind = sale.taxRate.empty() ? "" : "標準",
             .amount = sale.amount,
             .total = sale.total};
   if (!sale.discountRate.empty()) {
@@ -61,15 +62,15 @@ void Writer::registered(const rt::SaleRecordEntry& sale) {
 
 void Writer::cleared(std::string_view clearedTotal) {
   total_ = "0";
-  add(Line{.kind = Kind::Clear, .amount = std::string(clearedTotal), .total = total_});
+  add(Line{.kind = Kind::Clear, .total = total_, .priorTotal = std::string(clearedTotal)});
 }
 
 void Writer::carriedOver(std::string_view from, std::string_view total) {
   total_ = std::string(total);
   add(Line{.kind = Kind::CarryOver,
-           .amount = total_,
            .total = total_,
-           .fromInstance = std::string(from)});
+           .fromInstance = std::string(from),
+           .priorTotal = total_});
 }
 
 void Writer::ended() {

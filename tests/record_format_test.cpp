@@ -93,7 +93,7 @@ INSTANTIATE_TEST_SUITE_P(
     Record, Format,
     ::testing::Values(
         FormatRow{"PlainSale", Sale("1000", "1000", "1000"),
-                  "2026-12-22T10:15:00+09:00,1,0a1b2c3d,売上,1000,1,,,,1000,1000,\r\n"},
+                  "2026-12-22T10:15:00+09:00,1,0a1b2c3d,売上,1000,1,,,,1000,1000,,,\r\n"},
         FormatRow{"EverythingApplied",
                   With(Sale("1000", "1980", "2980"),
                        [](Line& l) {
@@ -104,7 +104,7 @@ INSTANTIATE_TEST_SUITE_P(
                          l.preset = 1;
                          l.taxRate = "10";
                        }),
-                  "2026-12-22T10:15:00+09:00,27,0a1b2c3d,売上,1000,2,10,固定1,10,1980,2980,\r\n"},
+                  "2026-12-22T10:15:00+09:00,27,0a1b2c3d,売上,1000,2,10,固定1,10,1980,2980,,,\r\n"},
         FormatRow{"TypedDiscountWithDecimals",
                   With(Sale("899.1", "764.235", "764.235"),
                        [](Line& l) {
@@ -112,42 +112,42 @@ INSTANTIATE_TEST_SUITE_P(
                          l.discountSource = DiscountSource::Typed;
                        }),
                   "2026-12-22T10:15:00+09:00,1,0a1b2c3d,売上,899.1,1,15.5,任意,,764.235,764."
-                  "235,\r\n"},
+                  "235,,,\r\n"},
         FormatRow{"NegativeAmounts", Sale("-5", "-5", "-12.5"),
-                  "2026-12-22T10:15:00+09:00,1,0a1b2c3d,売上,-5,1,,,,-5,-12.5,\r\n"},
+                  "2026-12-22T10:15:00+09:00,1,0a1b2c3d,売上,-5,1,,,,-5,-12.5,,,\r\n"},
         FormatRow{"MoneyLimits", Sale(kMax, kMax, kMin),
                   "2026-12-22T10:15:00+09:00,1,0a1b2c3d,売上,922337203685477.5807,1,,,,"
-                  "922337203685477.5807,-922337203685477.5808,\r\n"},
+                  "922337203685477.5807,-922337203685477.5808,,,\r\n"},
         FormatRow{"CommaAndQuotesAreQuoted", Sale("1,000", "say \"hi\"", "\""),
                   "2026-12-22T10:15:00+09:00,1,0a1b2c3d,売上,\"1,000\",1,,,,\"say \"\"hi\"\"\","
-                  "\"\"\"\",\r\n"},
+                  "\"\"\"\",,,\r\n"},
         FormatRow{"LineBreaksBecomeSpaces", Sale("10\r\n0", "100", "100"),
-                  "2026-12-22T10:15:00+09:00,1,0a1b2c3d,売上,10  0,1,,,,100,100,\r\n", false},
+                  "2026-12-22T10:15:00+09:00,1,0a1b2c3d,売上,10  0,1,,,,100,100,,,\r\n", false},
         FormatRow{"FormulaKeptAsText", Sale("=1+2", "-3", "-3"),
-                  "2026-12-22T10:15:00+09:00,1,0a1b2c3d,売上,'=1+2,1,,,,-3,-3,\r\n", false},
+                  "2026-12-22T10:15:00+09:00,1,0a1b2c3d,売上,'=1+2,1,,,,-3,-3,,,\r\n", false},
         FormatRow{"Clear",
                   Line{.kind = Kind::Clear,
                        .time = kTime,
                        .number = 4,
                        .instance = kId,
-                       .amount = "2700",
-                       .total = "0"},
-                  "2026-12-22T10:15:00+09:00,4,0a1b2c3d,クリア,,,,,,2700,0,\r\n"},
+                       .total = "0",
+                       .priorTotal = "2700"},
+                  "2026-12-22T10:15:00+09:00,4,0a1b2c3d,クリア,,,,,,,0,,,2700\r\n"},
         FormatRow{
             "StartAndEnd",
             Line{.kind = Kind::End, .time = kTime, .number = 9, .instance = kId, .total = "12.5"},
-            "2026-12-22T10:15:00+09:00,9,0a1b2c3d,終了,,,,,,,12.5,\r\n"},
+            "2026-12-22T10:15:00+09:00,9,0a1b2c3d,終了,,,,,,,12.5,,,\r\n"},
         FormatRow{"CarryOver",
                   Line{.kind = Kind::CarryOver,
                        .time = "2026-12-22T10:15:00-03:30",
                        .number = 2,
                        .instance = kId,
-                       .amount = "12345",
                        .total = "12345",
-                       .fromInstance = "ffff0000"},
-                  "2026-12-22T10:15:00-03:30,2,0a1b2c3d,引継,,,,,,12345,12345,ffff0000\r\n"},
+                       .fromInstance = "ffff0000",
+                       .priorTotal = "12345"},
+                  "2026-12-22T10:15:00-03:30,2,0a1b2c3d,引継,,,,,,,12345,ffff0000,,12345\r\n"},
         FormatRow{"TornMark", Line{.kind = Kind::Torn, .time = kTime, .number = 3, .instance = kId},
-                  "2026-12-22T10:15:00+09:00,3,0a1b2c3d,破損,,,,,,,,\r\n"}),
+                  "2026-12-22T10:15:00+09:00,3,0a1b2c3d,破損,,,,,,,,,,\r\n"}),
     test::ByName{});
 
 TEST(RecordFormat, RefusesLinesThatAreNoRecord) {
@@ -481,12 +481,12 @@ TEST(RecordWriter, MidnightStartsTheNextDaysFileFromOne) {
   w.ended();
   EXPECT_EQ(Bytes(folder.path() / "records" / "2026-12-22.csv"),
             Header() +
-                "2026-12-22T23:59:58+09:00,1,0a1b2c3d,開始,,,,,,,0,\r\n"
-                "2026-12-22T23:59:59+09:00,2,0a1b2c3d,売上,100,1,,,,100,100,\r\n");
+                "2026-12-22T23:59:58+09:00,1,0a1b2c3d,開始,,,,,,,0,,,\r\n"
+                "2026-12-22T23:59:59+09:00,2,0a1b2c3d,売上,100,1,,,,100,100,,,\r\n");
   EXPECT_EQ(Bytes(folder.path() / "records" / "2026-12-23.csv"),
             Header() +
-                "2026-12-23T00:00:01+09:00,1,0a1b2c3d,売上,250.5,1,,,,250.5,350.5,\r\n"
-                "2026-12-23T00:00:02+09:00,2,0a1b2c3d,終了,,,,,,,350.5,\r\n");
+                "2026-12-23T00:00:01+09:00,1,0a1b2c3d,売上,250.5,1,,,,250.5,350.5,,,\r\n"
+                "2026-12-23T00:00:02+09:00,2,0a1b2c3d,終了,,,,,,,350.5,,,\r\n");
   EXPECT_THAT(RecordedDays(folder.path() / "records"), ElementsAre("2026-12-22", "2026-12-23"));
   EXPECT_EQ(w.failure(), Writer::Failure{});
 }
@@ -531,25 +531,25 @@ TEST(RecordWriter, CarriesATotalOverAsItsOwnLine) {
   w.ended();
   EXPECT_EQ(Bytes(folder.path() / "records" / "2026-12-22.csv"),
             Header() +
-                "2026-12-22T09:00:00+09:00,1,0a1b2c3d,開始,,,,,,,0,\r\n"
-                "2026-12-22T09:00:00+09:00,2,0a1b2c3d,引継,,,,,,12345,12345,dead0001\r\n"
-                "2026-12-22T09:00:00+09:00,3,0a1b2c3d,売上,5,1,,,,5,12350,\r\n"
-                "2026-12-22T09:00:00+09:00,4,0a1b2c3d,終了,,,,,,,12350,\r\n");
+                "2026-12-22T09:00:00+09:00,1,0a1b2c3d,開始,,,,,,,0,,,\r\n"
+                "2026-12-22T09:00:00+09:00,2,0a1b2c3d,引継,,,,,,,12345,dead0001,,12345\r\n"
+                "2026-12-22T09:00:00+09:00,3,0a1b2c3d,売上,5,1,,,,5,12350,,,\r\n"
+                "2026-12-22T09:00:00+09:00,4,0a1b2c3d,終了,,,,,,,12350,,,\r\n");
 }
 
 TEST(RecordWriter, EndsACutLineAndMarksItBeforeItsOwn) {
   test::TempFolder folder;
   const fs::path records = folder.path() / "records";
   fs::create_directory(records);
-  const std::string before = Header() + "2026-12-22T08:00:00+09:00,1,dead0001,開始,,,,,,,0,\r\n" +
+  const std::string before = Header() + "2026-12-22T08:00:00+09:00,1,dead0001,開始,,,,,,,0,,,\r\n" +
                              "2026-12-22T08:00:05+09:00,2,dead0001,売上,100,1,,,,100,1";
   WriteBytes(records / "2026-12-22.csv", before);
   Times times({At(22, 9, 0, 0)});
   Writer w(records, times.clock(), "0a1b2c3d");
   w.started();
   EXPECT_EQ(Bytes(records / "2026-12-22.csv"),
-            before + "\r\n" + "2026-12-22T09:00:00+09:00,2,0a1b2c3d,破損,,,,,,,,\r\n" +
-                "2026-12-22T09:00:00+09:00,3,0a1b2c3d,開始,,,,,,,0,\r\n");
+            before + "\r\n" + "2026-12-22T09:00:00+09:00,2,0a1b2c3d,破損,,,,,,,,,,\r\n" +
+                "2026-12-22T09:00:00+09:00,3,0a1b2c3d,開始,,,,,,,0,,,\r\n");
   const std::vector<Line> day = ReadDay(records / "2026-12-22.csv").lines();
   ASSERT_EQ(day.size(), 4u);
   EXPECT_EQ(day[1].kind, Kind::Damaged);
@@ -575,12 +575,97 @@ TEST(RecordWriter, KeepsLinesUntilTheFolderCanBeMade) {
   w.ended();
   EXPECT_EQ(Bytes(records / "2026-12-22.csv"),
             Header() +
-                "2026-12-22T09:00:00+09:00,1,0a1b2c3d,開始,,,,,,,0,\r\n"
-                "2026-12-22T09:00:01+09:00,2,0a1b2c3d,売上,100,1,,,,100,100,\r\n"
-                "2026-12-22T09:00:02+09:00,3,0a1b2c3d,売上,-30,1,,,,-30,70,\r\n"
-                "2026-12-22T09:00:03+09:00,4,0a1b2c3d,終了,,,,,,,70,\r\n");
+                "2026-12-22T09:00:00+09:00,1,0a1b2c3d,開始,,,,,,,0,,,\r\n"
+                "2026-12-22T09:00:01+09:00,2,0a1b2c3d,売上,100,1,,,,100,100,,,\r\n"
+                "2026-12-22T09:00:02+09:00,3,0a1b2c3d,売上,-30,1,,,,-30,70,,,\r\n"
+                "2026-12-22T09:00:03+09:00,4,0a1b2c3d,終了,,,,,,,70,,,\r\n");
   EXPECT_EQ(w.failure(), Writer::Failure{});
   EXPECT_THAT(heard, ElementsAre(1, 2, 3, 4));
+}
+
+// A file of the version before the rate's kind and the prior total had columns of their own:
+// its header is no line, its クリア and 引継 totals come out where today's lines keep them, and
+// its figures are those of the same day written today.
+TEST(RecordWriter, ReadsTheFilesOfTheVersionBefore) {
+  const std::string older =
+      std::string(kByteOrderMark) +
+      "日時,番号,起動ID,種別,入力金額,個数,割引率,割引種別,税率,金額,合計金額,引継元\r\n"
+      "2026-12-22T09:00:00+09:00,1,aaaa0001,開始,,,,,,,0,\r\n"
+      "2026-12-22T09:00:01+09:00,2,aaaa0001,売上,1000,1,,,10,1100,1100,\r\n"
+      "2026-12-22T09:00:02+09:00,3,aaaa0001,クリア,,,,,,1100,0,\r\n"
+      "2026-12-22T09:00:03+09:00,4,bbbb0002,引継,,,,,,500,500,cccc0003\r\n";
+  const DayRead day(older);
+  ASSERT_EQ(day.size(), 4u);
+  const std::vector<Line> lines = day.lines();
+  EXPECT_EQ(lines[1].amount, "1100");
+  EXPECT_EQ(lines[1].taxKind, "");
+  EXPECT_EQ(std::pair(lines[2].amount, lines[2].priorTotal),
+            std::pair(std::string(), std::string("1100")));
+  EXPECT_EQ(std::pair(lines[3].amount, lines[3].priorTotal),
+            std::pair(std::string(), std::string("500")));
+  std::string today = Header();
+  for (const Line& line : lines) today += FormatLine(line);
+  EXPECT_EQ(Figures(day), Figures(DayRead(today)));
+  EXPECT_EQ(Figures(day).damaged, 0u);
+}
+
+// A spreadsheet's SUM over 金額 is the day's sales: a クリア and a carry-over put their totals
+// in a column of their own.
+TEST(RecordWriter, TheAmountColumnSumsToTheSales) {
+  test::TempFolder folder;
+  Times times({At(22, 9, 0, 0)});
+  Writer w(folder.path() / "records", times.clock(), "aaaa0001");
+  w.started();
+  w.carriedOver("dead0001", "700");
+  w.registered(Entry("1000", "1700"));
+  w.cleared("1700");
+  w.registered(Entry("250", "250"));
+  w.ended();
+  const std::vector<Line> lines = ReadDay(folder.path() / "records" / "2026-12-22.csv").lines();
+  rt::Money column;
+  for (const Line& line : lines) {
+    if (!line.amount.empty()) column = rt::MoneyAdd(column, rt::TextToMoney(line.amount));
+  }
+  EXPECT_EQ(rt::MoneyToText(column), "1250");
+  EXPECT_EQ(rt::MoneyToText(Figures(lines).salesSum.value), "1250");
+  EXPECT_EQ(lines[1].priorTotal, "700");
+  EXPECT_EQ(lines[3].priorTotal, "1700");
+}
+
+// A run id must stay text in a spreadsheet: no id of digits only, or of digits around an "e",
+// which Calc and Excel read as numbers ("04734124", "1e886200").
+TEST(RecordTime, RunIdsStartWithALetter) {
+  for (int i = 0; i < 200; ++i) {
+    const std::string id = NewInstanceId();
+    ASSERT_EQ(id.size(), 9u) << id;
+    EXPECT_EQ(id.front(), 'r') << id;
+    EXPECT_EQ(id.find_first_not_of("0123456789abcdef", 1), std::string::npos) << id;
+  }
+}
+
+// The writer's first line of a day takes its number from the file's end, whatever is before it,
+// and from further back when junk follows the last line.
+TEST(RecordWriter, TakesItsFirstNumberFromTheEndOfTheFile) {
+  for (const std::size_t junk : {std::size_t{0}, std::size_t{200000}}) {
+    test::TempFolder folder;
+    const fs::path records = folder.path() / "records";
+    fs::create_directories(records);
+    std::string bytes = Header();
+    for (int n = 1; n <= 3000; ++n) {
+      bytes +=
+          "2026-12-22T08:00:00+09:00," + std::to_string(n) + ",dead0001,売上,1,1,,,,1,1,,,\r\n";
+    }
+    bytes += std::string(junk, '\0');
+    WriteBytes(records / "2026-12-22.csv", bytes);
+    Times times({At(22, 9, 0, 0)});
+    Writer w(records, times.clock(), "aaaa0001");
+    w.started();
+    const DayRead day = ReadDay(records / "2026-12-22.csv");
+    ASSERT_GT(day.size(), 0u);
+    const Line last = day.line(day.size() - 1);
+    EXPECT_EQ(last.kind, Kind::Start) << junk;
+    EXPECT_EQ(last.number, junk == 0 ? 3001 : 3002) << junk;  // after the junk, its 破損 mark
+  }
 }
 
 TEST(RecordTime, WritesLocalTimeWithItsOffset) {

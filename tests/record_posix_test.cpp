@@ -262,9 +262,9 @@ TEST(RecordFaults, ReadOnlyFolderKeepsLinesUntilItIsWritable) {
   EXPECT_TRUE(r.s.boxes->log.empty());
   EXPECT_EQ(r.writer().failure(), Writer::Failure{});
   EXPECT_EQ(r.file(), before +
-                          "2026-12-22T10:15:00+09:00,3,0a1b2c3d,売上,2,1,,,,2,3,\r\n"
-                          "2026-12-22T10:15:00+09:00,4,0a1b2c3d,売上,3,1,,,,3,6,\r\n"
-                          "2026-12-22T10:15:00+09:00,5,0a1b2c3d,終了,,,,,,,6,\r\n");
+                          "2026-12-22T10:15:00+09:00,3,0a1b2c3d,売上,2,1,,,,2,3,,,\r\n"
+                          "2026-12-22T10:15:00+09:00,4,0a1b2c3d,売上,3,1,,,,3,6,,,\r\n"
+                          "2026-12-22T10:15:00+09:00,5,0a1b2c3d,終了,,,,,,,6,,,\r\n");
 }
 
 }  // namespace

@@ -29,7 +29,7 @@ std::string DayFile(const std::vector<std::string>& lines) {
   auto add = [&](const std::string& rest) {
     out += std::string(kAt) + "," + std::to_string(++number) + ",0a1b2c3d," + rest + "\r\n";
   };
-  add("開始,,,,,,,0,");
+  add("開始,,,,,,,0,,,");
   for (const std::string& line : lines) add(line);
   return out;
 }
@@ -59,52 +59,52 @@ INSTANTIATE_TEST_SUITE_P(
         SessionRow{"NothingButTheStart", [](Session&) {}, {}},
         SessionRow{"PlainSale",
                    [](Session& s) { s.keypad("1250").press(s.reg.btnUpdate); },
-                   {"売上,1250,1,,,,1250,1250,"}},
+                   {"売上,1250,1,,,,1250,1250,,,"}},
         SessionRow{"QuantityByEnter",
                    [](Session& s) {
                      s.keypad("1000").press(s.reg.btnCount).keypad("3");
                      s.press(s.reg.keypad.btnEnter).press(s.reg.btnUpdate);
                    },
-                   {"売上,1000,3,,,,3000,3000,"}},
+                   {"売上,1000,3,,,,3000,3000,,,"}},
         SessionRow{"QuantityBySale",
                    [](Session& s) {
                      s.keypad("1000").press(s.reg.btnCount).keypad("3").press(s.reg.btnUpdate);
                    },
-                   {"売上,1000,3,,,,3000,3000,"}},
+                   {"売上,1000,3,,,,3000,3000,,,"}},
         SessionRow{
             "PresetDiscount",
             [](Session& s) { s.keypad("899").press(s.reg.btn割引率[1]).press(s.reg.btnUpdate); },
-            {"売上,899,1,10,固定1,,809,809,"}},
+            {"売上,899,1,10,固定1,,809,809,,,"}},
         SessionRow{"TypedDiscountByEnterKey",
                    [](Session& s) {
                      s.keypad("1000");
                      Fill(s, s.reg.txt割引率, "15").key(rt::kKeyEnter);
                      s.press(s.reg.btnUpdate);
                    },
-                   {"売上,1000,1,15,任意,,850,850,"}},
+                   {"売上,1000,1,15,任意,,850,850,,,"}},
         SessionRow{"TypedDiscountBySale",
                    [](Session& s) {
                      s.keypad("1000");
                      Fill(s, s.reg.txt割引率, "12.5");
                      s.press(s.reg.btnUpdate);
                    },
-                   {"売上,1000,1,12.5,任意,,875,875,"}},
+                   {"売上,1000,1,12.5,任意,,875,875,,,"}},
         SessionRow{"Tax",
                    [](Session& s) { s.keypad("1000").press(s.reg.btnTax).press(s.reg.btnUpdate); },
-                   {"売上,1000,1,,,5,1050,1050,"}},
+                   {"売上,1000,1,,,5,1050,1050,,標準,"}},
         SessionRow{
             "QuantityPresetAndTax",
             [](Session& s) {
               s.keypad("1000").press(s.reg.btnCount).keypad("2").press(s.reg.keypad.btnEnter);
               s.press(s.reg.btn割引率[2]).press(s.reg.btnTax).press(s.reg.btnUpdate);
             },
-            {"売上,1000,2,20,固定2,5,1680,1680,"}},
+            {"売上,1000,2,20,固定2,5,1680,1680,,標準,"}},
         SessionRow{"CancelTakesTheDiscountBack",
                    [](Session& s) {
                      s.keypad("1000").press(s.reg.btn割引率[1]).press(s.reg.btnCancel);
                      s.press(s.reg.btnUpdate);
                    },
-                   {"売上,1000,1,,,,1000,1000,"}},
+                   {"売上,1000,1,,,,1000,1000,,,"}},
         // 売上 takes the discount field's 0 % off, which drops the fraction: the record keeps
         // the amount as keyed beside the amount registered.
         // ｷｬﾝｾﾙ put the amount back, and 売上 does not multiply again: no quantity applied.
@@ -113,20 +113,20 @@ INSTANTIATE_TEST_SUITE_P(
                      s.keypad("1000").press(s.reg.btnCount).keypad("3");
                      s.press(s.reg.keypad.btnEnter).press(s.reg.btnCancel).press(s.reg.btnUpdate);
                    },
-                   {"売上,1000,,,,,1000,1000,"}},
+                   {"売上,1000,,,,,1000,1000,,,"}},
         SessionRow{"TypedDiscountTwice",
                    [](Session& s) {
                      s.keypad("1000");
                      Fill(s, s.reg.txt割引率, "10").key(rt::kKeyEnter).key(rt::kKeyEnter);
                      s.press(s.reg.btnUpdate);
                    },
-                   {"売上,1000,1,10+10,任意,,810,810,"}},
+                   {"売上,1000,1,10+10,任意,,810,810,,,"}},
         SessionRow{"MinusAndTheFractionDropped",
                    [](Session& s) {
                      s.keypad("12.5").press(s.reg.keypad.btnSymbol).press(s.reg.btnUpdate);
                      s.keypad("3").press(s.reg.btnUpdate);
                    },
-                   {"売上,-12.5,1,,,,-12,-12,", "売上,3,1,,,,3,-9,"}},
+                   {"売上,-12.5,1,,,,-12,-12,,,", "売上,3,1,,,,3,-9,,,"}},
         SessionRow{"RefusedSaleWritesNothing",
                    [](Session& s) {
                      Fill(s, s.reg.txt販売金額, "");
@@ -139,7 +139,7 @@ INSTANTIATE_TEST_SUITE_P(
                      s.boxes->answers.push_back(rt::Answer::Yes);
                      s.press(s.reg.btnCLear2);
                    },
-                   {"売上,500,1,,,,500,500,", "クリア,,,,,,500,0,"}},
+                   {"売上,500,1,,,,500,500,,,", "クリア,,,,,,,0,,,500"}},
         SessionRow{"ClearAnsweredNo",
                    [](Session& s) {
                      s.keypad("500").press(s.reg.btnUpdate);
@@ -148,14 +148,14 @@ INSTANTIATE_TEST_SUITE_P(
                      s.boxes->answers.push_back(rt::Answer::Cancel);
                      s.press(s.reg.btnCLear2);
                    },
-                   {"売上,500,1,,,,500,500,"}},
+                   {"売上,500,1,,,,500,500,,,"}},
         SessionRow{"QuitEndsWithTheTotal",
                    [](Session& s) { s.keypad("700").press(s.reg.btnUpdate).press(s.reg.btnQuit); },
-                   {"売上,700,1,,,,700,700,", "終了,,,,,,,700,"}},
+                   {"売上,700,1,,,,700,700,,,", "終了,,,,,,,700,,,"}},
         SessionRow{
             "SettingsTripIsNoEnd",
             [](Session& s) { s.keypad("700").press(s.reg.btnUpdate).press(s.reg.btnWari_Settei); },
-            {"売上,700,1,,,,700,700,"}}),
+            {"売上,700,1,,,,700,700,,,"}}),
     ByName{});
 
 }  // namespace

@@ -75,7 +75,7 @@ Line Sale(int minute, std::int64_t n, std::string inst, const SaleSpec& s) {
 Line Clear(int minute, std::int64_t n, std::string inst, std::string cleared) {
   Line l = Start(minute, n, std::move(inst));
   l.kind = Kind::Clear;
-  l.amount = std::move(cleared);
+  l.priorTotal = std::move(cleared);
   return l;
 }
 
@@ -83,7 +83,7 @@ Line Carry(int minute, std::int64_t n, std::string inst, std::string from, std::
   Line l = Start(minute, n, std::move(inst));
   l.kind = Kind::CarryOver;
   l.fromInstance = std::move(from);
-  l.amount = total;
+  l.priorTotal = total;
   l.total = std::move(total);
   return l;
 }
@@ -201,8 +201,8 @@ TEST(Tape, ADayWithEveryKindOfLineReadsAtAGlance) {
                                                       "", "bbbb0002"}},
           std::pair{R::CarryOver,
                     std::array<std::string, kColumns>{"10:07:00", "9", "引継",
-                                                      "起動 aaaa0001 の合計金額を引き継ぎ", "2,125",
-                                                      "2,125", "bbbb0002"}},
+                                                      "起動 aaaa0001 の合計金額 2,125 を引き継ぎ",
+                                                      "", "2,125", "bbbb0002"}},
           std::pair{R::Sale,
                     std::array<std::string, kColumns>{"10:08:00", "10", "売上", "108  税込8%",
                                                       "116", "2,241", "bbbb0002"}},
