@@ -117,6 +117,57 @@ void BM_BareAppend(benchmark::State& state) {
   }
 }
 
+const fs::path& DayFile();
+
+// A line written right after another instance's line, on a day of 100,000 lines: the writer
+// finds the file grown and reads only what it gained. Against a bare append of the same bytes,
+// by turns in one run.
+void BM_LineAfterAnotherInstance(benchmark::State& state) {
+  Folder folder;
+  const fs::path records = folder.path() / "records";
+  fs::create_directories(records);
+  fs::copy_file(DayFile(), records / "2026-12-22.csv");
+  zeko::record::Writer self(records, Noon, "aaaa0001"), other(records, Noon, "bbbb0002");
+  const zeko::rt::SaleRecordEntry sale{
+      .keyed = "1234", .quantity = "1", .amount = "1234", .total = "1234"};
+  self.registered(sale);
+  const std::string bytes =
+      zeko::record::FormatLine(zeko::record::Line{.kind = zeko::record::Kind::Sale,
+                                                  .time = "2026-12-22T12:00:00+09:00",
+                                                  .number = 100002,
+                                                  .instance = "aaaa0001",
+                                                  .keyed = "1234",
+                                                  .quantity = "1",
+                                                  .discountRate = "",
+                                                  .taxRate = "",
+                                                  .amount = "1234",
+                                                  .total = "1234",
+                                                  .fromInstance = ""});
+  const fs::path bare = folder.path() / "bare.csv";
+  double lineMs = 0, bareMs = 0;
+  for (auto _ : state) {
+    other.registered(sale);
+    auto start = std::chrono::steady_clock::now();
+    self.registered(sale);
+    const double line =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    start = std::chrono::steady_clock::now();
+    const int fd = ::open(bare.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0 || ::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()) ||
+        ::fdatasync(fd) != 0) {
+      state.SkipWithError("cannot append");
+    }
+    ::close(fd);
+    bareMs +=
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    lineMs += line;
+    state.SetIterationTime(line / 1000.0);
+  }
+  if (self.failure().unwritten != 0) state.SkipWithError("a line was not written");
+  state.counters["bare_ms"] = bareMs / static_cast<double>(state.iterations());
+  state.counters["ratio"] = lineMs / bareMs;
+}
+
 // A day of 100,000 sales, written once for both reading benchmarks.
 const fs::path& DayFile() {
   static Folder folder;
@@ -201,6 +252,7 @@ BENCHMARK(BM_SaleWithRecord)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SaleWithoutRecord)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_WriterLine)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BareAppend)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LineAfterAnotherInstance)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ReadDay)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadDayFigures)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadDayAllLines)->Unit(benchmark::kMillisecond);

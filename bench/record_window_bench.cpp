@@ -63,7 +63,7 @@ Line MakeLine(int i) {
     l.total = "0";
   } else if (i % 250 == 0) {
     l.kind = Kind::Clear;
-    l.amount = "123456";
+    l.priorTotal = "123456";
     l.total = "0";
   } else {
     l.kind = Kind::Sale;
@@ -139,21 +139,26 @@ void BM_OpenOnADayOf100000Lines(benchmark::State& state) {
   const BusyDay& day = Day();
   double openMs = 0, bareMs = 0;
   std::int64_t rows = 0;
+  const fs::path empty = day.folder / "empty";
+  fs::create_directories(empty);
   for (auto _ : state) {
-    // The bare read and an empty table view, shown and painted at the window's size.
+    // The baseline: a bare read of the file, and the same window opened on an empty day.
     auto start = Clock::now();
     {
       const zeko::platform::ReadResult read =
           zeko::platform::ReadRegularFile(day.file(), zeko::record::kMaxFileBytes);
       benchmark::DoNotOptimize(read.bytes.data());
-      QWidget top;
-      auto* layout = new QVBoxLayout(&top);
-      layout->addWidget(new QTableView(&top));
-      top.resize(960, 600);
-      top.show();
-      benchmark::DoNotOptimize(top.grab());
     }
-    const double bare = Since(start);
+    const double read = Since(start);
+    Register emptyReg;
+    auto emptyContext = emptyReg.context(empty);
+    start = Clock::now();
+    {
+      zeko::record::qt::RecordWindow window(emptyContext);
+      window.show();
+      benchmark::DoNotOptimize(window.grab());
+    }
+    const double bare = read + Since(start);
 
     Register reg;
     auto context = reg.context(day.folder);
@@ -171,7 +176,7 @@ void BM_OpenOnADayOf100000Lines(benchmark::State& state) {
   }
   const double n = static_cast<double>(state.iterations());
   state.counters["open_ms"] = openMs / n;
-  state.counters["bare_ms"] = bareMs / n;
+  state.counters["read_and_empty_window_ms"] = bareMs / n;
   state.counters["ratio"] = openMs / bareMs;
   state.counters["rows"] = static_cast<double>(rows);
   state.counters["file_MB"] = static_cast<double>(day.size) / 1e6;
@@ -183,14 +188,20 @@ BENCHMARK(BM_OpenOnADayOf100000Lines)->UseManualTime()->Unit(benchmark::kMillise
 void NewLine(benchmark::State& state, bool painted) {
   App();
   const BusyDay& day = Day();
+  fs::remove_all(day.folder / "following");
+  fs::create_directories(day.folder / "following");
+  fs::copy_file(day.file(), day.folder / "following" / zeko::record::DayFileName(kDay));
   Register reg;
-  zeko::record::qt::RecordWindow window(reg.context(day.folder));
+  zeko::record::qt::RecordWindow window(reg.context(day.folder / "following"));
   window.show();
   QCoreApplication::processEvents();
+  const fs::path file = day.folder / "following" / zeko::record::DayFileName(kDay);
   int i = 0;
   for (auto _ : state) {
     Line line = MakeLine(1 + i % 999);
     line.number = kLines + ++i;
+    // The writer's append, then the window's part: what the file gained, read and shown.
+    std::ofstream(file, std::ios::binary | std::ios::app) << zeko::record::FormatLine(line);
     const auto start = Clock::now();
     window.lineAdded(line);
     if (painted) QCoreApplication::processEvents();
@@ -230,6 +241,54 @@ void BM_NewLineThroughTheWriter(benchmark::State& state) {
   state.counters["rows"] = window.model().rowCount();
 }
 BENCHMARK(BM_NewLineThroughTheWriter)->Unit(benchmark::kMicrosecond);
+
+// The window hidden and shown again after one new line, on the busy day and on an empty one,
+// by turns: the hidden window keeps its day and reads only what the file gained.
+void BM_ReopenAfterOneNewLine(benchmark::State& state) {
+  App();
+  struct Side {
+    fs::path folder;
+    Register reg;
+    std::unique_ptr<zeko::record::qt::RecordWindowOpener> opener;
+    int added = 0;
+    double ms = 0;
+  };
+  Side busy, empty;
+  busy.folder = Day().folder / "reopen-busy";
+  empty.folder = Day().folder / "reopen-empty";
+  for (Side* side : {&busy, &empty}) {
+    fs::remove_all(side->folder);
+    fs::create_directories(side->folder);
+  }
+  fs::copy_file(Day().file(), busy.folder / zeko::record::DayFileName(kDay));
+  for (Side* side : {&busy, &empty}) {
+    side->opener =
+        std::make_unique<zeko::record::qt::RecordWindowOpener>(side->reg.context(side->folder));
+    side->opener->open();
+    QCoreApplication::processEvents();
+  }
+  for (auto _ : state) {
+    const double before = busy.ms;
+    for (Side* side : {&busy, &empty}) {
+      side->opener->window()->hide();
+      Line line = MakeLine(1 + side->added % 999);
+      line.number = kLines + ++side->added;
+      std::ofstream(side->folder / zeko::record::DayFileName(kDay),
+                    std::ios::binary | std::ios::app)
+          << zeko::record::FormatLine(line);
+      const auto start = Clock::now();
+      side->opener->open();
+      benchmark::DoNotOptimize(side->opener->window()->grab());
+      side->ms += Since(start);
+    }
+    state.SetIterationTime((busy.ms - before) / 1000.0);
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["busy_ms"] = busy.ms / n;
+  state.counters["empty_ms"] = empty.ms / n;
+  state.counters["ratio"] = busy.ms / empty.ms;
+}
+BENCHMARK(BM_ReopenAfterOneNewLine)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // What the program pays at start-up for the window: the opener alone.
 void BM_StartUpCostOfTheOpener(benchmark::State& state) {

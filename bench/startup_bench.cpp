@@ -17,6 +17,9 @@
 #include <optional>
 #include <string>
 
+#include "record/clock.h"
+#include "record/day_file.h"
+#include "record/line.h"
 #include "settings/module_zeko.h"
 
 namespace {
@@ -119,5 +122,57 @@ void BM_StartUpToFirstRegisterWindow(benchmark::State& state) {
   fs::remove_all(folder, ec);
 }
 BENCHMARK(BM_StartUpToFirstRegisterWindow)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// Start-up with today's record already 100,000 lines long, against an empty day, by turns: the
+// writer takes its first number from the file's end, not from reading the day.
+void BM_StartUpWithALongDay(benchmark::State& state) {
+  const fs::path child = ChildProgram();
+  if (!fs::exists(child)) {
+    state.SkipWithError("startup_child is missing: build it with the Qt front end");
+    return;
+  }
+  ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  const fs::path base = fs::temp_directory_path() / ("zeko-longday-" + std::to_string(::getpid()));
+  const fs::path empty = base / "empty", longDay = base / "long";
+  const zeko::record::LocalTime now = zeko::record::SystemNow();
+  for (const fs::path& folder : {empty, longDay}) {
+    fs::create_directories(folder / "records");
+    std::ofstream(folder / zeko::kPrefFileName, std::ios::binary) << "10;20;30;5;\r\n";
+  }
+  std::string bytes =
+      std::string(zeko::record::kByteOrderMark) + std::string(zeko::record::HeaderRow());
+  for (int i = 1; i <= 100000; ++i) {
+    bytes += zeko::record::TimeText(now) + "," + std::to_string(i) +
+             ",rdead0001,売上,1000,1,,,10,1100,1100,,標準,\r\n";
+  }
+  std::ofstream(longDay / "records" / zeko::record::DayFileName(zeko::record::DateText(now)),
+                std::ios::binary)
+      << bytes;
+  double longMs = 0, emptyMs = 0;
+  bool longFirst = true;
+  for (auto _ : state) {
+    std::optional<StartUp> a, b;
+    if (longFirst) {
+      a = Run(child, "zeko", longDay);
+      b = Run(child, "zeko", empty);
+    } else {
+      b = Run(child, "zeko", empty);
+      a = Run(child, "zeko", longDay);
+    }
+    longFirst = !longFirst;
+    if (!a || !b) {
+      state.SkipWithError("a start-up did not reach its first painted window");
+      break;
+    }
+    longMs += a->ms;
+    emptyMs += b->ms;
+    state.SetIterationTime(a->ms / 1000);
+  }
+  state.counters["empty_day_ms"] = emptyMs / static_cast<double>(state.iterations());
+  state.counters["ratio"] = longMs / emptyMs;
+  std::error_code ec;
+  fs::remove_all(base, ec);
+}
+BENCHMARK(BM_StartUpWithALongDay)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
