@@ -10,6 +10,16 @@ namespace zeko::record {
 namespace {
 
 std::optional<rt::Money> MoneyOf(std::string_view text) {
+  // The amounts the register writes are mostly whole yen: worked out here, they cannot
+  // overflow; any other text goes through the runtime's conversion.
+  const bool negative = text.starts_with('-');
+  const std::string_view digits = text.substr(negative ? 1 : 0);
+  if (!digits.empty() && digits.size() <= 14 &&
+      digits.find_first_not_of("0123456789") == std::string_view::npos) {
+    std::int64_t yen = 0;
+    for (const char c : digits) yen = yen * 10 + (c - '0');
+    return rt::Money::fromRaw((negative ? -yen : yen) * rt::Money::kScale);
+  }
   try {
     return rt::TextToMoney(text);
   } catch (const rt::Error&) {

@@ -113,10 +113,9 @@ bool SplitFields(std::string_view text, LineFields& out) {
       }
       if (i < text.size() && text[i] != ',') return false;
     } else {
-      // One pass for the comma and a stray quote: fields are short, calls would cost more.
       std::size_t end = i;
       for (; end < text.size() && text[end] != ','; ++end) {
-        if (text[end] == '"') return false;
+        if (text[end] == '"') return false;  // a quote inside an unquoted field
       }
       out.at[k] = text.substr(i, end - i);
       i = end;
