@@ -495,20 +495,20 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         TabRow{"Register",
                false,
-               {"btnCut",         "btnNUM(1)", "btnNUM(2)",    "btnNUM(0)",    "btnNUM(3)",
-                "btnNUM(4)",      "btnNUM(5)", "btnTax",       "btnNUM(6)",    "btnNUM(7)",
-                "btnNUM(8)",      "btnNUM(9)", "btnDot",       "btnBackSpace", "btnClear",
-                "btnSymbol",      "btnEnter",  "btn割引率(1)", "btn割引率(2)", "btn割引率(3)",
-                "txt割引率",      "btnUpdate", "btnCancel",    "btnSetFocus1", "btnSetFocus2",
-                "btnWari_Settei", "btnCount",  "txt個数",      "txt合計金額",  "btnCopy",
-                "btnCLear2",      "btnQuit",   "txt販売金額"}},
+               {"btnCut",       "btnNUM(1)",      "btnNUM(2)", "btnNUM(0)",     "btnNUM(3)",
+                "btnNUM(4)",    "btnNUM(5)",      "btnTax",    "btnReducedTax", "btnNUM(6)",
+                "btnNUM(7)",    "btnNUM(8)",      "btnNUM(9)", "btnDot",        "btnBackSpace",
+                "btnClear",     "btnSymbol",      "btnEnter",  "btn割引率(1)",  "btn割引率(2)",
+                "btn割引率(3)", "txt割引率",      "btnUpdate", "btnCancel",     "btnSetFocus1",
+                "btnSetFocus2", "btnWari_Settei", "btnCount",  "txt個数",       "txt合計金額",
+                "btnCopy",      "btnCLear2",      "btnRecord", "btnQuit",       "txt販売金額"}},
         // Fields closed and 戻る disabled, as the screen appears.
-        TabRow{"Settings",
-               true,
-               {"btnEdit(1)", "btnEdit(2)", "btnEdit(3)", "btnSymbol",  "btnClear",  "btnBackSpace",
-                "btnDot",     "btnNUM(9)",  "btnNUM(8)",  "btnNUM(7)",  "btnNUM(6)", "btnNUM(5)",
-                "btnNUM(4)",  "btnNUM(3)",  "btnNUM(0)",  "btnNUM(2)",  "btnNUM(1)", "btnCut",
-                "btnDefault", "btnUpdate",  "btnCancel",  "btnEdit(4)", "btnEnter"}}),
+        TabRow{"Settings", true, {"btnEdit(1)", "btnEdit(2)", "btnEdit(3)",   "btnEditReduced",
+                                  "btnSymbol",  "btnClear",   "btnBackSpace", "btnDot",
+                                  "btnNUM(9)",  "btnNUM(8)",  "btnNUM(7)",    "btnNUM(6)",
+                                  "btnNUM(5)",  "btnNUM(4)",  "btnNUM(3)",    "btnNUM(0)",
+                                  "btnNUM(2)",  "btnNUM(1)",  "btnCut",       "btnDefault",
+                                  "btnUpdate",  "btnCancel",  "btnEdit(4)",   "btnEnter"}}),
     test::ByName{});
 
 // The Enter key in a field goes to that field's KeyPress, never to a button.
@@ -617,7 +617,7 @@ TEST(InputMethod, EveryFieldAsksForHalfWidthLatinWithoutRestrictingIt) {
   check(d.reg);
   d.click(d.reg.btnWari_Settei);
   check(d.set);
-  EXPECT_EQ(checked.size(), 8U);
+  EXPECT_EQ(checked.size(), 9U);
 }
 
 // An input method that still sends full-width digits is not filtered: the text goes in as it
