@@ -237,7 +237,16 @@ INSTANTIATE_TEST_SUITE_P(
         NameRow{"ReturnButton", [](Desk& d) -> rt::Control& { return d.set.btnQuit; },
                 QAccessible::Button, "戻る(C)"},
         NameRow{"SettingsFrame", [](Desk& d) -> rt::Control& { return d.set.Frame1; },
-                QAccessible::Grouping, "操作ボタン"}),
+                QAccessible::Grouping, "操作ボタン"},
+        NameRow{"ReducedTaxKey", [](Desk& d) -> rt::Control& { return d.reg.btnReducedTax; },
+                QAccessible::Button, "軽減税率で税込"},
+        NameRow{"RecordButton", [](Desk& d) -> rt::Control& { return d.reg.btnRecord; },
+                QAccessible::Button, "売上記録を開く"},
+        NameRow{"ReducedRateField", [](Desk& d) -> rt::Control& { return d.set.txtReducedRate; },
+                QAccessible::EditableText, "軽減税率"},
+        NameRow{"ReducedRateEditButton",
+                [](Desk& d) -> rt::Control& { return d.set.btnEditReduced; }, QAccessible::Button,
+                "編集 軽減税率"}),
     test::ByName{});
 
 TEST(Accessibility, EveryControlOfBothScreensHasAName) {
@@ -586,6 +595,47 @@ TEST(Keyboard, EscOnTheSettingsScreenPressesキャンセルWhereTheFocusIs) {
   EXPECT_FALSE(d.widget(d.set.btnCancel).isEnabled());
   EXPECT_TRUE(d.widget(d.set.btnQuit).isEnabled());
   EXPECT_EQ(d.qtFocus(d.set), &d.widget(d.set.keypad.btnNUM[5]));
+}
+
+// The added keys on real widgets: where the layout puts them, 軽減 by the mouse and by Alt+K,
+// and 1,000 at each rate rung up in one total.
+TEST(ReducedTaxKey, RingsUpBothRatesInOneTotal) {
+  Desk d("10;20;30;10;\r\n");
+  auto& key = d.widget<QPushButton>(d.reg.btnReducedTax);
+  EXPECT_EQ(key.text(), "軽減(&K)");
+  EXPECT_TRUE(key.shortcut().isEmpty()) << "Alt+K goes to the runtime";
+  EXPECT_EQ(key.geometry(), QRect(296, 428, 89, 25));
+  EXPECT_EQ(d.widget(d.reg.btnRecord).geometry(), QRect(392, 428, 87, 25));
+  d.keypad("1000").click(d.reg.btnReducedTax);
+  EXPECT_EQ(d.shown(d.reg.txt販売金額), "1080");
+  EXPECT_FALSE(key.isEnabled());
+  EXPECT_FALSE(d.widget(d.reg.btnTax).isEnabled());
+  d.click(d.reg.btnUpdate).keypad("1000").click(d.reg.btnTax).click(d.reg.btnUpdate);
+  d.keypad("500").key(Qt::Key_K, Qt::AltModifier);
+  EXPECT_EQ(d.shown(d.reg.txt販売金額), "540");
+  d.click(d.reg.btnUpdate);
+  EXPECT_EQ(d.shown(d.reg.txt合計金額), "2720");
+  EXPECT_THAT(d.boxes->log, IsEmpty());
+}
+
+// 売上記録 asks the front end for the side window, which opens once the press is done, the
+// register unaware of what it is.
+TEST(RecordButton, OpensTheSideWindowAfterThePress) {
+  Desk d;
+  int opened = 0;
+  bool pressDone = false;
+  d.frontEnd.setSideWindow(d.reg, [&] {
+    ++opened;
+    pressDone = d.program.runtime.focused() == &d.reg.btnRecord;
+  });
+  d.click(d.reg.btnRecord);
+  EXPECT_EQ(opened, 1);
+  EXPECT_TRUE(pressDone);
+  d.click(d.reg.btnRecord);
+  EXPECT_EQ(opened, 2);
+  // On the settings screen nothing asks; F2 there opens nothing either.
+  d.click(d.reg.btnWari_Settei).key(Qt::Key_F2);
+  EXPECT_EQ(opened, 2);
 }
 
 TEST(Keyboard, AltCOnTheRegisterScreenPresses終了) {
