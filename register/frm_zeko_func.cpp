@@ -46,6 +46,11 @@ void frmZekoFunc::PlaceControls() {
   Place(btnCount, {120, 240, 615, 615}, 35, &Frame3);
   Place(txt個数, {840, 240, 735, 615}, 36, &Frame3);
   Place(btnQuit, {6240, 5520, 945, 840}, 2);
+  // The two added keys, in the strip left free under the quantity and the way out. 軽減 shares
+  // 税込's tab index: declared later, it comes right after it in the tab order, and a focus
+  // handed on from a disabled 税込 still passes it by to the key after.
+  Place(btnReducedTax, {4440, 6420, 1335, 375}, 13);
+  Place(btnRecord, {5880, 6420, 1305, 375}, 42);
 
   Label2.foreColor = rt::Color{0, 0, 255};
   Label2.backColor = rt::Color{255, 255, 192};
@@ -55,6 +60,8 @@ void frmZekoFunc::PlaceControls() {
   txt販売金額.accessibleName = "販売金額";
   txt割引率.accessibleName = "割引（％）";
   txt個数.accessibleName = "個数";
+  btnReducedTax.accessibleName = "軽減税率で税込";
+  btnRecord.accessibleName = "売上記録を開く";
 }
 
 void frmZekoFunc::WireEvents() {
@@ -80,6 +87,8 @@ void frmZekoFunc::WireEvents() {
   keypad.btnEnter.Click = [this] { btnEnter_Click(); };
   for (int k = 1; k <= 3; ++k) btn割引率[k].Click = [this, k] { btn割引率_Click(k); };
   btnTax.Click = [this] { btnTax_Click(); };
+  btnReducedTax.Click = [this] { btnReducedTax_Click(); };
+  btnRecord.Click = [this] { btnRecord_Click(); };
   btnUpdate.Click = [this] { btnUpdate_Click(); };
   btnCancel.Click = [this] { btnCancel_Click(); };
   btnCopy.Click = [this] { btnCopy_Click(); };
@@ -169,6 +178,11 @@ void frmZekoFunc::btnWari_Settei_Click() {
 
 void frmZekoFunc::btnQuit_Click() {
   close();
+}
+
+// The record's window is no screen of the runtime's: the front end opens it, as it does for F2.
+void frmZekoFunc::btnRecord_Click() {
+  runtime().openSideWindow(*this);
 }
 
 }  // namespace zeko

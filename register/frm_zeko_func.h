@@ -57,6 +57,10 @@ class frmZekoFunc : public rt::Screen {
   rt::Button btnCount{*this, "btnCount", "*"};
   rt::TextBox txt個数{*this, "txt個数"};
   rt::Button btnQuit{*this, "btnQuit", "終了(&C)"};
+  // Beyond the screen's first layout: the tax key for the reduced rate, and the way to the sales
+  // record's window.
+  rt::Button btnReducedTax{*this, "btnReducedTax", "軽減(&K)"};
+  rt::Button btnRecord{*this, "btnRecord", "売上記録"};
 
   // Variables: a closed screen keeps them for its next load.
   rt::Money tmp_合計金額;
@@ -105,6 +109,8 @@ class frmZekoFunc : public rt::Screen {
   void txt割引率_KeyPress(int keyAscii);
   void btn割引率_Click(int index);
   void btnTax_Click();
+  void btnReducedTax_Click();
+  void btnRecord_Click();
 
   // The sale and the running total.
   void btnUpdate_Click();
@@ -126,9 +132,12 @@ class frmZekoFunc : public rt::Screen {
   bool AnyPresetEnabled();
   void EnterOnQuantity();
   void EnterOnDiscount();
-  void MultiplyTo(const std::string& quantity, const std::string& sales);
-  bool DiscountStep(double rate);
-  void ShowDiscounted(const std::string& sales);
+  bool DiscountStep(double rate, std::string_view rateText, int preset);
+  void AddTax(const TaxKey& key);
+  // Each outcome goes on screen through one of these, which also notes it for the record.
+  void Show(const Multiplied& applied);
+  void Show(const Discounted& applied);
+  void Show(const Taxed& applied);
   void EnableOperations();
 
   Module_Zeko& module_;

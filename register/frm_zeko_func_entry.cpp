@@ -61,11 +61,31 @@ bool frmZekoFunc::AnyPresetEnabled() {
                      [](const auto& preset) { return preset->enabled(); });
 }
 
-// Ready for the next item: both discounts and the tax can be used again.
+// Ready for the next item: both discounts and either tax can be used again.
 void frmZekoFunc::EnableOperations() {
   for (auto& preset : btn割引率) preset->setEnabled(true);
   txt割引率.setEnabled(true);
   btnTax.setEnabled(true);
+  btnReducedTax.setEnabled(true);
+}
+
+void frmZekoFunc::Show(const Multiplied& applied) {
+  memo_.add(txt販売金額.text(), applied);
+  str個数 = applied.quantity;
+  Save();
+  txt販売金額.setText(applied.sales);
+}
+
+// Once the tax is on, the saved amount stays the one from before it, so ｷｬﾝｾﾙ undoes both.
+void frmZekoFunc::Show(const Discounted& applied) {
+  memo_.add(txt販売金額.text(), applied);
+  if (btnTax.enabled()) Save();
+  txt販売金額.setText(applied.sales);
+}
+
+void frmZekoFunc::Show(const Taxed& applied) {
+  memo_.add(txt販売金額.text(), applied);
+  txt販売金額.setText(applied.sales);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -126,27 +146,18 @@ void frmZekoFunc::btnEnter_Click() {
 // are; a text that cannot be read is refused before anything is saved.
 void frmZekoFunc::EnterOnQuantity() {
   const std::string quantity = txt個数.text();
-  const std::string sales = txt販売金額.text();
-  Amount product{sales};
-  if (!quantity.empty() && !sales.empty()) {
-    product = TimesQuantity(sales, quantity);
-    if (product.fault != Fault::None) {
-      RefuseNotANumber(FieldOf(product.fault));
+  if (quantity.empty() || txt販売金額.text().empty()) {
+    str個数 = quantity;
+    Save();
+  } else {
+    const Outcome<Multiplied> product = Multiply(txt販売金額.text(), quantity);
+    if (const Fault* fault = std::get_if<Fault>(&product)) {
+      RefuseNotANumber(FieldOf(*fault));
       return;
     }
+    Show(std::get<Multiplied>(product));
   }
-  MultiplyTo(quantity, product.text);
   flg個数フィールド = true;
-}
-
-void frmZekoFunc::MultiplyTo(const std::string& quantity, const std::string& sales) {
-  if (!quantity.empty() && !txt販売金額.text().empty()) {
-    memo_.before(txt販売金額.text());
-    memo_.multiplied(quantity);
-  }
-  str個数 = quantity;
-  Save();
-  txt販売金額.setText(sales);
 }
 
 // Each use takes the rate off again.
@@ -160,27 +171,19 @@ void frmZekoFunc::EnterOnDiscount() {
     RefuseRate(*rate.refusal);
     return;
   }
-  if (!DiscountStep(rate.value)) return;
-  memo_.discounted(txt割引率.text(), 0);
+  if (!DiscountStep(rate.value, txt割引率.text(), 0)) return;
   for (auto& preset : btn割引率) preset->setEnabled(false);
   flg割引率フィールド = true;
 }
 
-bool frmZekoFunc::DiscountStep(double rate) {
-  const Amount discounted = LessDiscount(txt販売金額.text(), rate);
-  if (discounted.fault != Fault::None) {
+bool frmZekoFunc::DiscountStep(double rate, std::string_view rateText, int preset) {
+  const Outcome<Discounted> discounted = Discount(txt販売金額.text(), rate, rateText, preset);
+  if (std::holds_alternative<Fault>(discounted)) {
     RefuseNotANumber(txt販売金額);
     return false;
   }
-  ShowDiscounted(discounted.text);
+  Show(std::get<Discounted>(discounted));
   return true;
-}
-
-// Once the tax is on, the saved amount stays the one from before it, so ｷｬﾝｾﾙ undoes both.
-void frmZekoFunc::ShowDiscounted(const std::string& sales) {
-  memo_.before(txt販売金額.text());
-  if (btnTax.enabled()) Save();
-  txt販売金額.setText(sales);
 }
 
 void frmZekoFunc::txt割引率_KeyPress(int keyAscii) {
@@ -192,30 +195,38 @@ void frmZekoFunc::btn割引率_Click(int index) {
     AskForSales();
     return;
   }
-  if (!DiscountStep(presetRate(index))) return;
-  memo_.discounted(rt::IntegerToText(presetRate(index)), index);
+  if (!DiscountStep(presetRate(index), rt::IntegerToText(presetRate(index)), index)) return;
   // The field goes first, so the focus handed on from a disabled button skips the entry fields.
   txt割引率.setEnabled(false);
   for (auto& preset : btn割引率) preset->setEnabled(false);
 }
 
 void frmZekoFunc::btnTax_Click() {
+  AddTax({rt::TaxKind::Standard, module_.int固定割引率と消費税[4], module_.dbl消費税率});
+}
+
+// The same operation as 税込, at the reduced rate.
+void frmZekoFunc::btnReducedTax_Click() {
+  AddTax({rt::TaxKind::Reduced, module_.reduced.percent(), module_.reduced.fraction()});
+}
+
+// One tax an item: either key disables both, until 売上 or ｷｬﾝｾﾙ.
+void frmZekoFunc::AddTax(const TaxKey& key) {
   const std::string sales = txt販売金額.text();
   if (sales == "0" || sales.empty()) {
     AskForSales();
     return;
   }
-  const Amount taxed = WithTax(sales, module_.dbl消費税率);
-  if (taxed.fault != Fault::None) {
+  const Outcome<Taxed> taxed = Tax(sales, key);
+  if (std::holds_alternative<Fault>(taxed)) {
     RefuseNotANumber(txt販売金額);
     return;
   }
   if (AnyPresetEnabled()) Save();
-  memo_.before(sales);
-  memo_.taxed(rt::IntegerToText(module_.int固定割引率と消費税[4]));
-  txt販売金額.setText(taxed.text);
+  Show(std::get<Taxed>(taxed));
   keypad.btnCut.Click();  // the Cut key: it only cuts while the sales field is the current one
   btnTax.setEnabled(false);
+  btnReducedTax.setEnabled(false);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -246,12 +257,9 @@ void frmZekoFunc::btnUpdate_Click() {
   }
   const SaleSteps& sale = std::get<SaleSteps>(plan);
   const std::string salesAsKeyed = txt販売金額.text();  // when nothing was applied before
-  if (sale.quantity) MultiplyTo(sale.quantity->quantity, sale.quantity->sales);
+  if (sale.quantity) Show(*sale.quantity);
   if (sale.rateRefusal) RefuseRate(*sale.rateRefusal);
-  if (sale.discount) {
-    ShowDiscounted(sale.discount->sales);
-    memo_.discounted(txt割引率.text(), 0);
-  }
+  if (sale.discount) Show(*sale.discount);
   module_.cur販売金額 = sale.amount;
   txt販売金額.setText("0");
   EnableOperations();

@@ -1,34 +1,36 @@
-// What has been applied to the item being keyed, noted where each operation is applied, so
-// that 売上 can tell the sales record exactly what it registered.
+// What has been applied to the item being keyed, so that 売上 can tell the sales record exactly
+// what it registered. It is folded from the outcomes the screen showed (sale_plan.h), each with
+// the sales text it replaced; nothing else writes it.
 #pragma once
 
 #include <string>
 #include <string_view>
 
-#include "runtime/error.h"
-#include "runtime/numeric.h"
+#include "register/sale_plan.h"
 #include "runtime/services.h"
 
 namespace zeko {
 
 class SaleMemo {
  public:
-  // Before an operation changes the sales text: the first one keeps the text as keyed.
-  void before(std::string_view sales) {
-    if (started_) return;
-    entry_.keyed = std::string(sales);
-    started_ = true;
-  }
   // Each use multiplies again, so the record shows each factor: "2×3".
-  void multiplied(std::string_view quantity) { Join(entry_.quantity, quantity, "×"); }
+  void add(std::string_view before, const Multiplied& applied) {
+    start(before);
+    Join(entry_.quantity, applied.quantity, "×");
+  }
   // A typed rate may be taken off more than once ("10+5"); a fixed rate only once. A rate of 0
   // changes nothing and is no discount.
-  void discounted(std::string_view rate, int preset) {
-    if (IsZero(rate)) return;
-    Join(entry_.discountRate, rate, "+");
-    entry_.preset = preset;
+  void add(std::string_view before, const Discounted& applied) {
+    start(before);
+    if (applied.rate == 0.0) return;
+    Join(entry_.discountRate, applied.rateText, "+");
+    entry_.preset = applied.preset;
   }
-  void taxed(std::string_view ratePercent) { entry_.taxRate = std::string(ratePercent); }
+  void add(std::string_view before, const Taxed& applied) {
+    start(before);
+    entry_.taxRate = applied.percent;
+    entry_.taxKind = applied.kind;
+  }
 
   // The record's entry for the registration; `sales` is the sales text when 売上 began, the
   // amount as keyed when nothing was applied before.
@@ -42,16 +44,15 @@ class SaleMemo {
   void clear() { *this = SaleMemo{}; }
 
  private:
+  // The first outcome keeps the text it replaced: the amount as keyed.
+  void start(std::string_view before) {
+    if (started_) return;
+    entry_.keyed = std::string(before);
+    started_ = true;
+  }
   static void Join(std::string& to, std::string_view part, std::string_view between) {
     if (!to.empty()) to += between;
     to += part;
-  }
-  static bool IsZero(std::string_view rate) {
-    try {
-      return rt::TextToDouble(rate) == 0.0;
-    } catch (const rt::Error&) {
-      return false;
-    }
   }
 
   rt::SaleRecordEntry entry_;

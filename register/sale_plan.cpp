@@ -52,6 +52,26 @@ Amount WithTax(std::string_view sales, double taxRate) {
   return {*text};
 }
 
+Outcome<Multiplied> Multiply(std::string_view sales, std::string_view quantity) {
+  Amount product = TimesQuantity(sales, quantity);
+  if (product.fault != Fault::None) return product.fault;
+  // TimesQuantity has read the quantity already.
+  return Multiplied{std::string(quantity), rt::TextToLong(quantity), std::move(product.text)};
+}
+
+Outcome<Discounted> Discount(std::string_view sales, double rate, std::string_view rateText,
+                             int preset) {
+  Amount discounted = LessDiscount(sales, rate);
+  if (discounted.fault != Fault::None) return discounted.fault;
+  return Discounted{rate, std::move(discounted.text), std::string(rateText), preset};
+}
+
+Outcome<Taxed> Tax(std::string_view sales, const TaxKey& key) {
+  Amount taxed = WithTax(sales, key.fraction);
+  if (taxed.fault != Fault::None) return taxed.fault;
+  return Taxed{key.kind, rt::IntegerToText(key.percent), std::move(taxed.text)};
+}
+
 Rate ReadRate(std::string_view text) {
   if (!rt::IsNumericText(text)) return {0, kNotANumber};
   const auto v = Converted([&] { return rt::TextToDouble(text); });
@@ -69,11 +89,10 @@ SalePlan PlanSale(const SaleInput& in) {
   std::string amount(in.sales);
   // "0", as the quantity button leaves it, multiplies by nothing.
   if (*q != 0.0 && !in.quantityApplied) {
-    Amount product = TimesQuantity(amount, in.quantity);
-    if (product.fault != Fault::None) return NotANumber(product.fault);
-    amount = product.text;
-    sale.quantity = SaleSteps::Multiplied{std::string(in.quantity), rt::TextToLong(in.quantity),
-                                          std::move(product.text)};
+    Outcome<Multiplied> product = Multiply(amount, in.quantity);
+    if (const Fault* fault = std::get_if<Fault>(&product)) return NotANumber(*fault);
+    sale.quantity = std::get<Multiplied>(std::move(product));
+    amount = sale.quantity->sales;
   }
   // Left at "0" by every reset, the rate usually takes nothing off but still cuts the fraction.
   if (!in.discount.empty() && !in.discountApplied) {
@@ -81,10 +100,10 @@ SalePlan PlanSale(const SaleInput& in) {
     if (rate.refusal) {
       sale.rateRefusal = rate.refusal;  // warned about; the amount goes in undiscounted
     } else {
-      Amount discounted = LessDiscount(amount, rate.value);
-      if (discounted.fault != Fault::None) return NotANumber(Fault::Sales);
-      amount = discounted.text;
-      sale.discount = SaleSteps::Discounted{rate.value, std::move(discounted.text)};
+      Outcome<Discounted> discounted = Discount(amount, rate.value, in.discount, 0);
+      if (std::holds_alternative<Fault>(discounted)) return NotANumber(Fault::Sales);
+      sale.discount = std::get<Discounted>(std::move(discounted));
+      amount = sale.discount->sales;
     }
   }
   const auto registered = Converted([&] { return rt::TextToMoney(amount); });

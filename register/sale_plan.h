@@ -9,6 +9,7 @@
 #include <variant>
 
 #include "runtime/numeric.h"
+#include "runtime/services.h"
 
 namespace zeko {
 
@@ -27,6 +28,42 @@ Amount TimesQuantity(std::string_view sales, std::string_view quantity);
 Amount LessDiscount(std::string_view sales, double rate);
 // The tax goes on the whole units; the result keeps four decimals.
 Amount WithTax(std::string_view sales, double taxRate);
+
+// --- what one operation applied to the item ---
+// Each outcome carries the new sales text and what the sales record says of it, so the register's
+// note of the item (SaleMemo) follows from the outcomes it showed, never from a second account.
+
+struct Multiplied {
+  std::string quantity;  // as typed
+  std::int32_t count;    // the whole number it multiplied by
+  std::string sales;     // the sales text afterwards
+};
+struct Discounted {
+  double rate;
+  std::string sales;
+  std::string rateText;  // the rate as the record gives it: as typed, or the preset's
+  int preset = 0;        // 1 to 3 for a preset button, 0 for the typed rate
+};
+struct Taxed {
+  rt::TaxKind kind;
+  std::string percent;  // the rate added, as the record gives it
+  std::string sales;
+};
+
+// The rate a tax key adds: 税込 the settings' standard rate, 軽減 the reduced one.
+struct TaxKey {
+  rt::TaxKind kind;
+  std::int16_t percent;
+  double fraction;  // percent / 100, as the settings keep it
+};
+
+template <class Applied>
+using Outcome = std::variant<Applied, Fault>;
+
+Outcome<Multiplied> Multiply(std::string_view sales, std::string_view quantity);
+Outcome<Discounted> Discount(std::string_view sales, double rate, std::string_view rateText,
+                             int preset);
+Outcome<Taxed> Tax(std::string_view sales, const TaxKey& key);
 
 // A typed discount rate, or the warning that refuses it.
 struct Rate {
@@ -52,15 +89,8 @@ struct SaleRefused {
 
 // The steps 売上 takes itself, in order, and what it registers.
 struct SaleSteps {
-  struct Multiplied {
-    std::string quantity;  // as typed
-    std::int32_t count;    // the whole number it multiplied by
-    std::string sales;     // the sales text afterwards
-  };
-  struct Discounted {
-    double rate;
-    std::string sales;
-  };
+  using Multiplied = zeko::Multiplied;
+  using Discounted = zeko::Discounted;
   std::optional<Multiplied> quantity;           // a quantity Enter had not applied
   std::optional<std::string_view> rateRefusal;  // a typed rate it cannot take: this warning
   std::optional<Discounted> discount;           // a typed rate Enter had not applied

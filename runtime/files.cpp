@@ -36,6 +36,11 @@ fs::path LockFileFor(const fs::path& path) {
   return lock;
 }
 
+bool FileMissing(const fs::path& path) {
+  // A bound of 0 reads nothing: any file there answers TooLarge or Ok, only no file NotFound.
+  return platform::ReadRegularFile(path, 0).status == platform::Status::NotFound;
+}
+
 void Files::Abandon(int number) noexcept {
   open_.erase(number);
 }

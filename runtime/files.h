@@ -35,6 +35,10 @@ inline constexpr std::size_t kMaxFileBytes = 4096;
 // folders therefore do not wait for each other, but each save is still whole.
 std::filesystem::path LockFileFor(const std::filesystem::path& path);
 
+// Whether no file stands at the path, found out without taking its lock, which would leave a
+// lock file behind: for a file that is usually not there at all.
+bool FileMissing(const std::filesystem::path& path);
+
 class Files {
  public:
   Files() = default;

@@ -455,6 +455,10 @@ void Runtime::sendKeys(std::string_view keys) {
   if (services_.keys) services_.keys->send(*this, keys);
 }
 
+void Runtime::openSideWindow(Screen& screen) {
+  if (view_) view_->sideWindowRequested(screen);
+}
+
 void Runtime::doEvents() {
   if (services_.events) services_.events->doEvents();
 }

@@ -244,6 +244,9 @@ class View {
   virtual void screenClosed(Screen& screen) = 0;
   virtual void render() = 0;
   virtual void programEnded() = 0;
+  // A screen asks for the window the program keeps beside it (the sales record), which the
+  // screens do not know; a view without one does nothing.
+  virtual void sideWindowRequested(Screen& /*screen*/) {}
 };
 
 struct ProgramEnded {};
@@ -275,6 +278,7 @@ class Runtime {
                 Buttons buttons = Buttons::Ok);
   [[noreturn]] void end();
   void sendKeys(std::string_view keys);  // "^C": Ctrl+C to the focused control, waits
+  void openSideWindow(Screen& screen);   // the view's window beside the screen, if it has one
   void doEvents();
   std::filesystem::path appFolder() const;
   Files& files() { return files_; }

@@ -65,14 +65,31 @@ class DefaultKeySender : public KeySender {
   void send(Runtime& runtime, std::string_view keys) override;
 };
 
+// Which of the register's two tax keys added the tax: 税込 the standard rate, 軽減 the reduced.
+enum class TaxKind { None, Standard, Reduced };
+
+// How the record names the kind: "標準", "軽減", or "" when no tax was added.
+constexpr std::string_view TaxKindName(TaxKind kind) {
+  switch (kind) {
+    case TaxKind::Standard:
+      return "標準";
+    case TaxKind::Reduced:
+      return "軽減";
+    case TaxKind::None:
+      break;
+  }
+  return "";
+}
+
 // What the register tells the sales record about one registration: the screen's own texts.
 struct SaleRecordEntry {
-  std::string keyed;          // the sales text before quantity, discount or tax changed it
-  std::string quantity;       // the quantity applied; "" when none was
-  std::string discountRate;   // "" when no discount was applied
-  int preset = 0;             // 1 to 3 for a fixed-rate button, 0 for a typed rate
-  std::string taxRate;        // the percentage when 税込 was applied, else ""
-  std::string amount, total;  // the amount registered and 合計金額 after it
+  std::string keyed;                // the sales text before quantity, discount or tax changed it
+  std::string quantity;             // the quantity applied; "" when none was
+  std::string discountRate;         // "" when no discount was applied
+  int preset = 0;                   // 1 to 3 for a fixed-rate button, 0 for a typed rate
+  std::string taxRate;              // the percentage when a tax key was applied, else ""
+  TaxKind taxKind = TaxKind::None;  // which key: the rate taxRate names is standard or reduced
+  std::string amount, total;        // the amount registered and 合計金額 after it
 };
 
 // Hears of each event the sales record keeps. The default hears nothing, so a run without a

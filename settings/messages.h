@@ -44,4 +44,33 @@ inline std::string SaveFailedMessage(int number) {
          rt::LongToText(number) + "）";
 }
 
+// --- the reduced rate's file, ZekoReduced.txt ---
+
+// The file is there but holds no rate the program can use: what the program does instead.
+inline std::string ReducedUnreadableMessage(std::string_view fileName, std::string_view why,
+                                            int fallback) {
+  return "軽減税率のファイル " + std::string(fileName) + " を読み込めません（" + std::string(why) +
+         "）。\r\n軽減税率は " + std::to_string(fallback) +
+         "% で続けます。ファイルはそのまま残し、書き換えません。";
+}
+inline constexpr std::string_view kReducedNotAFile = "開けないか、ファイルではありません";
+inline constexpr std::string_view kReducedNotARate = "0～100 の税率が 1 つ書かれていません";
+inline std::string ReducedTooLarge() {
+  return std::to_string(rt::kMaxFileBytes) + " バイトを超えています";
+}
+
+// 変更確定 with a new reduced rate while its file cannot be read: nothing is written.
+inline std::string ReducedNotSavedMessage(std::string_view fileName) {
+  return "軽減税率のファイル " + std::string(fileName) +
+         " を読み込めないため、何も保存していません。\r\n"
+         "このファイルを直すか削除してから、もう一度保存してください。";
+}
+
+// The reduced rate's file could not be written; the program goes on with the edit on screen.
+inline std::string ReducedSaveFailedMessage(std::string_view fileName, int number) {
+  return "軽減税率を " + std::string(fileName) +
+         " に保存できませんでした。画面の値はそのまま残っています。\r\n（エラー番号： " +
+         rt::LongToText(number) + "）";
+}
+
 }  // namespace zeko

@@ -78,6 +78,7 @@ void Module_Zeko::Pref_Load() {
     ParsePrefField(field, int固定割引率と消費税);
     if (ValuesLoaded) ValuesLoaded(int固定割引率と消費税);
     dbl消費税率 = static_cast<double>(int固定割引率と消費税[4]) / 100.0;
+    reduced.load();  // raises nothing: its faults are its own, never the trap's
   } catch (const rt::Error& e) {
     Trap(e.number(), PrefTrap::PrefLoad, [this] { Pref_Load(); });
   }

@@ -16,6 +16,7 @@
 #include "runtime/forms.h"
 #include "runtime/numeric.h"
 #include "settings/messages.h"
+#include "settings/reduced_rate.h"
 
 namespace zeko {
 
@@ -38,11 +39,14 @@ class Module_Zeko {
  public:
   using PrefValues = std::array<std::int16_t, 5>;
 
-  explicit Module_Zeko(rt::Runtime& runtime) : runtime_(runtime) {}
+  explicit Module_Zeko(rt::Runtime& runtime) : reduced(runtime), runtime_(runtime) {}
 
   PrefValues int固定割引率と消費税{};  // [1]..[3] preset discounts, [4] tax, in percent; [0] unused
   double dbl消費税率 = 0;              // [4] as a fraction
   rt::Money cur販売金額;  // the register's sales amount, kept here while its screen is closed
+  // The reduced tax rate, from a file of its own; each Pref_Load reads it too, last, so both
+  // screens follow it at the same moments as the four values.
+  ReducedRate reduced;
 
   // Reads the file into the values above. Whoever shows the values listens on ValuesLoaded.
   void Pref_Load();

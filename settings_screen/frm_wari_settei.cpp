@@ -42,6 +42,12 @@ void frmWari_Settei::PlaceControls() {
   Place(btnEdit[4], {2760, 2280, 855, 495}, 31);
   Place(txt固定割引率と消費税[4], {1740, 2280, 900, 450}, 32);
   Place(lblFieldLabel[4], {360, 2400, 960, 240}, 33);
+  // The fifth row, below the keypad and right of the frame, laid out as the tax row is. In the
+  // tab order it follows 編集 3 (sharing its index, declared later): after the tax row it would
+  // be where a focus handed on from the closed tax field goes.
+  Place(btnEditReduced, {6120, 4080, 855, 495}, 11);
+  Place(txtReducedRate, {5100, 4080, 900, 450}, 11);
+  Place(lblReducedRate, {3720, 4200, 960, 240}, 11);
 
   for (int i = 1; i <= 4; ++i) {
     lblFieldLabel[i].alignRight = true;
@@ -50,6 +56,11 @@ void frmWari_Settei::PlaceControls() {
     txt固定割引率と消費税[i].accessibleName = lblFieldLabel[i].caption();
     btnEdit[i].accessibleName = "編集 " + lblFieldLabel[i].caption();
   }
+  lblReducedRate.alignRight = true;
+  lblReducedRate.autoSize = true;
+  txtReducedRate.design().enabled = false;
+  txtReducedRate.accessibleName = lblReducedRate.caption();
+  btnEditReduced.accessibleName = "編集 " + lblReducedRate.caption();
   Label1.foreColor = rt::Color{0, 0, 255};
   Label1.backColor = rt::Color{255, 255, 192};
   Label1.wordWrap = true;
@@ -65,6 +76,15 @@ void frmWari_Settei::WireEvents() {
     field.LostFocus = [this, i] { txt固定割引率と消費税_LostFocus(i); };
     btnEdit[i].Click = [this, i] { btnEdit_Click(i); };
   }
+  constexpr int kReduced = kReducedField;
+  txtReducedRate.Change = [this] { txt固定割引率と消費税_Change(kReduced); };
+  txtReducedRate.GotFocus = [this] { txt固定割引率と消費税_GotFocus(kReduced); };
+  txtReducedRate.KeyPress = [this](int k) { txt固定割引率と消費税_KeyPress(kReduced, k); };
+  txtReducedRate.LostFocus = [this] { txt固定割引率と消費税_LostFocus(kReduced); };
+  btnEditReduced.Click = [this] { btnEdit_Click(kReduced); };
+  module_.reduced.Loaded = [this](std::int16_t percent) {
+    txtReducedRate.setText(rt::IntegerToText(percent));
+  };
   Load = [this] { Form_Load(); };
   module_.ValuesLoaded = [this](const auto& values) { ShowLoaded(values); };
   btnCancel.Click = [this] { btnCancel_Click(); };
@@ -107,6 +127,7 @@ void frmWari_Settei::btnCancel_Click() {
   module_.Pref_Load();
   SetSettled();
   for (int i = 1; i <= 4; ++i) txt固定割引率と消費税[i].setEnabled(false);
+  txtReducedRate.setEnabled(false);
 }
 
 void frmWari_Settei::btnQuit_Click() {

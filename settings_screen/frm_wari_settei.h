@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string_view>
 
 #include "keypad/keypad.h"
 #include "runtime/forms.h"
@@ -38,6 +39,12 @@ class frmWari_Settei : public rt::Screen {
   rt::Button btnQuit{*this, "btnQuit", "戻る(&C)"};
   // The keys edit the selected field, and only while 編集 has it open.
   Keypad keypad{*this, [this] { return KeyTarget{OpenSelectedField(), SelectedPointFlag()}; }};
+  // A fifth row beyond the screen's first layout: the reduced tax rate, kept in its own file.
+  // It works as the four rows do; selected, int選択フィールド holds kReducedField.
+  rt::Label lblReducedRate{*this, "lblReducedRate", "軽減税率"};
+  rt::TextBox txtReducedRate{*this, "txtReducedRate"};
+  rt::Button btnEditReduced{*this, "btnEditReduced", "編集"};
+  static constexpr std::int16_t kReducedField = 6;  // 5 already means "none, after a save"
 
   std::int16_t selectedField() const { return int選択フィールド; }  // for the front end and tests
 
@@ -68,16 +75,21 @@ class frmWari_Settei : public rt::Screen {
   // Where the rate check runs; they differ in the blank warning and in what a refusal leaves.
   enum class CheckSite { Edit, EnterKey, LeaveField, EnterButton, Update };
   bool RateCheck(int index, CheckSite site);
+  static bool IsField(int index) { return (index >= 1 && index <= 4) || index == kReducedField; }
+  rt::TextBox& Field(int index);     // 1..4 the array's fields, kReducedField the fifth row
   rt::TextBox* OpenSelectedField();  // nullptr unless a field is selected and open
   bool* SelectedPointFlag();
   bool LoaderCanReadFields();
   bool WritePrefLine();
+  bool WriteReducedLine(std::string_view text);
+  void ResetReducedRate();
 
   Module_Zeko& module_;
 
   // 0: nothing selected yet (each load); 1..4: that field; 5: nothing, as a save leaves it.
   std::int16_t int選択フィールド = 0;
   std::array<bool, 5> flg小数点{};  // per field, set by the point key
+  bool reducedPoint_ = false;       // the same, for the fifth row
 };
 
 }  // namespace zeko

@@ -1,5 +1,6 @@
 // The settings screen at work: opening a field, checking its rate, saving, the defaults.
 #include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -48,7 +49,7 @@ bool frmWari_Settei::RateCheck(int index, CheckSite site) {
       {kBlankUpdate, false, "0"},  // 変更確定
   }};
   const Rule& rule = kRules[static_cast<std::size_t>(site)];
-  rt::TextBox& field = txt固定割引率と消費税[index];
+  rt::TextBox& field = Field(index);
   const Fault fault = RateFault(field.text());
   if (fault == Fault::None) return true;
 
@@ -66,7 +67,7 @@ void frmWari_Settei::btnEdit_Click(int index) {
   // Selected even when the check below refuses the text.
   int選択フィールド = static_cast<std::int16_t>(index);
   if (!RateCheck(index, CheckSite::Edit)) return;
-  rt::TextBox& field = txt固定割引率と消費税[index];
+  rt::TextBox& field = Field(index);
   field.setEnabled(true);
   runtime().setFocus(field);
   // Editing starts over at "0"; until a save the file still holds the old value.
@@ -91,13 +92,18 @@ void frmWari_Settei::btnEnter_Click() {
   if (RateCheck(int選択フィールド, CheckSite::EnterButton)) field->setEnabled(false);
 }
 
+rt::TextBox& frmWari_Settei::Field(int index) {
+  return index == kReducedField ? txtReducedRate : txt固定割引率と消費税[index];
+}
+
 rt::TextBox* frmWari_Settei::OpenSelectedField() {
-  if (int選択フィールド < 1 || int選択フィールド > 4) return nullptr;
-  rt::TextBox& field = txt固定割引率と消費税[int選択フィールド];
+  if (!IsField(int選択フィールド)) return nullptr;
+  rt::TextBox& field = Field(int選択フィールド);
   return field.enabled() ? &field : nullptr;
 }
 
 bool* frmWari_Settei::SelectedPointFlag() {
+  if (int選択フィールド == kReducedField) return &reducedPoint_;
   if (int選択フィールド < 1 || int選択フィールド > 4) return nullptr;
   return &flg小数点[static_cast<std::size_t>(int選択フィールド)];
 }
@@ -106,7 +112,7 @@ bool* frmWari_Settei::SelectedPointFlag() {
 // Saving and defaults
 
 void frmWari_Settei::btnUpdate_Click() {
-  if (int選択フィールド < 1 || int選択フィールド > 4) return;
+  if (!IsField(int選択フィールド)) return;
   if (!RateCheck(int選択フィールド, CheckSite::Update)) return;
   if (!LoaderCanReadFields()) return;
   const std::int16_t selected = int選択フィールド;
@@ -115,24 +121,41 @@ void frmWari_Settei::btnUpdate_Click() {
     rt::TextBox& field = txt固定割引率と消費税[int選択フィールド];
     if (field.text().empty()) field.setText(rt::IntegerToText(0));
   }
-  if (!WritePrefLine()) {
-    // The edit stays on screen, selected and unsaved, so the operator can try again.
+  if (txtReducedRate.text().empty()) txtReducedRate.setText(rt::IntegerToText(0));
+  // The reduced rate's file is written only to change the rate it holds, and never while it
+  // holds something else than a rate: then nothing is saved, so both files stay as they were.
+  const std::string reduced = txtReducedRate.text();
+  const std::int16_t wanted = rt::TextToInteger(reduced);  // LoaderCanReadFields saw to it
+  const std::optional<std::int16_t> onFile = module_.reduced.onFile();
+  const bool reducedChanges = wanted != onFile.value_or(module_.reduced.percent());
+  if (reducedChanges && !onFile) {
+    runtime().msgBox(ReducedNotSavedMessage(kReducedFileName), pref_text::kSaveErrorTitle,
+                     rt::Icon::Warning);
+    int選択フィールド = selected;
+    return;
+  }
+  // On a failed write the edit stays on screen, selected and unsaved, so the operator can try
+  // again.
+  if (!WritePrefLine() || (reducedChanges && !WriteReducedLine(reduced))) {
     int選択フィールド = selected;
     return;
   }
   SetSettled();
   for (int i = 1; i <= 4; ++i) txt固定割引率と消費税[i].setEnabled(false);
+  txtReducedRate.setEnabled(false);
 }
 
 // The loader ends the program on a value it cannot read as an Integer, so such a value must not
-// be saved. An empty field is fine: it is saved as "0".
+// be saved; the reduced rate's loader takes 0 to 100 only. An empty field is fine: it is saved
+// as "0".
 bool frmWari_Settei::LoaderCanReadFields() {
-  for (int i = 1; i <= 4; ++i) {
-    rt::TextBox& field = txt固定割引率と消費税[i];
+  for (const int i : {1, 2, 3, 4, static_cast<int>(kReducedField)}) {
+    rt::TextBox& field = Field(i);
     if (field.text().empty()) continue;
     try {
-      static_cast<void>(rt::TextToInteger(field.text()));
-      continue;
+      const std::int16_t v = rt::TextToInteger(field.text());
+      if (i != kReducedField || (v >= 0 && v <= 100)) continue;
+      runtime().msgBox(kRange, kWarningTitle, rt::Icon::Warning);
     } catch (const rt::Error& e) {
       runtime().msgBox(e.number() == rt::kTypeMismatch ? kNotNumber : kRange, kWarningTitle,
                        rt::Icon::Warning);
@@ -158,10 +181,32 @@ bool frmWari_Settei::WritePrefLine() {
   }
 }
 
+bool frmWari_Settei::WriteReducedLine(std::string_view text) {
+  try {
+    module_.reduced.write(text);
+    return true;
+  } catch (const rt::Error& e) {
+    runtime().msgBox(ReducedSaveFailedMessage(kReducedFileName, e.number()),
+                     pref_text::kSaveErrorTitle, rt::Icon::Warning);
+    return false;
+  }
+}
+
+// The defaults include the reduced rate's. Its file is left alone where it holds the default
+// already (or is missing, which means the default) and where it holds no rate at all.
+void frmWari_Settei::ResetReducedRate() {
+  const std::optional<std::int16_t> onFile = module_.reduced.onFile();
+  if (onFile && *onFile != kDefaultReducedRate) {
+    WriteReducedLine(rt::IntegerToText(kDefaultReducedRate));
+  }
+}
+
 void frmWari_Settei::btnDefault_Click() {
-  // Any failure here is fatal: the trap shows its box and ends the program.
+  // Any failure of the settings file is fatal: the trap shows its box and ends the program. The
+  // reduced rate's file says its own failure and the program goes on.
   try {
     module_.WriteDefaultFile();
+    ResetReducedRate();
     module_.Pref_Load();
   } catch (const rt::Error& e) {
     module_.Trap(e.number(), PrefTrap::DefaultButton, {});

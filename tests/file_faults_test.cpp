@@ -300,6 +300,166 @@ std::vector<FaultCase> FaultTable() {
 
 INSTANTIATE_TEST_SUITE_P(Files, FileFault, ::testing::ValuesIn(FaultTable()), ByName{});
 
+// ---------------------------------------------------------------------------------------------
+// The same faults on the reduced rate's own file, ZekoReduced.txt: at no moment does one end the
+// program, write over what the fault put there, or change ZekoPref.txt.
+
+enum class ReducedFault {
+  Missing,
+  NotARate,
+  FileIsFolder,
+  Fifo,
+  DevZeroLink,
+  OverTheBound,
+  Unwritable
+};
+
+// The moments: the start, キャンセル, 変更確定 of the fifth row keyed to 10, デフォルト.
+enum class ReducedAt { StartUp, Cancel, Save, Defaults };
+
+struct ReducedCase {
+  std::string name;
+  ReducedFault fault;
+  ReducedAt at;
+  std::vector<rt::Box> boxes;  // after the start, which shows none but the start's own
+  const char* fileAfter;       // the reduced file's bytes, "<missing>", or nullptr: it stands
+  std::int16_t rate;           // the reduced rate in force afterwards
+};
+
+void PrintTo(const ReducedCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class ReducedFileFault : public ::testing::TestWithParam<ReducedCase> {};
+
+TEST_P(ReducedFileFault, FallsBackToTheDefaultAndWritesNothingOver) {
+  const ReducedCase& c = GetParam();
+  Session s(kDefaultFile, false);
+  const fs::path path = s.folder.path() / kReducedFileName;
+  std::ofstream(path, std::ios::binary) << "9;\r\n";
+  std::optional<Immutable> immutable;
+  std::function<void()> strike;
+  switch (c.fault) {
+    case ReducedFault::Missing:
+      strike = [&] { fs::remove(path); };
+      break;
+    case ReducedFault::NotARate:
+      strike = [&] { std::ofstream(path, std::ios::binary) << "9%;\r\n"; };
+      break;
+    case ReducedFault::FileIsFolder:
+      strike = [&] {
+        fs::remove(path);
+        fs::create_directory(path);
+      };
+      break;
+    case ReducedFault::Fifo:
+      strike = [&] {
+        fs::remove(path);
+        ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0);
+      };
+      break;
+    case ReducedFault::DevZeroLink:
+      strike = [&] {
+        fs::remove(path);
+        fs::create_symlink("/dev/zero", path);
+      };
+      break;
+    case ReducedFault::OverTheBound:
+      strike = [&] {
+        std::ofstream(path, std::ios::binary)
+            << std::string(rt::kMaxFileBytes - 2, '\n') << "9;\r\n";
+      };
+      break;
+    case ReducedFault::Unwritable:
+      immutable.emplace(path);
+      if (!immutable->ok()) GTEST_SKIP() << "cannot mark " << path << " immutable here";
+      immutable->undo();
+      strike = [&] { immutable.emplace(path); };
+      break;
+  }
+  // What the fault put there, to find it there still.
+  fs::file_type struck = fs::file_type::none;
+  std::string struckBytes;
+  const auto strikeNow = [&] {
+    strike();
+    struck = fs::symlink_status(path).type();
+    if (struck == fs::file_type::regular) struckBytes = ReadFileBytes(path).value_or("");
+  };
+  if (c.at == ReducedAt::StartUp) {
+    strikeNow();
+    s.start();
+  } else {
+    s.start();
+    ASSERT_THAT(s.takeBoxes(), IsEmpty());
+    s.press(s.reg.btnWari_Settei);
+    if (c.at == ReducedAt::Save) s.press(s.set.btnEditReduced).keypad("10");
+    strikeNow();
+    s.press(c.at == ReducedAt::Cancel ? s.set.btnCancel
+            : c.at == ReducedAt::Save ? s.set.btnUpdate
+                                      : s.set.btnDefault);
+  }
+  EXPECT_EQ(s.takeBoxes(), c.boxes);
+  EXPECT_FALSE(s.runtime.ended());
+  if (c.fileAfter) {
+    EXPECT_EQ(ReadFileBytes(path).value_or("<missing>"), c.fileAfter);
+  } else {
+    EXPECT_EQ(fs::symlink_status(path).type(), struck) << "what stands there stays";
+    if (struck == fs::file_type::regular) {
+      EXPECT_TRUE(ReadFileBytes(path) == struckBytes) << "the file is not written over";
+    }
+  }
+  EXPECT_EQ(s.program.module.reduced.percent(), c.rate);
+  EXPECT_EQ(s.file(), kDefaultFile) << "ZekoPref.txt keeps its bytes";
+  EXPECT_THAT(Leftovers(s.folder.path()), IsEmpty());
+  EXPECT_EQ(s.runtime.files().openCount(), 0);
+}
+
+std::vector<ReducedCase> ReducedFaultTable() {
+  using F = ReducedFault;
+  using A = ReducedAt;
+  const rt::Box notARate = ReducedUnreadableBox(kReducedNotARate);
+  const rt::Box notAFile = ReducedUnreadableBox(kReducedNotAFile);
+  const rt::Box tooLarge = ReducedUnreadableBox(ReducedTooLarge());
+  const rt::Box notSaved = ReducedNotSavedBox();
+  const char* nine = "9;\r\n";
+  const char* notARateBytes = "9%;\r\n";
+  auto row = [](const char* fault, F f, const char* at, A a, std::vector<rt::Box> boxes,
+                const char* after, std::int16_t rate) {
+    return ReducedCase{std::string(fault) + "At" + at, f, a, std::move(boxes), after, rate};
+  };
+  return {
+      // No file is the default, said by nobody; a save of a new rate makes the file.
+      row("Missing", F::Missing, "StartUp", A::StartUp, {}, "<missing>", 8),
+      row("Missing", F::Missing, "Cancel", A::Cancel, {}, "<missing>", 8),
+      row("Missing", F::Missing, "Save", A::Save, {}, "10;\r\n", 9),
+      row("Missing", F::Missing, "Defaults", A::Defaults, {}, "<missing>", 8),
+      // There but no rate: the default, one box, and the file as it was.
+      row("NotARate", F::NotARate, "StartUp", A::StartUp, {notARate}, notARateBytes, 8),
+      row("NotARate", F::NotARate, "Cancel", A::Cancel, {notARate}, notARateBytes, 8),
+      row("NotARate", F::NotARate, "Save", A::Save, {notSaved}, notARateBytes, 9),
+      row("NotARate", F::NotARate, "Defaults", A::Defaults, {notARate}, notARateBytes, 8),
+      // Not a file at all: turned away at once, never read or waited on, never replaced.
+      row("FileIsFolder", F::FileIsFolder, "StartUp", A::StartUp, {notAFile}, nullptr, 8),
+      row("FileIsFolder", F::FileIsFolder, "Save", A::Save, {notSaved}, nullptr, 9),
+      row("FileIsFolder", F::FileIsFolder, "Defaults", A::Defaults, {notAFile}, nullptr, 8),
+      row("Fifo", F::Fifo, "StartUp", A::StartUp, {notAFile}, nullptr, 8),
+      row("Fifo", F::Fifo, "Cancel", A::Cancel, {notAFile}, nullptr, 8),
+      row("Fifo", F::Fifo, "Save", A::Save, {notSaved}, nullptr, 9),
+      row("DevZeroLink", F::DevZeroLink, "StartUp", A::StartUp, {notAFile}, nullptr, 8),
+      row("DevZeroLink", F::DevZeroLink, "Save", A::Save, {notSaved}, nullptr, 9),
+      row("OverTheBound", F::OverTheBound, "StartUp", A::StartUp, {tooLarge}, nullptr, 8),
+      row("OverTheBound", F::OverTheBound, "Save", A::Save, {notSaved}, nullptr, 9),
+      // Readable but not writable: it loads; a save says it failed and keeps the edit.
+      row("Unwritable", F::Unwritable, "StartUp", A::StartUp, {}, nine, 9),
+      row("Unwritable", F::Unwritable, "Save", A::Save, {ReducedSaveFailedBox(75)}, nine, 9),
+      row("Unwritable", F::Unwritable, "Defaults", A::Defaults, {ReducedSaveFailedBox(75)}, nine,
+          9),
+  };
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, ReducedFileFault, ::testing::ValuesIn(ReducedFaultTable()),
+                         ByName{});
+
 // A first start on a full disk: the default file cannot be made. The error passes out of the
 // traps and ends in a box, not a crash, and leaves no empty file behind.
 TEST(FileFaultFirstStart, FullDiskCannotWriteTheDefaults) {

@@ -16,6 +16,7 @@
 #include <QThread>
 #include <QWidget>
 #include <cmath>
+#include <utility>
 
 #include "runtime/qt/fonts.h"
 
@@ -412,6 +413,10 @@ void QtFrontEnd::setSideWindow(const rt::Screen& screen, std::function<void()> o
   openSide_ = std::move(open);
 }
 
+void QtFrontEnd::sideWindowRequested(rt::Screen& screen) {
+  if (&screen == sideScreen_ && openSide_) sideRequested_ = true;
+}
+
 // The side window is the front end's own, not the runtime's: opening it is no input to the screen.
 bool QtFrontEnd::sideWindowEvent(const rt::Screen& screen, const rt::Control* control,
                                  QEvent& event) {
@@ -549,6 +554,8 @@ void QtFrontEnd::forward(Report&& report) {
   // The runtime renders after what it dispatched; input it ignored (while a handler runs) left
   // the widget out of step, so put it back in any case. render() compares, so this is cheap.
   if (!runtime_.ended()) render();
+  // Outside the runtime's event, where F2 opens it too: the window may read the screens freely.
+  if (std::exchange(sideRequested_, false) && !runtime_.ended() && openSide_) openSide_();
 }
 
 bool QtFrontEnd::filter(QObject* watched, QEvent* event) {

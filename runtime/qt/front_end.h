@@ -49,6 +49,8 @@ class QtFrontEnd final : public rt::View {
   void screenClosed(rt::Screen& screen) override;
   void render() override;
   void programEnded() override;
+  // A button of the screen asked for the side window: it opens once the press is handled.
+  void sideWindowRequested(rt::Screen& screen) override;
 
   // The window of a shown screen and the widget of one of its controls; nullptr otherwise.
   QWidget* window(const rt::Screen& screen) const;
@@ -58,7 +60,8 @@ class QtFrontEnd final : public rt::View {
   std::function<void()> ended;
 
   // A window of the program's own beside the screens (the sales record): F2 on that screen's
-  // window and the context menu of its background (anywhere that is no field or button) open it.
+  // window, the context menu of its background (anywhere that is no field or button) and a
+  // button of the screen that asks the runtime for it (openSideWindow) open it.
   void setSideWindow(const rt::Screen& screen, std::function<void()> open);
   // Runs after each render, so a side window can follow what the screens show.
   std::function<void()> rendered;
@@ -101,6 +104,7 @@ class QtFrontEnd final : public rt::View {
   bool rendering_ = false;
   const rt::Screen* sideScreen_ = nullptr;
   std::function<void()> openSide_;
+  bool sideRequested_ = false;  // asked for inside an event; opened after it, as F2 does
 };
 
 }  // namespace zeko::qt

@@ -237,7 +237,16 @@ INSTANTIATE_TEST_SUITE_P(
         NameRow{"ReturnButton", [](Desk& d) -> rt::Control& { return d.set.btnQuit; },
                 QAccessible::Button, "戻る(C)"},
         NameRow{"SettingsFrame", [](Desk& d) -> rt::Control& { return d.set.Frame1; },
-                QAccessible::Grouping, "操作ボタン"}),
+                QAccessible::Grouping, "操作ボタン"},
+        NameRow{"ReducedTaxKey", [](Desk& d) -> rt::Control& { return d.reg.btnReducedTax; },
+                QAccessible::Button, "軽減税率で税込"},
+        NameRow{"RecordButton", [](Desk& d) -> rt::Control& { return d.reg.btnRecord; },
+                QAccessible::Button, "売上記録を開く"},
+        NameRow{"ReducedRateField", [](Desk& d) -> rt::Control& { return d.set.txtReducedRate; },
+                QAccessible::EditableText, "軽減税率"},
+        NameRow{"ReducedRateEditButton",
+                [](Desk& d) -> rt::Control& { return d.set.btnEditReduced; }, QAccessible::Button,
+                "編集 軽減税率"}),
     test::ByName{});
 
 TEST(Accessibility, EveryControlOfBothScreensHasAName) {
@@ -495,20 +504,20 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         TabRow{"Register",
                false,
-               {"btnCut",         "btnNUM(1)", "btnNUM(2)",    "btnNUM(0)",    "btnNUM(3)",
-                "btnNUM(4)",      "btnNUM(5)", "btnTax",       "btnNUM(6)",    "btnNUM(7)",
-                "btnNUM(8)",      "btnNUM(9)", "btnDot",       "btnBackSpace", "btnClear",
-                "btnSymbol",      "btnEnter",  "btn割引率(1)", "btn割引率(2)", "btn割引率(3)",
-                "txt割引率",      "btnUpdate", "btnCancel",    "btnSetFocus1", "btnSetFocus2",
-                "btnWari_Settei", "btnCount",  "txt個数",      "txt合計金額",  "btnCopy",
-                "btnCLear2",      "btnQuit",   "txt販売金額"}},
+               {"btnCut",       "btnNUM(1)",      "btnNUM(2)", "btnNUM(0)",     "btnNUM(3)",
+                "btnNUM(4)",    "btnNUM(5)",      "btnTax",    "btnReducedTax", "btnNUM(6)",
+                "btnNUM(7)",    "btnNUM(8)",      "btnNUM(9)", "btnDot",        "btnBackSpace",
+                "btnClear",     "btnSymbol",      "btnEnter",  "btn割引率(1)",  "btn割引率(2)",
+                "btn割引率(3)", "txt割引率",      "btnUpdate", "btnCancel",     "btnSetFocus1",
+                "btnSetFocus2", "btnWari_Settei", "btnCount",  "txt個数",       "txt合計金額",
+                "btnCopy",      "btnCLear2",      "btnRecord", "btnQuit",       "txt販売金額"}},
         // Fields closed and 戻る disabled, as the screen appears.
-        TabRow{"Settings",
-               true,
-               {"btnEdit(1)", "btnEdit(2)", "btnEdit(3)", "btnSymbol",  "btnClear",  "btnBackSpace",
-                "btnDot",     "btnNUM(9)",  "btnNUM(8)",  "btnNUM(7)",  "btnNUM(6)", "btnNUM(5)",
-                "btnNUM(4)",  "btnNUM(3)",  "btnNUM(0)",  "btnNUM(2)",  "btnNUM(1)", "btnCut",
-                "btnDefault", "btnUpdate",  "btnCancel",  "btnEdit(4)", "btnEnter"}}),
+        TabRow{"Settings", true, {"btnEdit(1)", "btnEdit(2)", "btnEdit(3)",   "btnEditReduced",
+                                  "btnSymbol",  "btnClear",   "btnBackSpace", "btnDot",
+                                  "btnNUM(9)",  "btnNUM(8)",  "btnNUM(7)",    "btnNUM(6)",
+                                  "btnNUM(5)",  "btnNUM(4)",  "btnNUM(3)",    "btnNUM(0)",
+                                  "btnNUM(2)",  "btnNUM(1)",  "btnCut",       "btnDefault",
+                                  "btnUpdate",  "btnCancel",  "btnEdit(4)",   "btnEnter"}}),
     test::ByName{});
 
 // The Enter key in a field goes to that field's KeyPress, never to a button.
@@ -588,6 +597,47 @@ TEST(Keyboard, EscOnTheSettingsScreenPressesキャンセルWhereTheFocusIs) {
   EXPECT_EQ(d.qtFocus(d.set), &d.widget(d.set.keypad.btnNUM[5]));
 }
 
+// The added keys on real widgets: where the layout puts them, 軽減 by the mouse and by Alt+K,
+// and 1,000 at each rate rung up in one total.
+TEST(ReducedTaxKey, RingsUpBothRatesInOneTotal) {
+  Desk d("10;20;30;10;\r\n");
+  auto& key = d.widget<QPushButton>(d.reg.btnReducedTax);
+  EXPECT_EQ(key.text(), "軽減(&K)");
+  EXPECT_TRUE(key.shortcut().isEmpty()) << "Alt+K goes to the runtime";
+  EXPECT_EQ(key.geometry(), QRect(296, 428, 89, 25));
+  EXPECT_EQ(d.widget(d.reg.btnRecord).geometry(), QRect(392, 428, 87, 25));
+  d.keypad("1000").click(d.reg.btnReducedTax);
+  EXPECT_EQ(d.shown(d.reg.txt販売金額), "1080");
+  EXPECT_FALSE(key.isEnabled());
+  EXPECT_FALSE(d.widget(d.reg.btnTax).isEnabled());
+  d.click(d.reg.btnUpdate).keypad("1000").click(d.reg.btnTax).click(d.reg.btnUpdate);
+  d.keypad("500").key(Qt::Key_K, Qt::AltModifier);
+  EXPECT_EQ(d.shown(d.reg.txt販売金額), "540");
+  d.click(d.reg.btnUpdate);
+  EXPECT_EQ(d.shown(d.reg.txt合計金額), "2720");
+  EXPECT_THAT(d.boxes->log, IsEmpty());
+}
+
+// 売上記録 asks the front end for the side window, which opens once the press is done, the
+// register unaware of what it is.
+TEST(RecordButton, OpensTheSideWindowAfterThePress) {
+  Desk d;
+  int opened = 0;
+  bool pressDone = false;
+  d.frontEnd.setSideWindow(d.reg, [&] {
+    ++opened;
+    pressDone = d.program.runtime.focused() == &d.reg.btnRecord;
+  });
+  d.click(d.reg.btnRecord);
+  EXPECT_EQ(opened, 1);
+  EXPECT_TRUE(pressDone);
+  d.click(d.reg.btnRecord);
+  EXPECT_EQ(opened, 2);
+  // On the settings screen nothing asks; F2 there opens nothing either.
+  d.click(d.reg.btnWari_Settei).key(Qt::Key_F2);
+  EXPECT_EQ(opened, 2);
+}
+
 TEST(Keyboard, AltCOnTheRegisterScreenPresses終了) {
   Desk d;
   d.key(Qt::Key_C, Qt::AltModifier);
@@ -617,7 +667,7 @@ TEST(InputMethod, EveryFieldAsksForHalfWidthLatinWithoutRestrictingIt) {
   check(d.reg);
   d.click(d.reg.btnWari_Settei);
   check(d.set);
-  EXPECT_EQ(checked.size(), 8U);
+  EXPECT_EQ(checked.size(), 9U);
 }
 
 // An input method that still sends full-width digits is not filtered: the text goes in as it

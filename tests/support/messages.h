@@ -64,4 +64,24 @@ inline rt::Box ClearQuestion() {
                  rt::Buttons::YesNoCancel};
 }
 
+// --- the reduced rate's file ---
+
+// ZekoReduced.txt holds no rate the program can use: a warning, and the default goes on.
+inline rt::Box ReducedUnreadableBox(std::string_view why) {
+  return rt::Box{ReducedUnreadableMessage(kReducedFileName, why, kDefaultReducedRate),
+                 std::string(pref_text::kReadErrorTitle), rt::Icon::Warning, rt::Buttons::Ok};
+}
+
+// 変更確定 of a new reduced rate while its file holds no rate: nothing saved.
+inline rt::Box ReducedNotSavedBox() {
+  return rt::Box{ReducedNotSavedMessage(kReducedFileName), std::string(pref_text::kSaveErrorTitle),
+                 rt::Icon::Warning, rt::Buttons::Ok};
+}
+
+// The reduced rate's file could not be written.
+inline rt::Box ReducedSaveFailedBox(int number) {
+  return rt::Box{ReducedSaveFailedMessage(kReducedFileName, number),
+                 std::string(pref_text::kSaveErrorTitle), rt::Icon::Warning, rt::Buttons::Ok};
+}
+
 }  // namespace zeko::test

@@ -183,7 +183,7 @@ def register_screen():
     everything = list(walk(win))
     nameless = [n.get_role_name() for n in everything if not n.get_name().strip()]
     check(not nameless, "controls without a name: %s" % nameless)
-    check(len(everything) == 42, "%d controls on the register screen" % len(everything))
+    check(len(everything) == 44, "%d controls on the register screen" % len(everything))
 
     sales = control(win, "text", "販売金額")
     total = control(win, "text", "合計金額")
