@@ -50,7 +50,7 @@ void Writer::registered(const rt::SaleRecordEntry& sale) {
             .quantity = sale.quantity,
             .discountRate = sale.discountRate,
             .taxRate = sale.taxRate,
-            .taxKind = sale.taxRate.empty() ? "" : "標準",
+            .taxKind = std::string(rt::TaxKindName(sale.taxKind)),
             .amount = sale.amount,
             .total = sale.total};
   if (!sale.discountRate.empty()) {
