@@ -9,6 +9,7 @@
 
 #include <QAbstractTableModel>
 #include <QWidget>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -25,6 +26,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTableView;
+class QTimer;
 class QUrl;
 
 namespace zeko {
@@ -51,7 +53,9 @@ class TapeModel final : public QAbstractTableModel {
   void append(const Line& added);
   std::size_t size() const { return day_.size() + added_.size(); }
   Line line(std::size_t i) const;
-  std::vector<Line> lines() const;  // every line, for a copy of all
+  std::vector<Line> lines() const;                           // every line, for a copy of all
+  std::size_t read() const { return day_.size(); }           // lines as the file was read
+  const std::vector<Line>& added() const { return added_; }  // and those that came since
 
  private:
   const TapeRow& row(int r) const;
@@ -88,6 +92,9 @@ class RecordWindow final : public QWidget {
   void registerChanged();
   // A line that reached the record (the writer's listener).
   void lineAdded(const Line& line);
+  // Takes in the lines other instances added to the shown day's file since it was last looked
+  // at; the window asks twice a second while it is shown.
+  void followFile();
 
   // --- for the tests and the benchmark ---
   TapeModel& model() { return model_; }
@@ -107,12 +114,15 @@ class RecordWindow final : public QWidget {
   QLabel& failure() { return *failure_; }
   QLabel& taxHint() { return *taxHint_; }
   QLabel& status() { return *status_; }
+  QLabel& version() { return *version_; }
+  const QTimer& followTimer() const { return *follow_; }
   std::vector<FigureLine> shownFigures() const;
   const std::string& shownDate() const { return date_; }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
 
  private:
   void build();
@@ -121,6 +131,8 @@ class RecordWindow final : public QWidget {
   void showCarryOver();
   void showChange();
   void showTaxHint();
+  void showDayName();
+  void addLines(const std::vector<Line>& lines);
   void carryOver();
   void copy(bool all);
   void openRecordsFolder();
@@ -131,6 +143,7 @@ class RecordWindow final : public QWidget {
   RunningFigures figures_;
   std::string date_;
   std::vector<std::string> carried_;  // instances this window carried over
+  std::uintmax_t followedSize_ = 0;   // the shown day's file size when it was last read
 
   QComboBox* days_ = nullptr;
   QTableView* table_ = nullptr;
@@ -139,7 +152,9 @@ class RecordWindow final : public QWidget {
   QPushButton *carryButton_ = nullptr, *copySelected_ = nullptr, *copyAll_ = nullptr,
               *openFolder_ = nullptr, *close_ = nullptr;
   QLabel *registerTotal_ = nullptr, *change_ = nullptr, *carryText_ = nullptr,
-         *carryReason_ = nullptr, *failure_ = nullptr, *taxHint_ = nullptr, *status_ = nullptr;
+         *carryReason_ = nullptr, *failure_ = nullptr, *taxHint_ = nullptr, *status_ = nullptr,
+         *version_ = nullptr;
+  QTimer* follow_ = nullptr;
   QWidget* carryBox_ = nullptr;
   QGridLayout* figureGrid_ = nullptr;
   std::vector<std::pair<QLabel*, QLabel*>> figureLabels_;
