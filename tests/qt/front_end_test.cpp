@@ -11,6 +11,8 @@
 #include <QClipboard>
 #include <QFontMetrics>
 #include <QGroupBox>
+#include <QIcon>
+#include <QImage>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -26,6 +28,7 @@
 
 #include "app/program.h"
 #include "qt/desk.h"
+#include "runtime/qt/app_icon.h"
 #include "runtime/qt/fonts.h"
 #include "runtime/qt/qt_services.h"
 #include "runtime/qt/translations.h"
@@ -847,6 +850,21 @@ TEST(Translations, WithoutQtsTranslationTheBoxesKeepTheirJapaneseButtons) {
   ShownBox shown;
   ShowAndAnswer({"", kCopied, QMessageBox::Ok, kNoKey, {}, {}, {}}, shown);
   EXPECT_EQ(shown.buttons, QStringList{"OK"});
+}
+
+// The windows' icon is the menu entry's drawing, built into the program.
+TEST(AppIcon, IsTheMenuEntrysDrawing) {
+  const QIcon icon = AppIcon();
+  ASSERT_FALSE(icon.isNull()) << "Qt cannot draw SVG here (Debian: libqt6svg6)";
+  const QImage drawn = icon.pixmap(64).toImage();
+  ASSERT_EQ(drawn.size(), QSize(64, 64));
+  // Something is drawn: not every pixel is the same.
+  bool varied = false;
+  for (int y = 0; y < drawn.height() && !varied; ++y) {
+    for (int x = 0; x < drawn.width() && !varied; ++x)
+      varied = drawn.pixel(x, y) != drawn.pixel(0, 0);
+  }
+  EXPECT_TRUE(varied);
 }
 
 }  // namespace
