@@ -17,6 +17,7 @@
 #include <QWidget>
 #include <cmath>
 
+#include "runtime/qt/field_accessible.h"
 #include "runtime/qt/fonts.h"
 
 namespace zeko::qt {
@@ -196,6 +197,7 @@ QtFrontEnd::QtFrontEnd(rt::Runtime& runtime)
   InstallFontSubstitutes();
   static const bool accessibleWindows = [] {
     QAccessible::installFactory(ScreenWindowAccessible);
+    QAccessible::installFactory(FieldAccessibleFactory);  // Qt 6.4's line edit hangs a reader
     return true;
   }();
   (void)accessibleWindows;

@@ -46,6 +46,7 @@ export DISPLAY=:$(head -n1 "$work/display")
 
 for scale in 1 2; do
   printf '10;20;30;5;\r\n' >"$work/ZekoPref.txt"
+  rm -rf "$work/records"
   # A private session bus for each run; the script starts the at-spi bus on it, then zeko.
   status=0
   dbus-run-session -- "$python" "$here/accessibility.py" "$launcher" "$work/zeko" "$scale" \
