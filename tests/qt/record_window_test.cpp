@@ -634,7 +634,7 @@ struct OtherInstance {
   explicit OtherInstance(const RecordDesk& d)
       : writer(
             d.records(), [] { return Morning(40); }, "othr0001") {}
-  void sell(std::string amount) {
+  void sell(const std::string& amount) {
     rt::SaleRecordEntry sale;
     sale.keyed = sale.amount = amount;
     total += std::stoi(amount);

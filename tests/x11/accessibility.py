@@ -107,13 +107,26 @@ def top_level(role, name):
     return None
 
 
-def x_window_width(title):
-    """The width in X server pixels of the shown X window with this title, or None."""
+def x_window(title):
+    """The id of the shown X window with this title, or None."""
     search = ["xdotool", "search", "--onlyvisible", "--name", "^%s$" % title]
     ids = subprocess.run(search, capture_output=True, text=True).stdout.split()
-    if not ids:
+    return ids[0] if ids else None
+
+
+def has_icon(title):
+    """True when the X window with this title carries an icon for the window manager."""
+    icon = subprocess.run(["xprop", "-id", x_window(title), "-notype", "_NET_WM_ICON"],
+                          capture_output=True, text=True).stdout
+    return "_NET_WM_ICON" in icon and "not found" not in icon
+
+
+def x_window_width(title):
+    """The width in X server pixels of the shown X window with this title, or None."""
+    found = x_window(title)
+    if found is None:
         return None
-    geometry = ["xdotool", "getwindowgeometry", "--shell", ids[0]]
+    geometry = ["xdotool", "getwindowgeometry", "--shell", found]
     shell = subprocess.run(geometry, capture_output=True, text=True, check=True).stdout
     return int(dict(line.split("=", 1) for line in shell.split())["WIDTH"])
 
@@ -183,6 +196,7 @@ def typed(characters):
 
 def register_screen():
     win = window(REGISTER, 503)
+    check(has_icon(REGISTER), "the register window has no icon")
     everything = list(walk(win))
     nameless = [n.get_role_name() for n in everything if not n.get_name().strip()]
     check(not nameless, "controls without a name: %s" % nameless)
@@ -355,6 +369,8 @@ def record_window(reg):
                                                  piece.end_offset)))
     key("F2")
     win = until(lambda: top_level("frame", "売上記録"), 'the window "売上記録" as a frame')
+    until(lambda: x_window("売上記録"), 'the X window "売上記録"')
+    check(has_icon("売上記録"), "the record window has no icon")
     # The crashed run sold 2,000; this one 809 (then cleared) and 1,150.
     for name in ("合計金額 1,150", "売上件数 3 件", "売上合計 3,959", "税込なし 3,959",
                  "前回は正常に終了していません。最後の合計金額: 2,000",

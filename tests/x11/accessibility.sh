@@ -7,7 +7,7 @@ set -euo pipefail
 zeko=$1
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 skip() { echo "skipped: $*"; exit 77; }
-for tool in Xvfb xdotool dbus-run-session; do
+for tool in Xvfb xdotool xprop dbus-run-session; do
   command -v "$tool" >/dev/null || skip "$tool is not installed"
 done
 launcher=
