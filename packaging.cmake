@@ -5,6 +5,7 @@
 #   DIR/zeko.svg                  its icon
 #   DIR/zeko.desktop              menu entry, Exec and Icon pointing into DIR (cmake --install only)
 #   DIR/zeko.desktop.in           template of that entry
+#   DIR/org.example.zeko.metainfo.xml  the AppStream description of the program
 #   DIR/install-desktop-entry.sh  rewrites zeko.desktop for the folder it is in and links it into
 #                                 ~/.local/share/applications
 #
@@ -14,6 +15,8 @@
 # On Windows the folder holds zeko.exe, Qt's DLLs and plugins, translations\ and the icon, and
 # CPack makes a .zip of it; there is no desktop entry.
 set(ZEKO_PACKAGING_DIR ${CMAKE_CURRENT_LIST_DIR}/packaging)
+# The software centres' description (AppStream), beside the desktop entry it names.
+set(ZEKO_METAINFO org.example.zeko.metainfo.xml)
 
 install(TARGETS zeko RUNTIME DESTINATION . COMPONENT zeko)
 if(WIN32)
@@ -33,7 +36,7 @@ if(WIN32)
   endif()
 else()
   install(FILES ${ZEKO_PACKAGING_DIR}/zeko.svg ${ZEKO_PACKAGING_DIR}/zeko.desktop.in
-    DESTINATION . COMPONENT zeko)
+    ${ZEKO_PACKAGING_DIR}/${ZEKO_METAINFO} DESTINATION . COMPONENT zeko)
   install(PROGRAMS ${ZEKO_PACKAGING_DIR}/install-desktop-entry.sh DESTINATION . COMPONENT zeko)
 
   # The entry is made when installing, from the prefix given then (cmake --install --prefix DIR),
@@ -72,7 +75,11 @@ else()
 endif()
 set(CPACK_STRIP_FILES TRUE)
 # Only the folder itself: the desktop entry with install-time paths stays out of the archive.
-set(CPACK_INSTALL_CMAKE_PROJECTS "${CMAKE_BINARY_DIR};${PROJECT_NAME};zeko;/")
+# The folder inside is zeko/ whatever the version, so the next version unpacked where this one
+# was replaces the program's files and leaves the shop's own (ZekoPref.txt, the other Zeko*.txt,
+# records/), which no archive holds, where they are.
+set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
+set(CPACK_INSTALL_CMAKE_PROJECTS "${CMAKE_BINARY_DIR};${PROJECT_NAME};zeko;/zeko")
 set(CPACK_SOURCE_GENERATOR TGZ)
 set(CPACK_SOURCE_IGNORE_FILES "/\\.git/" "/build[^/]*/" "/out/")
 include(CPack)

@@ -1,18 +1,64 @@
-// Start-up: the Qt application, the runtime's Qt services and front end, and the program.
+// Start-up: the command line, the Qt application, the runtime's Qt services and front end, and
+// the program.
 #include <QApplication>
+#include <QCommandLineParser>
+#include <QFileInfo>
+#include <QIcon>
+#include <QStringList>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "app/program.h"
 #include "record/qt/record_window.h"
 #include "record/writer.h"
 #include "runtime/platform/platform.h"
+#include "runtime/qt/app_icon.h"
 #include "runtime/qt/front_end.h"
 #include "runtime/qt/qt_services.h"
 #include "runtime/qt/translations.h"
+#include "zeko_version.h"
+
+namespace {
+
+// --help and --version answer before anything opens a window, reads the settings or writes the
+// record, so they need no display and leave the program's folder as it is. Any other argument
+// is left to QApplication, which takes Qt's own (-platform, -style, ...).
+std::optional<int> AnswerCommandLine(int argc, char** argv) {
+  QStringList arguments;
+  for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+  QCommandLineParser parser;
+  parser.setApplicationDescription(QStringLiteral(
+      "zeko (ゼコ機能): a cash-register calculator. It keeps its settings (ZekoPref.txt) and\n"
+      "its sales record (records/) in the folder it is in. Qt's own options, such as\n"
+      "-platform and -style, are passed on to Qt."));
+  const QCommandLineOption help = parser.addHelpOption();
+  const QCommandLineOption version = parser.addVersionOption();
+  (void)parser.parse(arguments);  // unknown options are Qt's, or ignored as before
+  if (parser.isSet(version)) {
+    std::printf("zeko %.*s\n", static_cast<int>(zeko::kVersion.size()), zeko::kVersion.data());
+    return 0;
+  }
+  if (parser.isSet(help) || parser.isSet(QStringLiteral("help-all"))) {
+    // Without an application object Qt cannot name the program in its usage line.
+    QString text = parser.helpText();
+    text.replace(QStringLiteral("<executable_name>"), QFileInfo(arguments.value(0)).fileName());
+    std::fputs(text.toLocal8Bit().constData(), stdout);
+    return 0;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
+  if (const std::optional<int> answered = AnswerCommandLine(argc, argv)) return *answered;
   QApplication app(argc, argv);
+  QApplication::setApplicationVersion(
+      QString::fromUtf8(zeko::kVersion.data(), static_cast<qsizetype>(zeko::kVersion.size())));
+  QApplication::setWindowIcon(zeko::qt::AppIcon());
   zeko::qt::InstallJapaneseTranslations(app);
   // The settings file lives beside the program. The platform layer names the folder, so a
   // Japanese folder name survives on Windows too (a UTF-8 std::string would not).

@@ -3,9 +3,42 @@
 # Exec and Icon pointing into the folder, and links it into the user's applications menu.
 # Run it again after moving the folder. zeko keeps ZekoPref.txt beside itself, so the folder must
 # stay writable by the operator who starts it.
+#
+#   install-desktop-entry.sh [--carry-over-from OLD_FOLDER]
+#
+# --carry-over-from copies the shop's own files, the settings (ZekoPref.txt and every other
+# Zeko*.txt) and the sales record (records/), from the folder of a version unpacked elsewhere
+# (1.0.0 unpacked into zeko-1.0.0-Linux/). It refuses, copying nothing, when this folder already
+# holds any of them, so nothing the shop has here is overwritten.
 set -euo pipefail
 
 dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd -P)
+
+if [ $# -gt 0 ]; then
+  if [ "$1" != --carry-over-from ] || [ $# -ne 2 ]; then
+    echo "usage: $0 [--carry-over-from OLD_FOLDER]" >&2
+    exit 2
+  fi
+  old=$(cd "$2" && pwd -P) || exit 1
+  [ "$old" != "$dir" ] || { echo "install-desktop-entry.sh: $2 is this folder" >&2; exit 1; }
+  shopt -s nullglob
+  shop=("$old"/Zeko*.txt)
+  shopt -u nullglob
+  [ -d "$old/records" ] && shop+=("$old/records")
+  if [ ${#shop[@]} -eq 0 ]; then
+    echo "install-desktop-entry.sh: no Zeko*.txt and no records/ in $old" >&2
+    exit 1
+  fi
+  for f in "${shop[@]}"; do
+    if [ -e "$dir/${f##*/}" ]; then
+      echo "install-desktop-entry.sh: $dir already holds ${f##*/}; nothing copied" >&2
+      exit 1
+    fi
+  done
+  # -p keeps the times, so each day's file still reads as written then.
+  cp -Rp "${shop[@]}" "$dir/"
+  echo "carried over from $old: ${shop[*]##*/}"
+fi
 template="$dir/zeko.desktop.in"
 entry="$dir/zeko.desktop"
 applications="${XDG_DATA_HOME:-$HOME/.local/share}/applications"

@@ -5,6 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake pkg-config qt6-base-dev libgl-dev qt6-translations-l10n fonts-ipafont-gothic
+  libqt6svg6
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb x11-utils xdotool imagemagick at-spi2-core dbus-x11 python3-gi gir1.2-atspi-2.0
   desktop-file-utils appstream poppler-utils clang libclang-rt-14-dev clang-tidy clang-format

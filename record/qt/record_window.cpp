@@ -1,6 +1,8 @@
 #include "record/qt/record_window.h"
 
 #include <QAbstractItemView>
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QBrush>
 #include <QClipboard>
@@ -20,6 +22,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTableView>
 #include <QTimer>
 #include <QUrl>
@@ -27,11 +30,13 @@
 #include <algorithm>
 #include <iostream>
 #include <system_error>
+#include <tuple>
 
 #include "record/tax_rates.h"
 #include "runtime/forms.h"
 #include "runtime/qt/fonts.h"
 #include "runtime/qt/front_end.h"
+#include "zeko_version.h"
 
 namespace zeko::record::qt {
 
@@ -69,6 +74,40 @@ void SetRed(QLabel& label) {
   QPalette palette = label.palette();
   palette.setColor(QPalette::WindowText, QColor(192, 0, 0));
   label.setPalette(palette);
+}
+
+// A value speaks with its caption: a screen reader that lands on the label, or reads the window
+// line by line, hears "売上合計 1,453", not the caption alone or a bare number.
+void ShowValue(QLabel& label, const QString& caption, const QString& value) {
+  if (label.text() != value) label.setText(value);
+  const QString spoken = value.isEmpty() || value.startsWith(caption)
+                             ? (value.isEmpty() ? caption : value)
+                             : caption + QLatin1Char(' ') + value;
+  if (label.accessibleName() != spoken) label.setAccessibleName(spoken);
+  if (label.accessibleDescription() != value) label.setAccessibleDescription(value);
+}
+
+// A notice says itself; while it is empty, its caption says what would be there.
+void ShowNotice(QLabel& label, const QString& caption, const QString& text) {
+  if (label.text() != text) label.setText(text);
+  const QString spoken = text.isEmpty() ? caption : text;
+  if (label.accessibleName() != spoken) label.setAccessibleName(spoken);
+}
+
+constexpr auto kStatusCaption = "お知らせ";
+constexpr auto kFailureCaption = "記録の書き込みエラー";
+constexpr auto kTaxHintCaption = "消費税率の注意";
+constexpr auto kCarryCaption = "前回の合計金額";
+constexpr auto kCarryReasonCaption = "引き継げない理由";
+constexpr auto kTotalCaption = "合計金額";
+constexpr auto kChangeCaption = "お釣り";
+constexpr auto kDayCaption = "日付";
+
+// A bare QWidget window is a "filler" to Qt's accessibility; a screen reader announces a window
+// by its role, so this one is a window.
+QAccessibleInterface* RecordWindowAccessible(const QString&, QObject* object) {
+  auto* window = dynamic_cast<RecordWindow*>(object);
+  return window ? new QAccessibleWidget(window, QAccessible::Window) : nullptr;
 }
 
 QPushButton* MakeButton(const QString& caption, const QString& name, QWidget* parent) {
@@ -166,6 +205,11 @@ RecordWindow::RecordWindow(RecordWindowContext context)
     return true;
   }();
   (void)substitutes;
+  static const bool accessible = [] {
+    QAccessible::installFactory(RecordWindowAccessible);
+    return true;
+  }();
+  (void)accessible;
   setObjectName("frmUriageKiroku");
   setWindowTitle(QStringLiteral("売上記録"));
   setAccessibleName(QStringLiteral("売上記録"));
@@ -183,13 +227,14 @@ void RecordWindow::build() {
   auto* top = new QHBoxLayout;
   auto* dayLabel = new QLabel(QStringLiteral("日付(&D)"), this);
   days_ = new QComboBox(this);
-  days_->setAccessibleName(QStringLiteral("日付"));
+  days_->setAccessibleName(q(kDayCaption));
   days_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+  connect(days_, &QComboBox::currentIndexChanged, this, [this] { showDayName(); });
   dayLabel->setBuddy(days_);
   openFolder_ =
       MakeButton(QStringLiteral("記録フォルダを開く"), QStringLiteral("記録フォルダを開く"), this);
   status_ = new QLabel(this);
-  status_->setAccessibleName(QStringLiteral("お知らせ"));
+  ShowNotice(*status_, q(kStatusCaption), {});
   top->addWidget(dayLabel);
   top->addWidget(days_);
   top->addWidget(status_, 1);
@@ -197,14 +242,14 @@ void RecordWindow::build() {
   root->addLayout(top);
 
   failure_ = new QLabel(this);
-  failure_->setAccessibleName(QStringLiteral("記録の書き込みエラー"));
+  ShowNotice(*failure_, q(kFailureCaption), {});
   failure_->setWordWrap(true);
   SetRed(*failure_);
   failure_->hide();
   root->addWidget(failure_);
 
   taxHint_ = new QLabel(this);
-  taxHint_->setAccessibleName(QStringLiteral("消費税率の注意"));
+  ShowNotice(*taxHint_, q(kTaxHintCaption), {});
   taxHint_->setWordWrap(true);
   SetRed(*taxHint_);
   taxHint_->hide();
@@ -214,10 +259,10 @@ void RecordWindow::build() {
   auto* carry = new QHBoxLayout(carryBox_);
   carry->setContentsMargins(0, 0, 0, 0);
   carryText_ = new QLabel(carryBox_);
-  carryText_->setAccessibleName(QStringLiteral("前回の合計金額"));
+  ShowNotice(*carryText_, q(kCarryCaption), {});
   carryButton_ = MakeButton(QStringLiteral("引き継ぐ"), QStringLiteral("引き継ぐ"), carryBox_);
   carryReason_ = new QLabel(carryBox_);
-  carryReason_->setAccessibleName(QStringLiteral("引き継げない理由"));
+  ShowNotice(*carryReason_, q(kCarryReasonCaption), {});
   carryReason_->setWordWrap(true);
   SetRed(*carryReason_);
   carry->addWidget(carryText_);
@@ -258,16 +303,18 @@ void RecordWindow::build() {
   width(Column::Time, QStringLiteral("00:00:00"));
   width(Column::Number, QStringLiteral("000000"));
   width(Column::Kind, QStringLiteral("クリア"));
-  width(Column::What, QStringLiteral("1,000 × 2  −10%(固定1)  税込10%  "));
+  width(Column::What, QStringLiteral("10,000 × 3  −10%(固定1)  税込10%"));
   width(Column::Amount, QStringLiteral("-99,999,999"));
   width(Column::Total, QStringLiteral("-999,999,999"));
   width(Column::Instance, QStringLiteral("00000000M"));  // hex ids: digits are the widest
-  // The words column gives way when the window is narrow (beside the register on a small
-  // screen), so the amounts and the total stay in view.
+  // 内容 keeps room for a whole sale's description. When the window is narrow (beside the
+  // register on a small screen) the run ids, read least, go out of view at the right; the room of
+  // a wider window goes to them too.
   const int naturalWidth = header.length();
-  const int whatWidth = header.sectionSize(static_cast<int>(Column::What));
-  header.setSectionResizeMode(static_cast<int>(Column::What), QHeaderView::Stretch);
-  table_->setMinimumSize(naturalWidth - whatWidth / 2, metrics.height() * 8);
+  const int instanceWidth = header.sectionSize(static_cast<int>(Column::Instance));
+  header.setStretchLastSection(true);
+  const int edges = 2 * table_->frameWidth() + style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+  table_->setMinimumSize(naturalWidth - instanceWidth + edges, metrics.height() * 6);
   root->addWidget(table_, 1);
 
   // Below the tape: the day's figures and the cash at the counter, side by side.
@@ -280,9 +327,11 @@ void RecordWindow::build() {
   auto* cash = new QGroupBox(QStringLiteral("お預かり/お釣り"), this);
   cash->setAccessibleName(QStringLiteral("お預かり/お釣り"));
   auto* cashGrid = new QGridLayout(cash);
-  cashGrid->addWidget(new QLabel(QStringLiteral("合計金額"), cash), 0, 0);
+  auto* totalLabel = new QLabel(q(kTotalCaption), cash);
+  cashGrid->addWidget(totalLabel, 0, 0);
   registerTotal_ = new QLabel(cash);
-  registerTotal_->setAccessibleName(QStringLiteral("合計金額"));
+  totalLabel->setBuddy(registerTotal_);
+  ShowValue(*registerTotal_, q(kTotalCaption), {});
   registerTotal_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   cashGrid->addWidget(registerTotal_, 0, 1, 1, 3);
   auto* tenderedLabel = new QLabel(QStringLiteral("お預かり(&A)"), cash);
@@ -305,9 +354,11 @@ void RecordWindow::build() {
     quick_.push_back(button);
     cashGrid->addWidget(button, 2, column++);
   }
-  cashGrid->addWidget(new QLabel(QStringLiteral("お釣り"), cash), 3, 0);
+  auto* changeLabel = new QLabel(q(kChangeCaption), cash);
+  cashGrid->addWidget(changeLabel, 3, 0);
   change_ = new QLabel(cash);
-  change_->setAccessibleName(QStringLiteral("お釣り"));
+  changeLabel->setBuddy(change_);
+  ShowValue(*change_, q(kChangeCaption), {});
   change_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   cashGrid->addWidget(change_, 3, 1, 1, 3);
   side->addWidget(cash, 1);
@@ -321,6 +372,10 @@ void RecordWindow::build() {
   bottom->addWidget(copySelected_);
   bottom->addWidget(copyAll_);
   bottom->addStretch(1);
+  version_ = new QLabel(this);
+  ShowValue(*version_, QStringLiteral("バージョン"), QStringLiteral("zeko %1").arg(q(kVersion)));
+  version_->setEnabled(false);  // greyed: for the record, not for work
+  bottom->addWidget(version_);
   bottom->addWidget(close_);
   root->addLayout(bottom);
 
@@ -332,6 +387,11 @@ void RecordWindow::build() {
   connect(copyAll_, &QPushButton::clicked, this, [this] { copy(true); });
   connect(openFolder_, &QPushButton::clicked, this, [this] { openRecordsFolder(); });
   connect(close_, &QPushButton::clicked, this, [this] { close(); });
+
+  // Other instances append to the same file; the window looks for their lines while it is shown.
+  follow_ = new QTimer(this);
+  follow_->setInterval(500);
+  connect(follow_, &QTimer::timeout, this, [this] { followFile(); });
 
   // The order an operator works in: the day, its tape, the cash, the carry-over, the copies.
   setTabOrder(days_, table_);
@@ -348,12 +408,18 @@ void RecordWindow::build() {
   // Esc and F2 close the window from any of its controls.
   installEventFilter(this);
   for (QWidget* child : findChildren<QWidget*>()) child->installEventFilter(this);
-  resize(naturalWidth + 64, 640);
+  resize(naturalWidth + edges + 24, 640);
 }
 
 bool RecordWindow::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::KeyPress) {
     const auto& key = static_cast<const QKeyEvent&>(*event);
+    // Ctrl+C in the tape copies whole rows, as the copy button does, not the one cell under the
+    // cursor the view would copy.
+    if (watched == table_ && key.matches(QKeySequence::Copy)) {
+      copy(false);
+      return true;
+    }
     const bool plain = key.modifiers() == Qt::NoModifier || key.modifiers() == Qt::KeypadModifier;
     if (plain && (key.key() == Qt::Key_Escape || key.key() == Qt::Key_F2)) {
       // An open list of days takes its own Esc.
@@ -370,6 +436,13 @@ void RecordWindow::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   registerChanged();
   showFailure();
+  followFile();
+  follow_->start();
+}
+
+void RecordWindow::hideEvent(QHideEvent* event) {
+  follow_->stop();
+  QWidget::hideEvent(event);
 }
 
 void RecordWindow::showDay(const std::string& date) {
@@ -383,19 +456,21 @@ void RecordWindow::showDay(const std::string& date) {
     days_->addItem(q(day) + (day == today ? QStringLiteral(" (本日)") : QString()), q(day));
   }
   days_->setCurrentIndex(days_->findData(q(date)));
+  showDayName();
 
   DayRead read = ReadDay(context_.folder / DayFileName(date));
   switch (read.status) {
     case platform::Status::Ok:
     case platform::Status::NotFound:
     case platform::Status::NoFolder:
-      status_->clear();
+      ShowNotice(*status_, q(kStatusCaption), {});
       break;
     case platform::Status::TooLarge:
-      status_->setText(QStringLiteral("記録ファイルが大きすぎるため読めません"));
+      ShowNotice(*status_, q(kStatusCaption),
+                 QStringLiteral("記録ファイルが大きすぎるため読めません"));
       break;
     default:
-      status_->setText(QStringLiteral("記録ファイルを読めません"));
+      ShowNotice(*status_, q(kStatusCaption), QStringLiteral("記録ファイルを読めません"));
       break;
   }
   figures_ = RunningFigures(read);
@@ -406,6 +481,14 @@ void RecordWindow::showDay(const std::string& date) {
   showTaxHint();
   showFailure();
   showChange();
+}
+
+void RecordWindow::showDayName() {
+  // The picker says what it picks and which day it shows. (On Linux Qt names a list box by its
+  // current text and gives the caption as its label; the description says both there too.)
+  const QString name = q(kDayCaption) + QLatin1Char(' ') + days_->currentText();
+  if (days_->accessibleName() != name) days_->setAccessibleName(name);
+  if (days_->accessibleDescription() != name) days_->setAccessibleDescription(name);
 }
 
 void RecordWindow::lineAdded(const Line& line) {
@@ -419,12 +502,12 @@ void RecordWindow::lineAdded(const Line& line) {
 void RecordWindow::followFile() {
   QScrollBar* bar = table_->verticalScrollBar();
   const bool following = bar->value() == bar->maximum();
-  const std::size_t before = model_.size();
+  const std::uint64_t before = model_.day().byteSize();
   if (!model_.readGained(context_.folder / DayFileName(date_))) {
     showDay(date_);
     return;
   }
-  if (model_.size() == before && model_.day().lastLineEnded()) return;
+  if (model_.day().byteSize() == before) return;
   figures_.follow(model_.day());
   if (following) table_->scrollToBottom();
   showFigures();
@@ -449,6 +532,7 @@ void RecordWindow::showFigures() {
     auto* value = new QLabel(figureGrid_->parentWidget());
     value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     value->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    caption->setBuddy(value);
     figureGrid_->addWidget(caption, r, 0);
     figureGrid_->addWidget(value, r, 1);
     figureLabels_.emplace_back(caption, value);
@@ -461,8 +545,7 @@ void RecordWindow::showFigures() {
     if (!used) continue;
     const QString c = q(lines[i].caption), v = q(lines[i].value);
     if (caption->text() != c) caption->setText(c);
-    if (value->text() != v) value->setText(v);
-    value->setAccessibleName(c);
+    ShowValue(*value, c, v);
   }
 }
 
@@ -472,23 +555,22 @@ void RecordWindow::showFailure() {
     return;
   }
   const Writer::Failure& f = context_.writer->failure();
-  failure_->setText(QStringLiteral("記録に書き込めていない行が %1 行あります: %2")
-                        .arg(f.unwritten)
-                        .arg(q(f.reason.empty() ? std::string("原因不明") : f.reason)));
+  ShowNotice(*failure_, q(kFailureCaption),
+             QStringLiteral("記録に書き込めていない行が %1 行あります: %2")
+                 .arg(f.unwritten)
+                 .arg(q(f.reason.empty() ? std::string("原因不明") : f.reason)));
   failure_->show();
 }
 
 void RecordWindow::registerChanged() {
-  const QString text = q(WithThousands(context_.reg->total()));
-  if (registerTotal_->text() != text) registerTotal_->setText(text);
+  ShowValue(*registerTotal_, q(kTotalCaption), q(WithThousands(context_.reg->total())));
   showChange();
   showTaxHint();
 }
 
 void RecordWindow::showChange() {
   const ChangeDue due = ChangeFor(tendered_->text().toStdString(), context_.reg->total());
-  const QString text = q(due.text);
-  if (change_->text() != text) change_->setText(text);
+  ShowValue(*change_, q(kChangeCaption), q(due.text));
   QPalette palette = change_->palette();
   palette.setColor(QPalette::WindowText,
                    due.state == ChangeDue::State::Short || due.state == ChangeDue::State::NotANumber
@@ -500,7 +582,7 @@ void RecordWindow::showChange() {
 void RecordWindow::showTaxHint() {
   const int rate = context_.reg->standardRate();
   const std::string hint = TaxRateHint(rate, DateKeyOf(context_.today()));
-  taxHint_->setText(q(hint));
+  ShowNotice(*taxHint_, q(kTaxHintCaption), q(hint));
   taxHint_->setVisible(!hint.empty());
 }
 
@@ -516,12 +598,12 @@ void RecordWindow::showCarryOver() {
     carryBox_->hide();
     return;
   }
-  carryText_->setText(q(CarryOverText(*offer)));
+  ShowNotice(*carryText_, q(kCarryCaption), q(CarryOverText(*offer)));
   carryBox_->show();
 }
 
 void RecordWindow::carryOver() {
-  carryReason_->clear();
+  ShowNotice(*carryReason_, q(kCarryReasonCaption), {});
   if (!context_.writer || date_ != context_.today()) return;
   const std::optional<CarryOverOffer> offer = FindCarryOver(figures_, context_.writer->instance());
   if (!offer) return;
@@ -539,7 +621,8 @@ void RecordWindow::carryOver() {
     context_.writer->carriedOver(offer->instance, offer->total);
   });
   if (!done) {
-    carryReason_->setText(q(refusal ? *refusal : std::string("今は引き継げません。")));
+    ShowNotice(*carryReason_, q(kCarryReasonCaption),
+               q(refusal ? *refusal : std::string("今は引き継げません。")));
     return;
   }
   showCarryOver();
@@ -557,7 +640,7 @@ void RecordWindow::copy(bool all) {
     }
     std::sort(rows.begin(), rows.end());
     if (rows.empty()) {
-      status_->setText(QStringLiteral("コピーする行を選んでください"));
+      ShowNotice(*status_, q(kStatusCaption), QStringLiteral("コピーする行を選んでください"));
       return;
     }
     std::vector<Line> selected;
@@ -566,17 +649,18 @@ void RecordWindow::copy(bool all) {
     text = TabSeparated(selected);
   }
   QApplication::clipboard()->setText(q(text));
-  status_->setText(QStringLiteral("コピーしました"));
+  ShowNotice(*status_, q(kStatusCaption), QStringLiteral("コピーしました"));
 }
 
 void RecordWindow::openRecordsFolder() {
   std::error_code error;
   if (!std::filesystem::is_directory(context_.folder, error)) {
-    status_->setText(QStringLiteral("記録フォルダはまだありません"));
+    ShowNotice(*status_, q(kStatusCaption), QStringLiteral("記録フォルダはまだありません"));
     return;
   }
   const QUrl url = QUrl::fromLocalFile(QString::fromStdString(context_.folder.string()));
-  if (!context_.openFolder(url)) status_->setText(QStringLiteral("記録フォルダを開けません"));
+  if (!context_.openFolder(url))
+    ShowNotice(*status_, q(kStatusCaption), QStringLiteral("記録フォルダを開けません"));
 }
 
 // --- the opener ---
@@ -604,20 +688,31 @@ void RecordWindowOpener::open() {
 }
 
 // To the right of the register, narrower if that is what it takes to leave the register's keys
-// uncovered; only where even its narrowest does not fit, as far right as it goes.
+// uncovered; only where even its narrowest does not fit, as far right as it goes. Never past the
+// screen's edges with its frame: the frame is not known before the window is first shown, so the
+// register's stands in for it.
 void RecordWindowOpener::placeBesideRegister() {
   QWidget* reg = context_.registerWindow ? context_.registerWindow() : nullptr;
   if (!reg || !reg->screen()) return;
   const QRect screen = reg->screen()->availableGeometry();
   const QRect beside = reg->frameGeometry();
-  QSize size = window_->size().boundedTo(screen.size() - QSize(16, 48));
-  const int room = screen.right() - (beside.right() + 8);
+  const QRect inner = reg->geometry();
+  const QSize frame(beside.width() - inner.width(), beside.height() - inner.height());
+  QSize size = window_->size().boundedTo(screen.size() - frame);
+  const int gap = 8;
+  const int room = screen.right() - (beside.right() + gap) - frame.width();
   if (room < size.width() && room >= window_->minimumSizeHint().width()) size.setWidth(room);
   window_->resize(size);
-  int left = beside.right() + 8;
-  if (left + size.width() > screen.right())
-    left = std::max(screen.left(), screen.right() - size.width());
-  window_->move(left, std::max(screen.top(), beside.top()));
+  const QSize outer = size + frame;
+  int left = beside.right() + gap;
+  if (left + outer.width() - 1 > screen.right()) {
+    left = std::max(screen.left(), screen.right() + 1 - outer.width());
+  }
+  int top = std::max(screen.top(), beside.top());
+  if (top + outer.height() - 1 > screen.bottom()) {
+    top = std::max(screen.top(), screen.bottom() + 1 - outer.height());
+  }
+  window_->move(left, top);
 }
 
 void RecordWindowOpener::registerChanged() {

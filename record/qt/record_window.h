@@ -10,6 +10,7 @@
 
 #include <QAbstractTableModel>
 #include <QWidget>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -29,6 +30,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTableView;
+class QTimer;
 class QUrl;
 
 namespace zeko::rt {
@@ -112,12 +114,15 @@ class RecordWindow final : public QWidget {
   QLabel& failure() { return *failure_; }
   QLabel& taxHint() { return *taxHint_; }
   QLabel& status() { return *status_; }
+  QLabel& version() { return *version_; }
+  const QTimer& followTimer() const { return *follow_; }
   std::vector<FigureLine> shownFigures() const;
   const std::string& shownDate() const { return date_; }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
 
  private:
   void build();
@@ -126,6 +131,7 @@ class RecordWindow final : public QWidget {
   void showCarryOver();
   void showChange();
   void showTaxHint();
+  void showDayName();
   void carryOver();
   void copy(bool all);
   void openRecordsFolder();
@@ -143,7 +149,9 @@ class RecordWindow final : public QWidget {
   QPushButton *carryButton_ = nullptr, *copySelected_ = nullptr, *copyAll_ = nullptr,
               *openFolder_ = nullptr, *close_ = nullptr;
   QLabel *registerTotal_ = nullptr, *change_ = nullptr, *carryText_ = nullptr,
-         *carryReason_ = nullptr, *failure_ = nullptr, *taxHint_ = nullptr, *status_ = nullptr;
+         *carryReason_ = nullptr, *failure_ = nullptr, *taxHint_ = nullptr, *status_ = nullptr,
+         *version_ = nullptr;
+  QTimer* follow_ = nullptr;
   QWidget* carryBox_ = nullptr;
   QGridLayout* figureGrid_ = nullptr;
   std::vector<std::pair<QLabel*, QLabel*>> figureLabels_;

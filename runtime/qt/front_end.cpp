@@ -18,6 +18,7 @@
 #include <cmath>
 #include <utility>
 
+#include "runtime/qt/field_accessible.h"
 #include "runtime/qt/fonts.h"
 
 namespace zeko::qt {
@@ -197,6 +198,7 @@ QtFrontEnd::QtFrontEnd(rt::Runtime& runtime)
   InstallFontSubstitutes();
   static const bool accessibleWindows = [] {
     QAccessible::installFactory(ScreenWindowAccessible);
+    QAccessible::installFactory(FieldAccessibleFactory);  // Qt 6.4's line edit hangs a reader
     return true;
   }();
   (void)accessibleWindows;

@@ -11,6 +11,8 @@
 #include <QClipboard>
 #include <QFontMetrics>
 #include <QGroupBox>
+#include <QIcon>
+#include <QImage>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -26,6 +28,7 @@
 
 #include "app/program.h"
 #include "qt/desk.h"
+#include "runtime/qt/app_icon.h"
 #include "runtime/qt/fonts.h"
 #include "runtime/qt/qt_services.h"
 #include "runtime/qt/translations.h"
@@ -299,6 +302,58 @@ TEST(Accessibility, TextsStatesAndTheFocusAreThereToRead) {
   d.key(Qt::Key_Tab);
   EXPECT_FALSE(Spoken(d.widget(d.set.keypad.btnEnter)).state().focused);
   EXPECT_TRUE(Spoken(d.widget(d.set.btnEdit[1])).state().focused);
+}
+
+// A screen reader reads a field by the word, the sentence or the line at its cursor, which after
+// typing stands at the end of the text; each answer comes, and holds the whole amount.
+TEST(Accessibility, AFieldsTextReadsWholeAtEveryOffsetAndBoundary) {
+  Desk d;
+  d.keypad("1150").click(d.reg.btnUpdate).keypad("1500");
+  ASSERT_EQ(d.shown(d.reg.txt合計金額), "1150");
+  for (const auto& [field, whole] : {std::pair{&d.reg.txt合計金額, QStringLiteral("1150")},
+                                     std::pair{&d.reg.txt販売金額, QStringLiteral("1500")}}) {
+    QAccessibleInterface& a = Spoken(d.widget(*field));
+    QAccessibleTextInterface* t = a.textInterface();
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(a.text(QAccessible::Value), whole);
+    EXPECT_EQ(t->characterCount(), 4);
+    EXPECT_EQ(t->text(0, -1), whole);
+    EXPECT_EQ(t->text(0, 4), whole);
+    const int n = t->characterCount();
+    for (int offset = 0; offset <= n; ++offset) {
+      int start = 0, end = 0;
+      for (const auto boundary :
+           {QAccessible::WordBoundary, QAccessible::SentenceBoundary, QAccessible::LineBoundary,
+            QAccessible::ParagraphBoundary, QAccessible::NoBoundary}) {
+        EXPECT_EQ(t->textAtOffset(offset, boundary, &start, &end), whole) << offset;
+        EXPECT_EQ(std::pair(start, end), std::pair(0, 4));
+        EXPECT_EQ(t->textBeforeOffset(offset, boundary, &start, &end), "");
+        EXPECT_EQ(t->textAfterOffset(offset, boundary, &start, &end), "");
+      }
+      EXPECT_EQ(t->textAtOffset(offset, QAccessible::CharBoundary, &start, &end),
+                whole.mid(offset, 1));
+      EXPECT_EQ(t->textBeforeOffset(offset, QAccessible::CharBoundary, &start, &end),
+                offset > 0 ? whole.mid(offset - 1, 1) : QString());
+      EXPECT_EQ(t->textAfterOffset(offset, QAccessible::CharBoundary, &start, &end),
+                offset + 1 < n ? whole.mid(offset + 1, 1) : QString());
+    }
+    // Each character has its place inside the field, left to right. (The field places its
+    // text when it paints.)
+    (void)d.widget(*field).grab();
+    QRect previous;
+    for (int offset = 0; offset < n; ++offset) {
+      const QRect glyph = t->characterRect(offset);
+      EXPECT_TRUE(a.rect().contains(glyph)) << offset;
+      if (offset > 0) {
+        EXPECT_GE(glyph.left(), previous.right()) << offset;
+      }
+      // The point a screen magnifier would show is where the field puts that character.
+      EXPECT_EQ(t->offsetAtPoint(QPoint(glyph.left() + 1, glyph.center().y())), offset);
+      previous = glyph;
+    }
+  }
+  EXPECT_TRUE(Spoken(d.widget(d.reg.txt合計金額)).state().readOnly);
+  EXPECT_TRUE(Spoken(d.widget(d.reg.txt販売金額)).state().editable);
 }
 
 // A screen reader's press action ends in the button's Click(), after Qt's press animation; the
@@ -897,6 +952,21 @@ TEST(Translations, WithoutQtsTranslationTheBoxesKeepTheirJapaneseButtons) {
   ShownBox shown;
   ShowAndAnswer({"", kCopied, QMessageBox::Ok, kNoKey, {}, {}, {}}, shown);
   EXPECT_EQ(shown.buttons, QStringList{"OK"});
+}
+
+// The windows' icon is the menu entry's drawing, built into the program.
+TEST(AppIcon, IsTheMenuEntrysDrawing) {
+  const QIcon icon = AppIcon();
+  ASSERT_FALSE(icon.isNull()) << "Qt cannot draw SVG here (Debian: libqt6svg6)";
+  const QImage drawn = icon.pixmap(64).toImage();
+  ASSERT_EQ(drawn.size(), QSize(64, 64));
+  // Something is drawn: not every pixel is the same.
+  bool varied = false;
+  for (int y = 0; y < drawn.height() && !varied; ++y) {
+    for (int x = 0; x < drawn.width() && !varied; ++x)
+      varied = drawn.pixel(x, y) != drawn.pixel(0, 0);
+  }
+  EXPECT_TRUE(varied);
 }
 
 }  // namespace

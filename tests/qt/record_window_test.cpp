@@ -7,6 +7,7 @@
 
 #include <QAbstractItemModel>
 #include <QAccessible>
+#include <QAccessibleInterface>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -17,8 +18,12 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QTableView>
+#include <QTimer>
 #include <QUrl>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -36,6 +41,7 @@
 #include "runtime/qt/front_end.h"
 #include "runtime/qt/qt_services.h"
 #include "support/session.h"
+#include "zeko_version.h"
 
 namespace zeko::record::qt {
 namespace {
@@ -481,9 +487,10 @@ TEST(RecordWindow, TabGoesThroughTheControlsInWorkingOrder) {
       at = at->nextInFocusChain();
     } while (!(at->focusPolicy() & Qt::TabFocus) || !at->isVisibleTo(&w));
   }
-  EXPECT_THAT(order, ElementsAre("日付", "売上記録の一覧", "お預かり", "1,000円をお預かり",
-                                 "5,000円をお預かり", "10,000円をお預かり", "引き継ぐ",
-                                 "選択行をコピー", "すべてコピー", "記録フォルダを開く", "閉じる"));
+  EXPECT_THAT(
+      order, ElementsAre("日付 2026-12-22 (本日)", "売上記録の一覧", "お預かり",
+                         "1,000円をお預かり", "5,000円をお預かり", "10,000円をお預かり", "引き継ぐ",
+                         "選択行をコピー", "すべてコピー", "記録フォルダを開く", "閉じる"));
 }
 
 TEST(RecordWindow, EveryControlHasASpokenName) {
@@ -506,6 +513,230 @@ TEST(RecordWindow, EveryControlHasASpokenName) {
   QAccessibleInterface* top = QAccessible::queryAccessibleInterface(&w);
   ASSERT_NE(top, nullptr);
   EXPECT_EQ(top->text(QAccessible::Name), "売上記録");
+  // A window to assistive technology, not a filler inside the application.
+  EXPECT_EQ(top->role(), QAccessible::Window);
+}
+
+QString Spoken(QWidget& widget, QAccessible::Text what = QAccessible::Name) {
+  QAccessibleInterface* face = QAccessible::queryAccessibleInterface(&widget);
+  return face ? face->text(what) : QStringLiteral("(no interface)");
+}
+
+// What a screen reader hears for each label the window shows, caption and value.
+std::vector<std::string> HeardLabels(RecordWindow& w) {
+  std::vector<std::string> heard;
+  for (QLabel* label : w.findChildren<QLabel*>()) {
+    if (label->isVisibleTo(&w) && !label->text().isEmpty() && label->buddy() == nullptr) {
+      heard.push_back(Spoken(*label).toStdString());
+    }
+  }
+  return heard;
+}
+
+TEST(RecordWindow, AScreenReaderHearsEveryValueWithItsCaption) {
+  RecordDesk d(CrashedMorning("12345"));
+  d.sell("1150");
+  RecordWindow& w = d.openWithF2();
+  desk::KeyClicks(w.tendered(), "2000");
+  EXPECT_THAT(
+      HeardLabels(w),
+      ::testing::UnorderedElementsAre(
+          "設定の消費税率 5% は、いまの消費税率ではありません（標準税率 10%・軽減税率 8%）。",
+          "前回は正常に終了していません。最後の合計金額: 12,345", "売上件数 3 件",
+          "売上合計 13,840", "税込 10% 対象 345（うち消費税 31）", "税込なし 13,495",
+          "合計金額 1,150", "お釣り 850 円", "バージョン zeko " + std::string(kVersion)));
+  // Each caption is tied to its value, and the value alone is there too.
+  for (QLabel* label : w.findChildren<QLabel*>()) {
+    QWidget* value = label->buddy();
+    if (!value || !label->isVisibleTo(&w) || !qobject_cast<QLabel*>(value)) continue;
+    const QString shown = qobject_cast<QLabel*>(value)->text();
+    EXPECT_EQ(Spoken(*value), shown.startsWith(label->text()) ? shown : label->text() + " " + shown)
+        << label->text().toStdString();
+    EXPECT_EQ(Spoken(*value, QAccessible::Description), qobject_cast<QLabel*>(value)->text());
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(value);
+    const auto labelled = face->relations(QAccessible::Label);
+    EXPECT_TRUE(std::any_of(labelled.begin(), labelled.end(), [&](const auto& r) {
+      return r.first->object() == label;
+    })) << label->text().toStdString();
+  }
+  // The values follow the register as it changes, and so does what is heard.
+  d.sell("50");
+  EXPECT_EQ(Spoken(w.registerTotal()), "合計金額 1,200");
+  EXPECT_EQ(Spoken(w.change()), "お釣り 800 円");
+  w.tendered().setText("1000");
+  EXPECT_EQ(Spoken(w.change()), "お釣り 不足 200 円");
+  EXPECT_EQ(w.shownFigures()[1], (FigureLine{"売上合計", "13,890"}));
+  EXPECT_THAT(HeardLabels(w), ::testing::Contains("売上合計 13,890"));
+  // The copy's notice, and the refusal of the carry-over while the register holds a total.
+  desk::Click(w.copyAllButton());
+  EXPECT_EQ(Spoken(w.status()), "コピーしました");
+  desk::Click(w.carryOverButton());
+  EXPECT_EQ(Spoken(w.carryOverReason()),
+            "合計金額が 0 ではないため、引き継げません（いまの合計金額: 1,200）。");
+}
+
+TEST(RecordWindow, TheDayPickerSaysWhichDayItShows) {
+  RecordDesk d;
+  d.write("2026-12-20", {SaleLine(1, 1, "y", "700", "700")});
+  RecordWindow& w = d.openWithF2();
+  EXPECT_EQ(Spoken(w.days(), QAccessible::Description), "日付 2026-12-22 (本日)");
+  EXPECT_THAT(Spoken(w.days()).toStdString(), ::testing::HasSubstr("2026-12-22 (本日)"));
+  w.days().setCurrentIndex(1);
+  emit w.days().activated(1);
+  EXPECT_EQ(w.shownDate(), "2026-12-20");
+  EXPECT_EQ(Spoken(w.days(), QAccessible::Description), "日付 2026-12-20");
+  EXPECT_THAT(Spoken(w.days()).toStdString(), ::testing::HasSubstr("2026-12-20"));
+}
+
+TEST(RecordWindow, TheWriteErrorIsHeard) {
+  RecordDesk d;
+  RecordWindow& w = d.openWithF2();
+  fs::rename(d.records(), d.folder.path() / "moved");
+  std::ofstream(d.records()) << "not a folder";
+  rt::SaleRecordEntry entry;
+  entry.keyed = entry.amount = entry.total = "100";
+  d.writer->registered(entry);
+  ASSERT_TRUE(w.failure().isVisible());
+  EXPECT_EQ(Spoken(w.failure()), w.failure().text());
+  EXPECT_THAT(Spoken(w.failure()).toStdString(),
+              ::testing::StartsWith("記録に書き込めていない行が 1 行あります: "));
+}
+
+// --- desktop habits ---
+
+TEST(RecordWindow, CtrlCCopiesTheSelectedRowsAndCtrlASelectsAll) {
+  RecordDesk d({SaleLine(1, 1, "x", "100", "100"), SaleLine(2, 2, "x", "2500", "2600")});
+  RecordWindow& w = d.openWithF2();
+  w.table().setFocus();
+  w.table().selectRow(1);
+  QApplication::clipboard()->clear();
+  desk::Key(w.table(), Qt::Key_C, Qt::ControlModifier);
+  EXPECT_EQ(QApplication::clipboard()->text(),
+            "時刻\t番号\t種別\t内容\t金額\t合計金額\t起動\r\n"
+            "10:02:00\t2\t売上\t2,500\t2,500\t2,600\tx\r\n");
+  desk::Key(w.table(), Qt::Key_A, Qt::ControlModifier);
+  EXPECT_EQ(w.table().selectionModel()->selectedRows().size(), w.model().rowCount());
+  desk::Key(w.table(), Qt::Key_C, Qt::ControlModifier);
+  EXPECT_EQ(QApplication::clipboard()->text().toStdString(), TabSeparated(w.model().lines()));
+  EXPECT_TRUE(w.isVisible());  // neither key reached the window's own keys
+}
+
+TEST(RecordWindow, ShowsTheProgramsVersion) {
+  RecordDesk d;
+  RecordWindow& w = d.openWithF2();
+  ASSERT_FALSE(kVersion.empty());
+  EXPECT_EQ(w.version().text().toStdString(), "zeko " + std::string(kVersion));
+  EXPECT_TRUE(w.version().isVisible());
+}
+
+// Another program on the same folder: its own writer, its own run id.
+struct OtherInstance {
+  explicit OtherInstance(const RecordDesk& d)
+      : writer(
+            d.records(), [] { return Morning(40); }, "othr0001") {}
+  void sell(const std::string& amount) {
+    rt::SaleRecordEntry sale;
+    sale.keyed = sale.amount = amount;
+    total += std::stoi(amount);
+    sale.total = std::to_string(total);
+    writer.registered(sale);
+  }
+  Writer writer;
+  int total = 0;
+};
+
+TEST(RecordWindow, FollowsTheLinesOfAnotherInstance) {
+  RecordDesk d;
+  RecordWindow& w = d.openWithF2();
+  // It looks twice a second while it is shown, and not while it is closed.
+  EXPECT_TRUE(w.followTimer().isActive());
+  EXPECT_LE(w.followTimer().interval(), 1000);
+  OtherInstance other(d);
+  other.writer.started();
+  other.sell("700");
+  // This program's own line: the window takes in what the file gained, the other's lines with
+  // it, in the file's order.
+  d.sell("300");
+  other.sell("800");
+  EXPECT_THAT(Column(w, record::Column::Instance),
+              ElementsAre("self0001", "othr0001", "othr0001", "self0001"));
+  w.followFile();
+  EXPECT_THAT(Column(w, record::Column::Instance),
+              ElementsAre("self0001", "othr0001", "othr0001", "self0001", "othr0001"));
+  EXPECT_THAT(Column(w, record::Column::Amount), ElementsAre("", "", "700", "300", "800"));
+  EXPECT_EQ(w.shownFigures()[1], (FigureLine{"売上合計", "1,800"}));
+  w.followFile();  // nothing new: nothing twice
+  EXPECT_EQ(w.model().rowCount(), 5);
+
+  // A line cut short shows as damaged until it is whole; its sale counts only then.
+  const fs::path file = d.records() / DayFileName(kToday);
+  Line late = SaleLine(41, 6, "othr0001", "50", "1550");
+  const std::string bytes = FormatLine(late);
+  std::ofstream(file, std::ios::binary | std::ios::app) << bytes.substr(0, 20);
+  w.followFile();
+  EXPECT_EQ(w.model().rowCount(), 6);
+  EXPECT_EQ(w.model().line(5).kind, Kind::Damaged);
+  EXPECT_EQ(w.shownFigures()[1], (FigureLine{"売上合計", "1,800"}));
+  std::ofstream(file, std::ios::binary | std::ios::app) << bytes.substr(20);
+  w.followFile();
+  EXPECT_EQ(w.model().rowCount(), 6);
+  EXPECT_EQ(Column(w, record::Column::Amount).back(), "50");
+  EXPECT_EQ(w.shownFigures()[1], (FigureLine{"売上合計", "1,850"}));
+
+  desk::Click(w.closeButton());
+  EXPECT_FALSE(w.followTimer().isActive());
+}
+
+// --- the window on small screens ---
+
+// Run by ctest on offscreen screens of 1366x768 and 1280x720, and of 2560x1440 at scale 2, with
+// window frames; skipped on a smaller screen.
+TEST(RecordWindowFit, EveryControlIsOnTheScreenAndTheDescriptionsReadWhole) {
+  // The fullest window: every notice shown, three rates in the figures.
+  std::vector<Line> lines = CrashedMorning("12345");
+  lines.push_back(SaleLine(3, 4, "lost0001", "108", "12453", "8"));
+  lines.push_back(SaleLine(4, 5, "lost0001", "105", "12558", "5"));
+  RecordDesk d(lines);
+  const QRect screen = d.regWindow().screen()->availableGeometry();
+  if (screen.width() < 1280 || screen.height() < 720) {
+    GTEST_SKIP() << "a screen of " << screen.width() << "x" << screen.height();
+  }
+  RecordWindow& w = d.openWithF2();
+  fs::rename(d.records(), d.folder.path() / "moved");
+  std::ofstream(d.records()) << "not a folder";
+  d.sell("3000");
+  ASSERT_TRUE(w.failure().isVisible() && w.taxHint().isVisible() &&
+              w.carryOverButton().isVisible());
+  QCoreApplication::processEvents();  // the layout takes the shown notices in
+
+  const QRect frame = w.frameGeometry();
+  EXPECT_TRUE(screen.contains(frame))
+      << "the window at " << frame.x() << "," << frame.y() << " " << frame.width() << "x"
+      << frame.height() << " on " << screen.width() << "x" << screen.height();
+  // Room left for a window manager's title bar and a panel bigger than the ones here.
+  EXPECT_LE(w.minimumSizeHint().height() + 64, screen.height());
+  std::vector<std::string> cut;
+  for (QWidget* control : w.findChildren<QWidget*>()) {
+    if (!(control->focusPolicy() & Qt::TabFocus) || !control->isVisibleTo(&w)) continue;
+    const QRect at(control->mapTo(&w, QPoint(0, 0)), control->size());
+    if (!w.rect().contains(at) || control->visibleRegion().boundingRect() != control->rect()) {
+      cut.push_back(control->accessibleName().toStdString());
+    }
+  }
+  EXPECT_THAT(cut, IsEmpty());
+
+  // A full sale's description fits its column, and the column is in view.
+  const QString described = QStringLiteral("1,000 × 3  −10%(固定1)  税込5%");
+  QTableView& table = w.table();
+  const int what = static_cast<int>(record::Column::What);
+  EXPECT_GE(table.columnWidth(what), QFontMetrics(table.font()).horizontalAdvance(described) + 8);
+  EXPECT_LE(table.columnViewportPosition(what) + table.columnWidth(what),
+            table.viewport()->width());
+  for (const record::Column c : {record::Column::Amount, record::Column::Total}) {
+    const int column = static_cast<int>(c);
+    EXPECT_LE(table.columnViewportPosition(column) + table.columnWidth(column),
+              table.viewport()->width());
+  }
 }
 
 }  // namespace

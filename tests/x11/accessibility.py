@@ -3,7 +3,7 @@
 Run by accessibility.sh inside a private D-Bus session on its own Xvfb:
     accessibility.py BUS_LAUNCHER ZEKO SCALE
 Starts the at-spi bus, then zeko (its folder holds ZekoPref.txt "10;20;30;5;"), reads both
-screens (names, texts, enabled states, focus, places) and works them with real mouse and key
+screens and the record window (names, texts, enabled states, focus, places) and works them with real mouse and key
 events from xdotool. Exits 0 when every check holds, 1 at the first that does not.
 """
 
@@ -21,6 +21,9 @@ from gi.repository import Atspi, GLib  # noqa: E402
 # Atspi.Action.get_action_name is deprecated for atspi_action_get_name, which this binding does
 # not offer (Accessible.get_name hides it).
 warnings.filterwarnings("ignore", "Atspi.Action.get_action_name", DeprecationWarning)
+# Atspi.Text.get_text_at_offset is deprecated for get_string_at_offset, which Qt does not answer;
+# screen readers of Debian 12 (Orca 43) still read fields by it.
+warnings.filterwarnings("ignore", "Atspi.Text.get_text_at_offset", DeprecationWarning)
 
 launcher, zeko, scale = sys.argv[1], sys.argv[2], int(sys.argv[3])
 REGISTER, SETTINGS = "ゼコ機能", "割引率/消費税設定画面"
@@ -104,13 +107,26 @@ def top_level(role, name):
     return None
 
 
-def x_window_width(title):
-    """The width in X server pixels of the shown X window with this title, or None."""
+def x_window(title):
+    """The id of the shown X window with this title, or None."""
     search = ["xdotool", "search", "--onlyvisible", "--name", "^%s$" % title]
     ids = subprocess.run(search, capture_output=True, text=True).stdout.split()
-    if not ids:
+    return ids[0] if ids else None
+
+
+def has_icon(title):
+    """True when the X window with this title carries an icon for the window manager."""
+    icon = subprocess.run(["xprop", "-id", x_window(title), "-notype", "_NET_WM_ICON"],
+                          capture_output=True, text=True).stdout
+    return "_NET_WM_ICON" in icon and "not found" not in icon
+
+
+def x_window_width(title):
+    """The width in X server pixels of the shown X window with this title, or None."""
+    found = x_window(title)
+    if found is None:
         return None
-    geometry = ["xdotool", "getwindowgeometry", "--shell", ids[0]]
+    geometry = ["xdotool", "getwindowgeometry", "--shell", found]
     shell = subprocess.run(geometry, capture_output=True, text=True, check=True).stdout
     return int(dict(line.split("=", 1) for line in shell.split())["WIDTH"])
 
@@ -180,6 +196,7 @@ def typed(characters):
 
 def register_screen():
     win = window(REGISTER, 503)
+    check(has_icon(REGISTER), "the register window has no icon")
     everything = list(walk(win))
     nameless = [n.get_role_name() for n in everything if not n.get_name().strip()]
     check(not nameless, "controls without a name: %s" % nameless)
@@ -307,7 +324,82 @@ def register_again():
     # The presets follow the saved rates; the sale in progress came back.
     control(win, "push button", "25")
     text_becomes(control(win, "text", "販売金額"), "7")
-    key("alt+c")
+    return win
+
+
+def keypad_sale(win, digits, total):
+    """Keys an amount on the keypad from a cleared sales field and registers it."""
+    sales = control(win, "text", "販売金額")
+    click(control(win, "push button", "C"))
+    text_becomes(sales, "0")
+    for digit in digits:
+        click(control(win, "push button", digit))
+    text_becomes(sales, digits)
+    click(control(win, "push button", "売上"))
+    text_becomes(control(win, "text", "合計金額"), total)
+
+
+def label_names(win):
+    return [n.get_name() for n in walk(win) if n.get_role_name() == "label" and showing(n)]
+
+
+def heard(win, name):
+    """Waits until a shown label of the window is named `name`, as a screen reader reads it."""
+    until(lambda: name in label_names(win),
+          'a label heard as "%s" (the labels: %s)' % (name, label_names(win)))
+
+
+def record_window(reg):
+    """After a sale of 1,150 the record window's figures, change and notices are heard."""
+    keypad_sale(reg, "1150", "1150")
+    # The total reads whole however a screen reader asks for it: all of it, or the word, the
+    # sentence or the line at an offset, the end (where a cursor stands after typing) included.
+    # Qt 6.4's own line edit never answered the word or sentence at the end.
+    total = control(reg, "text", "合計金額")
+    check(Atspi.Text.get_text(total, 0, -1) == "1150",
+          'the total read to the end is "%s"' % Atspi.Text.get_text(total, 0, -1))
+    boundaries = (Atspi.TextBoundaryType.WORD_START, Atspi.TextBoundaryType.SENTENCE_START,
+                  Atspi.TextBoundaryType.LINE_START)
+    for offset in (0, 2, 4):
+        for boundary in boundaries:
+            piece = Atspi.Text.get_text_at_offset(total, offset, boundary)
+            check((piece.content, piece.start_offset, piece.end_offset) == ("1150", 0, 4),
+                  "the total at %d by %s: %s" % (offset, boundary.value_nick,
+                                                (piece.content, piece.start_offset,
+                                                 piece.end_offset)))
+    key("F2")
+    win = until(lambda: top_level("frame", "売上記録"), 'the window "売上記録" as a frame')
+    until(lambda: x_window("売上記録"), 'the X window "売上記録"')
+    check(has_icon("売上記録"), "the record window has no icon")
+    # The crashed run sold 2,000; this one 809 (then cleared) and 1,150.
+    for name in ("合計金額 1,150", "売上件数 3 件", "売上合計 3,959", "税込なし 3,959",
+                 "前回は正常に終了していません。最後の合計金額: 2,000",
+                 "設定の消費税率 5% は、いまの消費税率ではありません（標準税率 10%・軽減税率 8%）。"):
+        heard(win, name)
+    tendered = control(win, "text", "お預かり")
+    click(tendered)
+    typed("2000")
+    text_becomes(tendered, "2000")
+    heard(win, "お釣り 850 円")
+    check(any(n.startswith("バージョン zeko ") for n in label_names(win)), "no version is heard")
+    days = [n for n in walk(win) if n.get_role_name() == "combo box"]
+    check(len(days) == 1 and "日付" in days[0].get_description(),
+          "the day picker: %s" % [(n.get_name(), n.get_description()) for n in days])
+    key("Escape")
+    gone("売上記録")
+    # No window manager hands the focus back: a click does, for the register's Alt+C.
+    click(control(reg, "text", "販売金額"))
+    focus_is(reg, "text", "販売金額")
+
+
+def crashed_run():
+    """A run that sells 2,000 and is killed: the next run's record window offers its total."""
+    global program
+    program = subprocess.Popen([zeko], env=env)
+    until(application, "the first zeko on the accessibility bus", seconds=60)
+    keypad_sale(window(REGISTER, 503), "2000", "2000")
+    program.kill()
+    program.wait(timeout=20)
 
 
 program = None
@@ -325,12 +417,14 @@ try:
     env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_ACCESSIBILITY="1",
                QT_SCALE_FACTOR=str(scale))
     env.pop("QT_QPA_PLATFORM", None)
+    crashed_run()
     program = subprocess.Popen([zeko], env=env)
     # Generous: under a sanitizer on a loaded machine the start-up takes its time.
     until(application, "zeko on the accessibility bus", seconds=60)
     register_screen()
     settings_screen()
-    register_again()
+    record_window(register_again())
+    key("alt+c")
     status = program.wait(timeout=20)
     check(status == 0, "zeko exited with %d" % status)
     print("ok at scale %d" % scale)

@@ -7,7 +7,7 @@ set -euo pipefail
 zeko=$1
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 skip() { echo "skipped: $*"; exit 77; }
-for tool in Xvfb xdotool dbus-run-session; do
+for tool in Xvfb xdotool xprop dbus-run-session; do
   command -v "$tool" >/dev/null || skip "$tool is not installed"
 done
 launcher=
@@ -46,6 +46,7 @@ export DISPLAY=:$(head -n1 "$work/display")
 
 for scale in 1 2; do
   printf '10;20;30;5;\r\n' >"$work/ZekoPref.txt"
+  rm -rf "$work/records"
   # A private session bus for each run; the script starts the at-spi bus on it, then zeko.
   status=0
   dbus-run-session -- "$python" "$here/accessibility.py" "$launcher" "$work/zeko" "$scale" \

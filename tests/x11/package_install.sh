@@ -79,7 +79,7 @@ entry_value() { sed -n "s/^$2=//p" "$1"; }
 prefix="$tmp/inst/ゼコ \$x"
 cmake --install "$build_dir" --prefix "$prefix" >"$tmp/install.log" 2>&1 ||
   { cat "$tmp/install.log"; fail "cmake --install failed"; }
-for f in zeko zeko.svg zeko.desktop zeko.desktop.in install-desktop-entry.sh; do
+for f in zeko zeko.svg zeko.desktop zeko.desktop.in install-desktop-entry.sh org.example.zeko.metainfo.xml; do
   [ -f "$prefix/$f" ] || fail "cmake --install did not lay out $f"
 done
 [ -x "$prefix/zeko" ] || fail "installed zeko is not executable"
@@ -99,9 +99,10 @@ archives=("$tmp"/cpack/*.tar.gz)
 if [ ${#archives[@]} -ne 1 ] || [ ! -f "${archives[0]}" ]; then fail "expected one .tar.gz, got: ${archives[*]}"; fi
 archive=${archives[0]}
 listing=$(tar -tzf "$archive" | LC_ALL=C sort)
-top=${listing%%/*}
-expected=$(printf '%s\n' "$top/install-desktop-entry.sh" "$top/zeko" "$top/zeko.desktop.in" "$top/zeko.svg" |
-  LC_ALL=C sort)
+# One folder of the same name in every version's archive (upgrading relies on it).
+top=zeko
+expected=$(printf '%s\n' "$top/" "$top/install-desktop-entry.sh" "$top/org.example.zeko.metainfo.xml" \
+  "$top/zeko" "$top/zeko.desktop.in" "$top/zeko.svg" | LC_ALL=C sort)
 [ "$listing" = "$expected" ] || fail "the archive holds"$'\n'"$listing"$'\n'"instead of"$'\n'"$expected"
 
 home="$tmp/home"
