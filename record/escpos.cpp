@@ -9,15 +9,15 @@ namespace {
 
 using namespace std::string_view_literals;
 
-constexpr std::string_view kInit = "\x1B\x40"sv;             // ESC @
-constexpr std::string_view kKatakanaTable = "\x1B\x74\x01"sv;  // ESC t 1
-constexpr std::string_view kShiftJis = "\x1C\x43\x01"sv;       // FS C 1
-constexpr std::string_view kKanjiOn = "\x1C\x26"sv;            // FS &
-constexpr std::string_view kKanjiOff = "\x1C\x2E"sv;           // FS .
-constexpr std::string_view kLarge = "\x1D\x21\x11\x1C\x21\x0C"sv;   // GS ! 0x11, FS ! 0x0C
-constexpr std::string_view kNormal = "\x1D\x21\x00\x1C\x21\x00"sv;  // GS ! 0, FS ! 0
+constexpr std::string_view kInit = "\x1B\x40"sv;                        // ESC @
+constexpr std::string_view kKatakanaTable = "\x1B\x74\x01"sv;           // ESC t 1
+constexpr std::string_view kShiftJis = "\x1C\x43\x01"sv;                // FS C 1
+constexpr std::string_view kKanjiOn = "\x1C\x26"sv;                     // FS &
+constexpr std::string_view kKanjiOff = "\x1C\x2E"sv;                    // FS .
+constexpr std::string_view kLarge = "\x1D\x21\x11\x1C\x21\x0C"sv;       // GS ! 0x11, FS ! 0x0C
+constexpr std::string_view kNormal = "\x1D\x21\x00\x1C\x21\x00"sv;      // GS ! 0, FS ! 0
 constexpr std::string_view kFeedAndCut = "\x1B\x64\x04\x1D\x56\x01"sv;  // ESC d 4, GS V 1
-constexpr std::string_view kDrawerPulse = "\x1B\x70\x00\x19\xFA"sv;    // ESC p 0 25 250
+constexpr std::string_view kDrawerPulse = "\x1B\x70\x00\x19\xFA"sv;     // ESC p 0 25 250
 
 // JIS's code point and code page 932's for the same printed character.
 constexpr std::array<std::pair<std::string_view, std::string_view>, 8> kFolds{{

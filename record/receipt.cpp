@@ -70,8 +70,8 @@ class Builder {
     const int room = columns_ - figureWidth - 1;
     if (room < 6) {
       left(caption);
-      lines_.push_back({ReceiptLine::Style::Normal, Spaces(columns_ - figureWidth) +
-                                                        std::string(figure)});
+      lines_.push_back(
+          {ReceiptLine::Style::Normal, Spaces(columns_ - figureWidth) + std::string(figure)});
       return;
     }
     std::vector<std::string> pieces = Wrap(Printable(caption), room, 2);
@@ -83,7 +83,10 @@ class Builder {
       lines_.push_back({ReceiptLine::Style::Normal, std::move(pieces[i])});
     }
   }
-  void rule() { lines_.push_back({ReceiptLine::Style::Normal, std::string(static_cast<std::size_t>(columns_), '-')}); }
+  void rule() {
+    lines_.push_back(
+        {ReceiptLine::Style::Normal, std::string(static_cast<std::size_t>(columns_), '-')});
+  }
   std::vector<ReceiptLine> take() { return std::move(lines_); }
 
  private:
@@ -138,8 +141,8 @@ std::vector<std::string> Wrap(std::string_view utf8, int width, int indent) {
 }
 
 ReceiptItem ItemFromLine(const Line& sale, bool reduced) {
-  const rt::Money amount = rt::IsNumericText(sale.amount) ? rt::TextToMoney(sale.amount)
-                                                          : rt::Money{};
+  const rt::Money amount =
+      rt::IsNumericText(sale.amount) ? rt::TextToMoney(sale.amount) : rt::Money{};
   return {SaleWords(sale), amount, sale.taxRate, reduced && !sale.taxRate.empty()};
 }
 

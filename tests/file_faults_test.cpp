@@ -723,8 +723,8 @@ TEST_P(ShopFileFault, LoadsTheDefaultsAndSavesWholeOrNotAtAll) {
   EXPECT_EQ(load.error, c.load);
   // The defaults, not half a file.
   EXPECT_EQ(load.details, c.load == 0 ? old : ShopDetails{});
-  EXPECT_EQ(fs::exists(fs::symlink_status(file)), c.fault != ShopFault::Missing &&
-                                                      c.fault != ShopFault::FolderGone)
+  EXPECT_EQ(fs::exists(fs::symlink_status(file)),
+            c.fault != ShopFault::Missing && c.fault != ShopFault::FolderGone)
       << "a load made or removed the file";
   if (regular) {
     EXPECT_EQ(Bytes(file), before) << "a load wrote the file";

@@ -59,8 +59,9 @@ record::Receipt TwoRates() {
 }
 
 std::string ReceiptBytes(const record::Receipt& r) {
-  return record::EscPosBytes(record::LayOut(r, record::kColumns80mm),
-                             [](std::string_view c) { return platform::ToShiftJis(c); }, true);
+  return record::EscPosBytes(
+      record::LayOut(r, record::kColumns80mm),
+      [](std::string_view c) { return platform::ToShiftJis(c); }, true);
 }
 
 // The acceptance receipt, as the printer on the other end of the socket receives it.
@@ -72,9 +73,9 @@ TEST(PrinterNetwork, TheTwoRateReceiptArrivesWholeAndDecodes) {
   ASSERT_THAT(printer.received(), ElementsAre(bytes));
 
   const DecodedReceipt d = DecodeEscPos(printer.received()[0]);
-  for (const char* expected : {"登録番号 T1234567890123", "2026年12月24日 10:15", "※1,000  税込8%",
-                               "※は軽減税率対象", "8%対象 1,080 (内消費税 80)",
-                               "10%対象 1,100 (内消費税 100)"}) {
+  for (const char* expected :
+       {"登録番号 T1234567890123", "2026年12月24日 10:15", "※1,000  税込8%", "※は軽減税率対象",
+        "8%対象 1,080 (内消費税 80)", "10%対象 1,100 (内消費税 100)"}) {
     EXPECT_THAT(d.text, HasSubstr(expected));
   }
   EXPECT_THAT(d.text, ::testing::ContainsRegex("合計 +2,180\n"));
@@ -114,8 +115,7 @@ TEST_P(PrinterNetworkFailure, ReportedInTimeAndARetrySendsEverythingAgain) {
     printer.emplace(script);
     port = printer->port();
   }
-  const std::string bytes =
-      c.payload == 0 ? ReceiptBytes(TwoRates()) : std::string(c.payload, 'x');
+  const std::string bytes = c.payload == 0 ? ReceiptBytes(TwoRates()) : std::string(c.payload, 'x');
   const milliseconds bound(300);
   const auto start = std::chrono::steady_clock::now();
   const platform::SendResult first = platform::SendToPrinter(Network(port), bytes, bound);
@@ -137,15 +137,28 @@ TEST_P(PrinterNetworkFailure, ReportedInTimeAndARetrySendsEverythingAgain) {
 INSTANTIATE_TEST_SUITE_P(
     Printers, PrinterNetworkFailure,
     ::testing::ValuesIn(std::vector<FailureCase>{
-        {"Refuses", {}, 0, SendStatus::Refused,
-         "プリンター 127.0.0.1:PORT に接続できません（接続を拒否されたか、ネットワークが届きません）。"},
+        {"Refuses",
+         {},
+         0,
+         SendStatus::Refused,
+         "プリンター 127.0.0.1:PORT "
+         "に接続できません（接続を拒否されたか、ネットワークが届きません）。"},
         // Accepts and never reads: enough bytes that they cannot all wait in the two buffers.
-        {"AcceptsAndStalls", {TestPrinter::Stall()}, 16u << 20, SendStatus::TimedOut,
+        {"AcceptsAndStalls",
+         {TestPrinter::Stall()},
+         16u << 20,
+         SendStatus::TimedOut,
          "プリンター 127.0.0.1:PORT が 1 秒以内に応答しないか、データを受け取りません。"},
-        {"ClosesHalfWayThroughTheReceipt", {TestPrinter::CloseAfter(200)}, 0, SendStatus::Broken,
+        {"ClosesHalfWayThroughTheReceipt",
+         {TestPrinter::CloseAfter(200)},
+         0,
+         SendStatus::Broken,
          "プリンター 127.0.0.1:PORT が送信の途中で接続を切りました。"},
-        {"ClosesHalfWayThroughMuchMore", {TestPrinter::CloseAfter(100'000)}, 8u << 20,
-         SendStatus::Broken, "プリンター 127.0.0.1:PORT が送信の途中で接続を切りました。"},
+        {"ClosesHalfWayThroughMuchMore",
+         {TestPrinter::CloseAfter(100'000)},
+         8u << 20,
+         SendStatus::Broken,
+         "プリンター 127.0.0.1:PORT が送信の途中で接続を切りました。"},
     }),
     ByName{});
 
@@ -218,9 +231,8 @@ TEST(PrinterDevice, AStalledOrVanishedDeviceIsReportedInTime) {
   Terminal stalled;
   if (!stalled.ok()) GTEST_SKIP() << "no pseudo terminals here";
   const auto start = std::chrono::steady_clock::now();
-  const platform::SendResult r = platform::SendToPrinter(Device(stalled.path(), 9600),
-                                                         std::string(1u << 20, 'x'),
-                                                         milliseconds(200));
+  const platform::SendResult r = platform::SendToPrinter(
+      Device(stalled.path(), 9600), std::string(1u << 20, 'x'), milliseconds(200));
   EXPECT_EQ(r.status, SendStatus::TimedOut);
   EXPECT_LT(std::chrono::steady_clock::now() - start, milliseconds(1200));
 
@@ -242,14 +254,16 @@ TEST(PrinterDevice, WhatIsNoPrinterIsSaidSo) {
     return platform::SendToPrinter(a, "x", milliseconds(200));
   };
   EXPECT_EQ(send(Device(folder / "lp9")),
-            (platform::SendResult{SendStatus::NotFound, "プリンター " + (folder / "lp9").string() +
-                                                            " が見つかりません（接続と電源を確認してください）。"}));
+            (platform::SendResult{SendStatus::NotFound,
+                                  "プリンター " + (folder / "lp9").string() +
+                                      " が見つかりません（接続と電源を確認してください）。"}));
   EXPECT_EQ(send(Device(folder / "file.txt")).status, SendStatus::NotAPrinter);
   EXPECT_EQ(send(Device(folder.path())).status, SendStatus::NotAPrinter);
   // A speed asks for a serial port; /dev/null is a device but none.
-  EXPECT_EQ(send(Device("/dev/null", 9600)),
-            (platform::SendResult{SendStatus::NotAPrinter,
-                                  "プリンター /dev/null (9600 bps) はプリンターの装置ではありません。"}));
+  EXPECT_EQ(
+      send(Device("/dev/null", 9600)),
+      (platform::SendResult{SendStatus::NotAPrinter,
+                            "プリンター /dev/null (9600 bps) はプリンターの装置ではありません。"}));
   EXPECT_EQ(send(Device("/dev/null")).status, SendStatus::Ok);
 }
 
@@ -257,10 +271,12 @@ TEST(PrinterDevice, ADeniedDeviceNamesTheGroupToJoin) {
   const auto reason = [](const char* path) {
     return platform::detail::Failure(SendStatus::Denied, Device(path), milliseconds(3000)).reason;
   };
-  EXPECT_EQ(reason("/dev/usb/lp0"),
-            "プリンター /dev/usb/lp0 を開く権限がありません（利用者をグループ lp に加えてください）。");
-  EXPECT_EQ(reason("/dev/ttyUSB0"), "プリンター /dev/ttyUSB0 を開く権限がありません（利用者をグループ "
-                                    "dialout に加えてください）。");
+  EXPECT_EQ(
+      reason("/dev/usb/lp0"),
+      "プリンター /dev/usb/lp0 を開く権限がありません（利用者をグループ lp に加えてください）。");
+  EXPECT_EQ(reason("/dev/ttyUSB0"),
+            "プリンター /dev/ttyUSB0 を開く権限がありません（利用者をグループ "
+            "dialout に加えてください）。");
   if (::geteuid() == 0) GTEST_SKIP() << "root opens any device";
   TempFolder folder;
   Terminal t;

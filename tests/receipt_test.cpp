@@ -1,5 +1,7 @@
 // Receipts as data, their layout, their ESC/POS bytes, and code page 932 on this system (this
 // file runs in the Windows suite as well, so the Win32 conversion is checked under Wine).
+#include "record/receipt.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -8,7 +10,6 @@
 #include <vector>
 
 #include "record/escpos.h"
-#include "record/receipt.h"
 #include "runtime/platform/printer.h"
 #include "support/by_name.h"
 #include "support/escpos_decoder.h"
@@ -25,8 +26,10 @@ rt::Money Yen(std::string_view text) {
   return rt::TextToMoney(text);
 }
 
-const record::ReceiptShop kShop{
-    "さくら商店", "T1234567890123", {"東京都千代田区1-2-3", "TEL 03-1234-5678"}, "ありがとうございました"};
+const record::ReceiptShop kShop{"さくら商店",
+                                "T1234567890123",
+                                {"東京都千代田区1-2-3", "TEL 03-1234-5678"},
+                                "ありがとうございました"};
 
 // 1,000 at 8 % (reduced) and 1,000 at 10 %, 3,000 tendered: the receipt the shop must be able
 // to hand over.
@@ -35,7 +38,8 @@ Receipt TwoRates() {
   r.shop = kShop;
   r.time = {2026, 12, 24, 10, 15, 0, 540};
   r.number = 17;
-  r.items = {{"1,000  税込8%", Yen("1080"), "8", true}, {"1,000  税込10%", Yen("1100"), "10", false}};
+  r.items = {{"1,000  税込8%", Yen("1080"), "8", true},
+             {"1,000  税込10%", Yen("1100"), "10", false}};
   r.tendered = Yen("3000");
   return r;
 }
@@ -96,7 +100,9 @@ std::vector<FiguresCase> FiguresTable() {
        "",
        ""},
       {"RatesSortedLowestFirstAndUntaxedApart",
-       {{"a", Yen("1100"), "10", false}, {"b", Yen("500"), "", false}, {"c", Yen("216"), "8", true}},
+       {{"a", Yen("1100"), "10", false},
+        {"b", Yen("500"), "", false},
+        {"c", Yen("216"), "8", true}},
        "2000",
        {{"8", "216", "16"}, {"10", "1100", "100"}},
        "500",
@@ -112,7 +118,14 @@ std::vector<FiguresCase> FiguresTable() {
        "999.5",
        "1000",
        "1"},
-      {"ShortTenderShowsNoChange", TwoRates().items, "2000", {{"8", "1080", "80"}, {"10", "1100", "100"}}, "0", "2180", "", ""},
+      {"ShortTenderShowsNoChange",
+       TwoRates().items,
+       "2000",
+       {{"8", "1080", "80"}, {"10", "1100", "100"}},
+       "0",
+       "2180",
+       "",
+       ""},
       {"DiscountBelowZeroStillSums",
        {{"a", Yen("1100"), "10", false}, {"refund", Yen("-550"), "10", false}},
        std::nullopt,
@@ -195,7 +208,8 @@ std::vector<LayoutCase> LayoutTable() {
   mixed.time = {2027, 4, 1, 9, 5, 0, 540};
   mixed.number = 123456;
   mixed.items = {
-      {"とても長い商品の説明がここに入りますがプリンターの幅を超えます 12,345 × 3  −10%(固定1)  税込10%",
+      {"とても長い商品の説明がここに入りますがプリンターの幅を超えます 12,345 × 3  −10%(固定1)  "
+       "税込10%",
        Yen("36664"), "10", false},
       {"480 × 2  −5%(任意)  税込8%", Yen("985"), "8", true},
       {"50", Yen("50"), "", false},
@@ -294,24 +308,23 @@ TEST_P(CodePage932, ConvertsOrSaysItCannot) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Receipts, CodePage932,
-    ::testing::ValuesIn(std::vector<CodePageCase>{
-        {"Ascii", "No.17 1,080", "No.17 1,080"},
-        {"Kanji", "領収書", "\x97\xCC\x8E\xFB\x8F\x91"},
-        {"Kana", "あア", "\x82\xA0\x83\x41"},
-        {"HalfWidthKana", "ｻｸﾗ", "\xBB\xB8\xD7"},
-        {"MarkAndLegend", "※は", "\x81\xA6\x82\xCD"},
-        {"Geta", "〓", "\x81\xAC"},
-        {"FullWidthMinus", "－", "\x81\x7C"},
-        {"NecCircledDigit", "①", "\x87\x40"},
-        {"IbmExtension", "髙", "\xFB\xFC"},
-        {"Emoji", "😀", std::nullopt},
-        {"LatinAccent", "é", std::nullopt},
-        {"Hangul", "한", std::nullopt},
-        {"BrokenUtf8", "\xE3\x81", std::nullopt},
-    }),
-    ByName{});
+INSTANTIATE_TEST_SUITE_P(Receipts, CodePage932,
+                         ::testing::ValuesIn(std::vector<CodePageCase>{
+                             {"Ascii", "No.17 1,080", "No.17 1,080"},
+                             {"Kanji", "領収書", "\x97\xCC\x8E\xFB\x8F\x91"},
+                             {"Kana", "あア", "\x82\xA0\x83\x41"},
+                             {"HalfWidthKana", "ｻｸﾗ", "\xBB\xB8\xD7"},
+                             {"MarkAndLegend", "※は", "\x81\xA6\x82\xCD"},
+                             {"Geta", "〓", "\x81\xAC"},
+                             {"FullWidthMinus", "－", "\x81\x7C"},
+                             {"NecCircledDigit", "①", "\x87\x40"},
+                             {"IbmExtension", "髙", "\xFB\xFC"},
+                             {"Emoji", "😀", std::nullopt},
+                             {"LatinAccent", "é", std::nullopt},
+                             {"Hangul", "한", std::nullopt},
+                             {"BrokenUtf8", "\xE3\x81", std::nullopt},
+                         }),
+                         ByName{});
 
 TEST(CodePage932Back, UndefinedBytesBecomeReplacementCharacters) {
   EXPECT_EQ(platform::ShiftJisToUtf8("\x85\x40"), "\uFFFD@");  // a hole in the table
@@ -329,8 +342,11 @@ TEST(EscPos, TheWholeByteStreamOfASmallReceipt) {
       {record::ReceiptLine::Style::Normal, "※é"},
   };
   // A code page of three characters, so the bytes are the test's own.
-  const std::map<std::string, std::string, std::less<>> table{
-      {"領", "\x97\xCC"}, {"収", "\x8E\xFB"}, {"書", "\x8F\x91"}, {"※", "\x81\xA6"}, {"〓", "\x81\xAC"}};
+  const std::map<std::string, std::string, std::less<>> table{{"領", "\x97\xCC"},
+                                                              {"収", "\x8E\xFB"},
+                                                              {"書", "\x8F\x91"},
+                                                              {"※", "\x81\xA6"},
+                                                              {"〓", "\x81\xAC"}};
   const record::CodePage fake = [&](std::string_view c) -> std::optional<std::string> {
     const auto it = table.find(c);
     return it == table.end() ? std::nullopt : std::optional<std::string>(it->second);
@@ -342,7 +358,8 @@ TEST(EscPos, TheWholeByteStreamOfASmallReceipt) {
             "No.17\n"
             "\x1C&\x81\xA6\x81\xAC\x1C.\n"
             "\x1B\x64\x04\x1DV\x01"s);
-  EXPECT_EQ(record::EscPosBytes({}, fake, true), "\x1B@\x1Bt\x01\x1C\x43\x01\x1B\x64\x04\x1DV\x01\x1Bp\x00\x19\xFA"s);
+  EXPECT_EQ(record::EscPosBytes({}, fake, true),
+            "\x1B@\x1Bt\x01\x1C\x43\x01\x1B\x64\x04\x1DV\x01\x1Bp\x00\x19\xFA"s);
 }
 
 TEST(EscPos, UnprintableCharactersBecomeTheVisibleMarkNeverDropped) {

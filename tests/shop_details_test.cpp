@@ -61,21 +61,21 @@ TEST_P(ShopRegistration, TAndThirteenDigits) {
   EXPECT_EQ(IsRegistrationNumber(NormalizeRegistration(c.typed)), c.valid);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Shop, ShopRegistration,
-    ::testing::ValuesIn(std::vector<RegistrationCase>{
-        {"Plain", "T1234567890123", "T1234567890123", true},
-        {"FullWidth", "Ｔ１２３４５６７８９０１２３", "T1234567890123", true},
-        {"LowerCaseWithHyphensAndSpaces", "t1-2345-6789-0123 ", "T1234567890123", true},
-        {"IdeographicSpace", "T1234567890123　", "T1234567890123", true},
-        {"TwelveDigits", "T123456789012", "T123456789012", false},
-        {"FourteenDigits", "T12345678901234", "T12345678901234", false},
-        {"NoT", "1234567890123", "1234567890123", false},
-        {"OtherLetter", "X1234567890123", "X1234567890123", false},
-        {"LetterAmongDigits", "T12345678901Z3", "T12345678901Z3", false},
-        {"KanjiDigitsStayKanji", "T一二三", "T一二三", false},
-    }),
-    ByName{});
+INSTANTIATE_TEST_SUITE_P(Shop, ShopRegistration,
+                         ::testing::ValuesIn(std::vector<RegistrationCase>{
+                             {"Plain", "T1234567890123", "T1234567890123", true},
+                             {"FullWidth", "Ｔ１２３４５６７８９０１２３", "T1234567890123", true},
+                             {"LowerCaseWithHyphensAndSpaces", "t1-2345-6789-0123 ",
+                              "T1234567890123", true},
+                             {"IdeographicSpace", "T1234567890123　", "T1234567890123", true},
+                             {"TwelveDigits", "T123456789012", "T123456789012", false},
+                             {"FourteenDigits", "T12345678901234", "T12345678901234", false},
+                             {"NoT", "1234567890123", "1234567890123", false},
+                             {"OtherLetter", "X1234567890123", "X1234567890123", false},
+                             {"LetterAmongDigits", "T12345678901Z3", "T12345678901Z3", false},
+                             {"KanjiDigitsStayKanji", "T一二三", "T一二三", false},
+                         }),
+                         ByName{});
 
 TEST(ShopFile, WrittenAndReadBackAsTheSameDetails) {
   EXPECT_EQ(FormatShopDetails(Sakura()), kSakuraFile);
@@ -114,11 +114,12 @@ TEST(ShopFile, ReadsWhatAnEditorMakesOfItAndNamesWhatItCannotTake) {
   expected.device = "/dev/ttyUSB0";
   expected.baud = 19200;
   EXPECT_EQ(p.details, expected);
-  EXPECT_THAT(p.problems,
-              ElementsAre("5 行目: " + std::string(kBadRegistration), "6 行目: ポート番号 70000 は使えません",
-                          "7 行目: 通信速度 1234 は使えません",
-                          "8 行目: 用紙幅 76 は使えません（80 か 58）", "9 行目: 出力先 fax は使えません",
-                          "10 行目: drawer は on か off です", "11 行目: 「名前=値」の形ではありません"));
+  EXPECT_THAT(
+      p.problems,
+      ElementsAre("5 行目: " + std::string(kBadRegistration),
+                  "6 行目: ポート番号 70000 は使えません", "7 行目: 通信速度 1234 は使えません",
+                  "8 行目: 用紙幅 76 は使えません（80 か 58）", "9 行目: 出力先 fax は使えません",
+                  "10 行目: drawer は on か off です", "11 行目: 「名前=値」の形ではありません"));
 }
 
 TEST(ShopFile, TheDialogsChecksForEachOutput) {
@@ -133,8 +134,8 @@ TEST(ShopFile, TheDialogsChecksForEachOutput) {
   d = {};
   d.output = ReceiptOutput::EscPosDevice;
   d.baud = 300;
-  EXPECT_THAT(CheckShopDetails(d), ElementsAre("プリンターの装置を入力してください。",
-                                               "通信速度 300 は使えません。"));
+  EXPECT_THAT(CheckShopDetails(d),
+              ElementsAre("プリンターの装置を入力してください。", "通信速度 300 は使えません。"));
 }
 
 TEST(ShopFile, AddressOfTheChosenPrinter) {
@@ -162,8 +163,8 @@ TEST(ShopFile, SavedAndLoadedBesideTheProgram) {
   const ShopLoad loaded = LoadShopDetails(file);
   EXPECT_EQ(loaded.error, 0);
   EXPECT_EQ(loaded.details, Sakura());
-  EXPECT_THAT(Names(folder.path()), ElementsAre(std::string(kShopFileName),
-                                                std::string(kShopFileName) + ".lock"));
+  EXPECT_THAT(Names(folder.path()),
+              ElementsAre(std::string(kShopFileName), std::string(kShopFileName) + ".lock"));
   EXPECT_EQ(ShopFileMessage(rt::kPathFileAccess, true),
             "お店の情報のファイル ZekoShop.txt を保存できませんでした（エラー番号： 75）。");
 }

@@ -35,7 +35,8 @@ QString Q(std::string_view utf8) {
 // A font whose full-width characters are exactly two half-width ones, as on the printer.
 QFont FixedPitchJapanese(double pixelSize) {
   QFont font;
-  font.setFamilies({"IPAGothic", "IPAゴシック", "MS Gothic", "ＭＳ ゴシック", "Noto Sans Mono CJK JP"});
+  font.setFamilies(
+      {"IPAGothic", "IPAゴシック", "MS Gothic", "ＭＳ ゴシック", "Noto Sans Mono CJK JP"});
   font.setStyleHint(QFont::Monospace);
   font.setFixedPitch(true);
   font.setPixelSize(std::max(1, static_cast<int>(pixelSize)));
@@ -43,8 +44,8 @@ QFont FixedPitchJapanese(double pixelSize) {
 }
 
 QPageSize RollPage(Paper paper, double lengthMm) {
-  return QPageSize(QSizeF(PaperMillimetres(paper), std::max(lengthMm, 40.0)),
-                   QPageSize::Millimeter, "Receipt roll", QPageSize::ExactMatch);
+  return QPageSize(QSizeF(PaperMillimetres(paper), std::max(lengthMm, 40.0)), QPageSize::Millimeter,
+                   "Receipt roll", QPageSize::ExactMatch);
 }
 
 // How long the roll must be for the receipt: one line of ems per line, two for the large ones.
@@ -98,7 +99,8 @@ bool PaintReceipt(const Receipt& receipt, Paper paper, QPagedPaintDevice& device
     };
     for (std::size_t i = 0; i < line.text.size();) {
       std::size_t n = 1;
-      while (i + n < line.text.size() && (static_cast<unsigned char>(line.text[i + n]) & 0xC0) == 0x80) {
+      while (i + n < line.text.size() &&
+             (static_cast<unsigned char>(line.text[i + n]) & 0xC0) == 0x80) {
         ++n;
       }
       const std::string_view c = std::string_view(line.text).substr(i, n);
@@ -121,7 +123,8 @@ std::string WriteReceiptPdf(const Receipt& receipt, Paper paper, const QString& 
   QSaveFile file(path);
   const std::string name = path.toStdString();
   if (!file.open(QIODevice::WriteOnly)) {
-    return "PDF ファイル " + name + " を作れませんでした（" + file.errorString().toStdString() + "）。";
+    return "PDF ファイル " + name + " を作れませんでした（" + file.errorString().toStdString() +
+           "）。";
   }
   {
     QPdfWriter writer(&file);
@@ -168,9 +171,9 @@ ReceiptPrintJob::ReceiptPrintJob(Receipt receipt, const ShopDetails& details, Do
                                  std::chrono::milliseconds bound)
     : receipt_(std::move(receipt)),
       address_(AddressOf(details)),
-      bytes_(EscPosBytes(LayOut(receipt_, Columns(details.paper)),
-                         [](std::string_view c) { return platform::ToShiftJis(c); },
-                         details.drawer)),
+      bytes_(EscPosBytes(
+          LayOut(receipt_, Columns(details.paper)),
+          [](std::string_view c) { return platform::ToShiftJis(c); }, details.drawer)),
       bound_(bound),
       shared_(std::make_shared<Shared>()),
       context_(std::make_unique<QObject>()) {
@@ -217,8 +220,7 @@ bool ReceiptPrintJob::send() {
       shared_->sending = false;
     }
     if (shared_->done) {
-      shared_->done(
-          platform::detail::Failure(platform::SendStatus::Failed, address_, bound_));
+      shared_->done(platform::detail::Failure(platform::SendStatus::Failed, address_, bound_));
     }
   }
   return true;

@@ -36,10 +36,10 @@ inline constexpr std::chrono::milliseconds kPrinterBound{3000};
 struct PrinterAddress {
   enum class Kind { Network, Device };
   Kind kind = Kind::Network;
-  std::string host;                  // Network: a name or an address
-  std::uint16_t port = 9100;         // Network
-  std::filesystem::path device;      // Device: /dev/usb/lp0, /dev/ttyUSB0, COM3, ...
-  std::uint32_t baud = 0;            // Device: a serial port's speed; 0 leaves the port as set
+  std::string host;              // Network: a name or an address
+  std::uint16_t port = 9100;     // Network
+  std::filesystem::path device;  // Device: /dev/usb/lp0, /dev/ttyUSB0, COM3, ...
+  std::uint32_t baud = 0;        // Device: a serial port's speed; 0 leaves the port as set
   friend bool operator==(const PrinterAddress&, const PrinterAddress&) = default;
 };
 

@@ -215,8 +215,8 @@ SendStatus Settle(int fd, Clock::time_point deadline) {
 }
 
 SendStatus Connect(const addrinfo* a, Clock::time_point deadline, int& out) {
-  const int fd = ::socket(a->ai_family, a->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC,
-                          a->ai_protocol);
+  const int fd =
+      ::socket(a->ai_family, a->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, a->ai_protocol);
   if (fd < 0) return SendStatus::Failed;
   if (::connect(fd, a->ai_addr, a->ai_addrlen) != 0) {
     if (errno != EINPROGRESS) {
@@ -259,16 +259,26 @@ SendStatus SendOverNetwork(const PrinterAddress& to, std::string_view bytes,
 
 std::optional<speed_t> SpeedOf(std::uint32_t baud) {
   switch (baud) {
-    case 1200: return B1200;
-    case 2400: return B2400;
-    case 4800: return B4800;
-    case 9600: return B9600;
-    case 19200: return B19200;
-    case 38400: return B38400;
-    case 57600: return B57600;
-    case 115200: return B115200;
-    case 230400: return B230400;
-    default: return std::nullopt;
+    case 1200:
+      return B1200;
+    case 2400:
+      return B2400;
+    case 4800:
+      return B4800;
+    case 9600:
+      return B9600;
+    case 19200:
+      return B19200;
+    case 38400:
+      return B38400;
+    case 57600:
+      return B57600;
+    case 115200:
+      return B115200;
+    case 230400:
+      return B230400;
+    default:
+      return std::nullopt;
   }
 }
 

@@ -32,11 +32,11 @@ namespace zeko::record::qt {
 namespace {
 
 namespace fs = std::filesystem;
+using test::TempFolder;
+using test::TestPrinter;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
-using test::TempFolder;
-using test::TestPrinter;
 
 Receipt TwoRates() {
   Receipt r;
@@ -190,12 +190,14 @@ TEST(ShopDialog, RefusesABadNumberThenSavesTheNumberInItsForm) {
   TempFolder folder;
   const fs::path file = folder.path() / std::string(kShopFileName);
   std::vector<QString> warnings;
-  ShopDialog dialog(file, nullptr, [&](QWidget*, const QString& text) { warnings.push_back(text); });
+  ShopDialog dialog(file, nullptr,
+                    [&](QWidget*, const QString& text) { warnings.push_back(text); });
   dialog.show();
   EXPECT_FALSE(Field<QLabel>(dialog, "problem")->isVisible()) << "no file yet is no fault";
   Field<QLineEdit>(dialog, "name")->setText("さくら商店");
   Field<QLineEdit>(dialog, "registration")->setText("T123");
-  Field<QPlainTextEdit>(dialog, "lines")->setPlainText("東京都千代田区1-2-3\n\n  TEL 03-1234-5678 ");
+  Field<QPlainTextEdit>(dialog, "lines")
+      ->setPlainText("東京都千代田区1-2-3\n\n  TEL 03-1234-5678 ");
   Field<QPushButton>(dialog, "save")->click();
   EXPECT_THAT(warnings, ElementsAre(QString::fromUtf8(kBadRegistration.data())));
   EXPECT_TRUE(dialog.isVisible());
@@ -244,7 +246,8 @@ TEST(ShopDialog, OpensOnTheFileAndTellsWhatItCouldNotTake) {
   dialog.show();
   EXPECT_EQ(Field<QLineEdit>(dialog, "name")->text(), "Cafe");
   EXPECT_EQ(Field<QComboBox>(dialog, "baud")->currentData().toUInt(), 19200u);
-  EXPECT_EQ(Field<QComboBox>(dialog, "paper")->currentData().toInt(), static_cast<int>(Paper::Mm58));
+  EXPECT_EQ(Field<QComboBox>(dialog, "paper")->currentData().toInt(),
+            static_cast<int>(Paper::Mm58));
   EXPECT_FALSE(Field<QLineEdit>(dialog, "host")->isEnabled());
   QLabel* problem = Field<QLabel>(dialog, "problem");
   EXPECT_TRUE(problem->isVisible());

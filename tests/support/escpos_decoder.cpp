@@ -72,10 +72,10 @@ DecodedReceipt DecodeEscPos(std::string_view bytes) {
         params(i, 1, name);
       } else if (b == 0x1D && next == 'V') {
         // GS V m, and GS V m n for the feeding forms 65 and 66.
-        params(i, next == 'V' && i + 1 < bytes.size() &&
-                          (bytes[i + 1] == 65 || bytes[i + 1] == 66)
-                      ? 2
-                      : 1,
+        params(i,
+               next == 'V' && i + 1 < bytes.size() && (bytes[i + 1] == 65 || bytes[i + 1] == 66)
+                   ? 2
+                   : 1,
                name);
       } else {
         command("BYTE " + Hex(b) + " " + Hex(next));
