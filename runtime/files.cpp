@@ -124,4 +124,23 @@ void Files::Close(int number) {
   if (status != platform::Status::Ok) throw Error(ErrorFor(status));
 }
 
+std::string ReadWholeFile(const fs::path& path) {
+  // The same steps as Open for Input: a save of another instance is never met half-way.
+  platform::Status lockStatus = platform::Status::Failed;
+  const platform::Lock lock = platform::Lock::Acquire(LockFileFor(path), lockStatus);
+  platform::ReadResult read = platform::ReadRegularFile(path, kMaxFileBytes);
+  if (read.status != platform::Status::Ok) throw Error(ErrorFor(read.status));
+  return std::move(read.bytes);
+}
+
+void ReplaceWholeFile(const fs::path& path, std::string_view bytes) {
+  // The same steps as Close for Output.
+  if (bytes.size() > kMaxFileBytes) throw Error(kFileTooLarge);
+  platform::Status status = platform::Status::Failed;
+  const platform::Lock lock = platform::Lock::Acquire(LockFileFor(path), status);
+  if (!lock) throw Error(ErrorFor(status));
+  status = platform::ReplaceContents(path, bytes);
+  if (status != platform::Status::Ok) throw Error(ErrorFor(status));
+}
+
 }  // namespace zeko::rt

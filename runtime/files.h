@@ -69,6 +69,13 @@ class Files {
   std::map<int, OpenFile> open_;
 };
 
+// A small file of its own format (not fields), read whole under its lock file with the same
+// checks as Input: a regular file of at most kMaxFileBytes. Errors as Open's.
+std::string ReadWholeFile(const std::filesystem::path& path);
+// Replaces a file's bytes under its lock file, atomically, as Close does for Output. Errors as
+// Close's.
+void ReplaceWholeFile(const std::filesystem::path& path, std::string_view bytes);
+
 // Abandons the file when an error leaves the scope before Close.
 class FileGuard {
  public:

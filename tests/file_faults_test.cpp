@@ -23,11 +23,13 @@
 
 #include "runtime/files.h"
 #include "settings/module_zeko.h"
+#include "settings/shop_details.h"
 #include "support/by_name.h"
 #include "support/fault_moments.h"
 #include "support/messages.h"
 #include "support/session.h"
 #include "support/small_disk_posix.h"
+#include "support/temp_folder.h"
 
 namespace zeko::test {
 namespace {
@@ -798,6 +800,129 @@ TEST(FileFaultTwoInstances, SavesNeverMixAndReportWhatTheyDid) {
   EXPECT_THAT(strays, IsEmpty()) << "files seen that no saver was told it saved";
   EXPECT_THAT(Bytes(path), AnyOf(lastSaved[0], lastSaved[1]));
 }
+
+// ---------------------------------------------------------------------------------------------
+// The shop's file, ZekoShop.txt, in the same places. A load gives the defaults and its error and
+// never writes; a save replaces the file whole, or gives its error and leaves the old bytes.
+
+enum class ShopFault {
+  Missing,
+  FolderGone,
+  FileIsFolder,
+  ReadOnlyFile,
+  ReadOnlyFolder,
+  DiskFull,
+  Fifo,
+  DevZeroLink,
+  DanglingLink,
+  OverTheBound,
+};
+
+struct ShopFaultCase {
+  std::string name;
+  ShopFault fault;
+  int load, save;  // the error numbers, 0 for none
+};
+
+class ShopFileFault : public ::testing::TestWithParam<ShopFaultCase> {};
+
+TEST_P(ShopFileFault, LoadsTheDefaultsAndSavesWholeOrNotAtAll) {
+  const ShopFaultCase& c = GetParam();
+  TempFolder temp;
+  const fs::path folder = temp.path() / "app";
+  fs::create_directory(folder);
+  const fs::path file = folder / std::string(kShopFileName);
+  ShopDetails old;
+  old.name = "旧店名";
+  const std::string oldBytes = FormatShopDetails(old);
+  std::ofstream(file, std::ios::binary) << oldBytes;
+  std::optional<Immutable> immutable;
+  std::optional<SmallDisk> disk;
+  switch (c.fault) {
+    case ShopFault::Missing:
+      fs::remove(file);
+      break;
+    case ShopFault::FolderGone:
+      fs::remove_all(folder);
+      break;
+    case ShopFault::FileIsFolder:
+      fs::remove(file);
+      fs::create_directory(file);
+      break;
+    case ShopFault::ReadOnlyFile:
+    case ShopFault::ReadOnlyFolder:
+      immutable.emplace(c.fault == ShopFault::ReadOnlyFile ? file : folder);
+      if (!immutable->ok()) GTEST_SKIP() << "cannot mark files immutable here";
+      break;
+    case ShopFault::DiskFull:
+      disk.emplace(folder);
+      if (!disk->mounted()) GTEST_SKIP() << "cannot mount a tmpfs here: " << disk->why();
+      std::ofstream(file, std::ios::binary) << oldBytes;
+      ASSERT_TRUE(disk->fill());
+      break;
+    case ShopFault::Fifo:
+      fs::remove(file);
+      ASSERT_EQ(::mkfifo(file.c_str(), 0644), 0);
+      break;
+    case ShopFault::DevZeroLink:
+      fs::remove(file);
+      fs::create_symlink("/dev/zero", file);
+      break;
+    case ShopFault::DanglingLink:
+      fs::remove(file);
+      fs::create_symlink("elsewhere.txt", file);
+      break;
+    case ShopFault::OverTheBound:
+      std::ofstream(file, std::ios::binary | std::ios::app) << std::string(rt::kMaxFileBytes, '#');
+      break;
+  }
+  const bool regular = fs::is_regular_file(fs::symlink_status(file));
+  const std::string before = regular ? Bytes(file) : "";
+
+  const ShopLoad load = LoadShopDetails(file);
+  EXPECT_EQ(load.error, c.load);
+  // The defaults, not half a file.
+  EXPECT_EQ(load.details, c.load == 0 ? old : ShopDetails{});
+  EXPECT_EQ(fs::exists(fs::symlink_status(file)),
+            c.fault != ShopFault::Missing && c.fault != ShopFault::FolderGone)
+      << "a load made or removed the file";
+  if (regular) {
+    EXPECT_EQ(Bytes(file), before) << "a load wrote the file";
+  }
+
+  ShopDetails edited;
+  edited.name = "新店名";
+  edited.registration = "T1234567890123";
+  EXPECT_EQ(SaveShopDetails(file, edited), c.save);
+  if (c.save == 0) {
+    EXPECT_EQ(LoadShopDetails(file).details, edited);
+  } else if (regular) {
+    EXPECT_EQ(Bytes(file), before) << "a failed save changed the file";
+  }
+  if (fs::exists(folder)) {
+    EXPECT_THAT(Leftovers(folder), IsEmpty());
+  }
+  if (c.fault == ShopFault::DanglingLink) {
+    EXPECT_TRUE(fs::is_symlink(file)) << "the link stays a link";
+    EXPECT_EQ(Bytes(folder / "elsewhere.txt"), FormatShopDetails(edited));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, ShopFileFault,
+    ::testing::ValuesIn(std::vector<ShopFaultCase>{
+        {"Missing", ShopFault::Missing, rt::kFileNotFound, 0},
+        {"FolderGone", ShopFault::FolderGone, rt::kPathNotFound, rt::kPathNotFound},
+        {"FileIsFolder", ShopFault::FileIsFolder, rt::kPathFileAccess, rt::kPathFileAccess},
+        {"ReadOnlyFile", ShopFault::ReadOnlyFile, 0, rt::kPathFileAccess},
+        {"ReadOnlyFolder", ShopFault::ReadOnlyFolder, 0, rt::kPathFileAccess},
+        {"DiskFull", ShopFault::DiskFull, 0, rt::kPathFileAccess},
+        {"Fifo", ShopFault::Fifo, rt::kPathFileAccess, rt::kPathFileAccess},
+        {"DevZeroLink", ShopFault::DevZeroLink, rt::kPathFileAccess, rt::kPathFileAccess},
+        {"DanglingLink", ShopFault::DanglingLink, rt::kFileNotFound, 0},
+        {"OverTheBound", ShopFault::OverTheBound, rt::kFileTooLarge, 0},
+    }),
+    ByName{});
 
 }  // namespace
 }  // namespace zeko::test

@@ -18,9 +18,11 @@
 #include "runtime/files.h"
 #include "runtime/platform/platform.h"
 #include "settings/module_zeko.h"
+#include "settings/shop_details.h"
 #include "support/by_name.h"
 #include "support/fault_moments.h"
 #include "support/session.h"
+#include "support/temp_folder.h"
 
 namespace zeko::test {
 namespace {
@@ -102,6 +104,62 @@ std::vector<FaultCase> FaultTable() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, Win32FileFault, ::testing::ValuesIn(FaultTable()), ByName{});
+
+// The shop's file, ZekoShop.txt, in the same places: a load gives the defaults and its error
+// and never writes; a failed save leaves the old bytes and the operator's read-only mark.
+struct ShopFaultCase {
+  std::string name;
+  Fault fault;
+  int load, save;
+};
+
+class Win32ShopFileFault : public ::testing::TestWithParam<ShopFaultCase> {};
+
+TEST_P(Win32ShopFileFault, LoadsTheDefaultsAndSavesWholeOrNotAtAll) {
+  const ShopFaultCase& c = GetParam();
+  TempFolder temp;
+  const fs::path folder = temp.path() / "app";
+  fs::create_directory(folder);
+  const fs::path file = folder / std::string(kShopFileName);
+  ShopDetails old;
+  old.name = "旧店名";
+  const std::string oldBytes = FormatShopDetails(old);
+  std::ofstream(file, std::ios::binary) << oldBytes;
+  switch (c.fault) {
+    case Fault::ReadOnlyAttribute:
+      ASSERT_TRUE(SetReadOnly(file, true));
+      break;
+    case Fault::FileIsFolder:
+      fs::remove(file);
+      fs::create_directory(file);
+      break;
+    case Fault::FolderGone:
+      fs::remove_all(folder);
+      break;
+  }
+  const ShopLoad load = LoadShopDetails(file);
+  EXPECT_EQ(load.error, c.load);
+  EXPECT_EQ(load.details, c.load == 0 ? old : ShopDetails{});
+  ShopDetails edited;
+  edited.name = "新店名";
+  EXPECT_EQ(SaveShopDetails(file, edited), c.save);
+  if (c.fault == Fault::ReadOnlyAttribute) {
+    EXPECT_EQ(ReadFileBytes(file), oldBytes);
+    EXPECT_TRUE(GetFileAttributesW(file.c_str()) & FILE_ATTRIBUTE_READONLY);
+    ASSERT_TRUE(SetReadOnly(file, false));
+    EXPECT_EQ(SaveShopDetails(file, edited), 0) << "saves once the mark is gone";
+    EXPECT_EQ(LoadShopDetails(file).details, edited);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, Win32ShopFileFault,
+    ::testing::ValuesIn(std::vector<ShopFaultCase>{
+        {"ReadOnlyAttribute", Fault::ReadOnlyAttribute, 0, rt::kPathFileAccess},
+        {"FileIsFolder", Fault::FileIsFolder, rt::kPathFileAccess, rt::kPathFileAccess},
+        {"FolderGone", Fault::FolderGone, rt::kPathNotFound, rt::kPathNotFound},
+    }),
+    ByName{});
 
 // ---------------------------------------------------------------------------------------------
 // Other processes: this program again, on the child entry, told what to do by its environment.

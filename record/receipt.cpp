@@ -1,0 +1,232 @@
+#include "record/receipt.h"
+
+#include <algorithm>
+
+#include "record/tape.h"
+
+namespace zeko::record {
+
+namespace {
+
+// The code point of the UTF-8 character starting at s[i]; enough to tell its width.
+char32_t CodePointAt(std::string_view s, std::size_t i, std::size_t& length) {
+  const auto b = static_cast<unsigned char>(s[i]);
+  length = b < 0x80 ? 1 : b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
+  if (i + length > s.size()) length = 1;
+  if (length == 1) return b;
+  char32_t c = b & (0x3F >> (length - 1));
+  for (std::size_t k = 1; k < length; ++k) {
+    c = (c << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+  }
+  return c;
+}
+
+int WidthOf(char32_t c) {
+  if (c < 0x80) return 1;
+  if (c >= 0xFF61 && c <= 0xFF9F) return 1;  // half-width katakana: one byte in code page 932
+  return 2;
+}
+
+std::string Spaces(int n) {
+  return std::string(static_cast<std::size_t>(std::max(n, 0)), ' ');
+}
+
+std::string Amount(const rt::MoneySum& sum) {
+  return sum.overflow ? std::string("（桁あふれ）") : WithThousands(rt::MoneyToText(sum.value));
+}
+
+std::string Amount(rt::Money money) {
+  return WithThousands(rt::MoneyToText(money));
+}
+
+// Control characters (a tab from a hand-edited file) would move the printer's head: spaces.
+std::string Printable(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = ' ';
+  }
+  return out;
+}
+
+class Builder {
+ public:
+  explicit Builder(int columns) : columns_(std::max(columns, kMinColumns)) {}
+
+  void centred(std::string_view text, ReceiptLine::Style style = ReceiptLine::Style::Normal) {
+    const int width = style == ReceiptLine::Style::Large ? columns_ / 2 : columns_;
+    for (const std::string& piece : Wrap(Printable(text), width)) {
+      lines_.push_back({style, Spaces((width - DisplayWidth(piece)) / 2) + piece});
+    }
+  }
+  void left(std::string_view text) {
+    for (std::string& piece : Wrap(Printable(text), columns_, 2)) {
+      lines_.push_back({ReceiptLine::Style::Normal, std::move(piece)});
+    }
+  }
+  // A caption on the left and a figure on the right; the caption wraps, keeping clear of the
+  // figure on the first line. A figure too wide for any caption beside it gets its own line.
+  void row(std::string_view caption, std::string_view figure) {
+    const int figureWidth = DisplayWidth(figure);
+    const int room = columns_ - figureWidth - 1;
+    if (room < 6) {
+      left(caption);
+      lines_.push_back(
+          {ReceiptLine::Style::Normal, Spaces(columns_ - figureWidth) + std::string(figure)});
+      return;
+    }
+    std::vector<std::string> pieces = Wrap(Printable(caption), room, 2);
+    if (pieces.empty()) pieces.emplace_back();
+    lines_.push_back({ReceiptLine::Style::Normal,
+                      pieces[0] + Spaces(columns_ - DisplayWidth(pieces[0]) - figureWidth) +
+                          std::string(figure)});
+    for (std::size_t i = 1; i < pieces.size(); ++i) {
+      lines_.push_back({ReceiptLine::Style::Normal, std::move(pieces[i])});
+    }
+  }
+  void rule() {
+    lines_.push_back(
+        {ReceiptLine::Style::Normal, std::string(static_cast<std::size_t>(columns_), '-')});
+  }
+  std::vector<ReceiptLine> take() { return std::move(lines_); }
+
+ private:
+  int columns_;
+  std::vector<ReceiptLine> lines_;
+};
+
+std::string DateTimeWords(const LocalTime& t) {
+  auto two = [](int n) { return (n < 10 ? "0" : "") + std::to_string(n); };
+  return std::to_string(t.year) + "年" + two(t.month) + "月" + two(t.day) + "日 " + two(t.hour) +
+         ":" + two(t.minute);
+}
+
+}  // namespace
+
+int DisplayWidth(std::string_view utf8) {
+  int width = 0;
+  for (std::size_t i = 0, n = 0; i < utf8.size(); i += n) width += WidthOf(CodePointAt(utf8, i, n));
+  return width;
+}
+
+std::vector<std::string> Wrap(std::string_view utf8, int width, int indent) {
+  std::vector<std::string> out;
+  width = std::max(width, 2);  // room for one character of two columns
+  indent = std::clamp(indent, 0, width - 2);
+  std::size_t i = 0;
+  while (i < utf8.size()) {
+    const int room = out.empty() ? width : width - indent;
+    // Take characters while they fit; remember the last space to break after.
+    std::size_t end = i, lastSpace = std::string_view::npos;
+    int used = 0;
+    while (end < utf8.size()) {
+      std::size_t n = 0;
+      const int w = WidthOf(CodePointAt(utf8, end, n));
+      if (used + w > room) break;
+      used += w;
+      if (utf8[end] == ' ') lastSpace = end;
+      end += n;
+    }
+    // Break at a space in the line's latter half, so a long word still fills the line.
+    if (end < utf8.size() && utf8[end] != ' ' && lastSpace != std::string_view::npos &&
+        DisplayWidth(utf8.substr(i, lastSpace - i)) * 2 >= room) {
+      end = lastSpace;
+    }
+    std::string piece(utf8.substr(i, end - i));
+    while (!piece.empty() && piece.back() == ' ') piece.pop_back();
+    out.push_back((out.empty() ? std::string() : Spaces(indent)) + piece);
+    i = end;
+    while (i < utf8.size() && utf8[i] == ' ') ++i;
+  }
+  return out;
+}
+
+ReceiptItem ItemFromLine(const Line& sale, bool reduced) {
+  const rt::Money amount =
+      rt::IsNumericText(sale.amount) ? rt::TextToMoney(sale.amount) : rt::Money{};
+  return {SaleWords(sale), amount, sale.taxRate, reduced && !sale.taxRate.empty()};
+}
+
+ReceiptFigures FiguresOf(const Receipt& receipt) {
+  ReceiptFigures f;
+  for (const ReceiptItem& item : receipt.items) {
+    f.total.add(item.amount);
+    if (item.taxRate.empty() || !rt::IsNumericText(item.taxRate)) {
+      f.untaxed.add(item.amount);
+      continue;
+    }
+    auto it = std::find_if(f.byRate.begin(), f.byRate.end(),
+                           [&](const ReceiptRate& r) { return r.rate == item.taxRate; });
+    if (it == f.byRate.end()) {
+      f.byRate.push_back({item.taxRate, false, {}, {}});
+      it = std::prev(f.byRate.end());
+    }
+    it->reduced = it->reduced || item.reduced;
+    it->sum.add(item.amount);
+  }
+  for (ReceiptRate& r : f.byRate) {
+    r.tax = r.sum.overflow ? rt::Money{} : rt::TaxIncluded(r.sum.value, rt::TextToMoney(r.rate));
+  }
+  std::sort(f.byRate.begin(), f.byRate.end(), [](const ReceiptRate& a, const ReceiptRate& b) {
+    return rt::TextToMoney(a.rate).raw < rt::TextToMoney(b.rate).raw;
+  });
+  if (receipt.tendered && !f.total.overflow) {
+    // What is due in coins: the total cut at the decimal point, as the change panel counts it.
+    const std::int64_t scale = rt::Money::kScale;
+    const rt::Money due = rt::Money::fromRaw(f.total.value.raw / scale * scale);
+    if (receipt.tendered->raw >= due.raw) {
+      f.tendered = receipt.tendered;
+      f.change = rt::Money::fromRaw(receipt.tendered->raw - due.raw);
+    }
+  }
+  return f;
+}
+
+std::vector<ReceiptLine> LayOut(const Receipt& receipt, int columns) {
+  Builder b(columns);
+  const ReceiptFigures f = FiguresOf(receipt);
+  b.centred(receipt.title, ReceiptLine::Style::Large);
+  if (receipt.reprint) b.centred(kReprintMark);
+  b.centred(receipt.shop.name);
+  for (const std::string& line : receipt.shop.lines) b.centred(line);
+  if (!receipt.shop.registration.empty()) b.centred("登録番号 " + receipt.shop.registration);
+  b.row(DateTimeWords(receipt.time), "No." + std::to_string(receipt.number));
+  b.rule();
+  bool anyReduced = false;
+  for (const ReceiptItem& item : receipt.items) {
+    anyReduced = anyReduced || item.reduced;
+    b.row(item.reduced ? std::string(kReducedMark) + item.words : item.words, Amount(item.amount));
+  }
+  if (anyReduced) b.left(kReducedLegend);
+  b.rule();
+  for (const ReceiptRate& r : f.byRate) {
+    b.left(r.rate + "%対象 " + Amount(r.sum) + " (内消費税 " + Amount(r.tax) + ")");
+  }
+  if (f.untaxed.value.raw != 0 || f.untaxed.overflow) b.left("税率指定なし " + Amount(f.untaxed));
+  b.row("合計", Amount(f.total));
+  if (f.tendered && f.change) {
+    b.row("お預かり", Amount(*f.tendered));
+    b.row("お釣り", Amount(*f.change));
+  }
+  if (!receipt.shop.closing.empty()) {
+    b.rule();
+    b.centred(receipt.shop.closing);
+  }
+  return b.take();
+}
+
+std::string ReceiptText(const Receipt& receipt, int columns) {
+  const int width = std::max(columns, kMinColumns);
+  std::string out;
+  for (const ReceiptLine& line : LayOut(receipt, columns)) {
+    std::string text = line.text;
+    if (line.style == ReceiptLine::Style::Large) {
+      text.erase(0, text.find_first_not_of(' '));
+      text = Spaces((width - DisplayWidth(text)) / 2) + text;
+    }
+    out += text;
+    out += '\n';
+  }
+  return out;
+}
+
+}  // namespace zeko::record

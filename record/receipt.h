@@ -1,0 +1,106 @@
+// A customer's receipt as data, its figures, and its layout as lines of a roll's width. Pure:
+// what a printer, a PDF or the clipboard receives is made from these lines alone.
+//
+// The receipt holds what a simplified invoice must show: the shop's name and registration
+// number, the date, each item with reduced-rate items marked, and per rate the sum and the tax
+// it includes, rounded once per rate. Widths count columns as a Japanese receipt printer does in
+// its Kanji mode: a character of one byte in code page 932 (ASCII, half-width katakana) takes
+// one column, every other character two.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "record/clock.h"
+#include "record/figures.h"
+#include "record/line.h"
+#include "runtime/money.h"
+#include "runtime/numeric.h"
+
+namespace zeko::record {
+
+inline constexpr std::string_view kReceiptTitle = "領収書";
+inline constexpr std::string_view kReducedMark = "※";
+inline constexpr std::string_view kReducedLegend = "※は軽減税率対象";
+inline constexpr std::string_view kReprintMark = "【再発行】";
+
+// The shop as its receipts show it (settings keep it; the caller copies it in).
+struct ReceiptShop {
+  std::string name;
+  std::string registration;        // "T" and 13 digits
+  std::vector<std::string> lines;  // address, phone: as many as the shop gives
+  std::string closing;             // "ありがとうございました"
+  friend bool operator==(const ReceiptShop&, const ReceiptShop&) = default;
+};
+
+struct ReceiptItem {
+  std::string words;     // what was keyed and applied, as the tape words it
+  rt::Money amount;      // as registered
+  std::string taxRate;   // the percentage applied ("8"); "" when no tax was applied
+  bool reduced = false;  // at the reduced rate: marked with kReducedMark
+  friend bool operator==(const ReceiptItem&, const ReceiptItem&) = default;
+};
+
+// A 売上 line of the record as an item; `reduced` says whether its rate was the reduced one.
+ReceiptItem ItemFromLine(const Line& sale, bool reduced);
+
+struct Receipt {
+  std::string title = std::string(kReceiptTitle);
+  ReceiptShop shop;
+  LocalTime time;
+  std::int64_t number = 0;  // given once; a retry or a reprint shows the same number
+  std::vector<ReceiptItem> items;
+  std::optional<rt::Money> tendered;  // お預かり, when the operator entered one
+  bool reprint = false;
+  friend bool operator==(const Receipt&, const Receipt&) = default;
+};
+
+struct ReceiptRate {
+  std::string rate;  // "8"
+  bool reduced = false;
+  rt::MoneySum sum;
+  rt::Money tax;  // TaxIncluded(sum, rate), once for the whole rate; 0 on overflow
+  friend bool operator==(const ReceiptRate&, const ReceiptRate&) = default;
+};
+
+struct ReceiptFigures {
+  std::vector<ReceiptRate> byRate;  // lowest rate first
+  rt::MoneySum untaxed;             // items no tax was applied to
+  rt::MoneySum total;
+  // Shown only when the tender covers the total cut to whole yen: a receipt never shows a
+  // negative change.
+  std::optional<rt::Money> tendered, change;
+  friend bool operator==(const ReceiptFigures&, const ReceiptFigures&) = default;
+};
+ReceiptFigures FiguresOf(const Receipt& receipt);
+
+// Columns of the two common rolls in the printer's standard font.
+inline constexpr int kColumns80mm = 48;
+inline constexpr int kColumns58mm = 32;
+inline constexpr int kMinColumns = 16;  // narrower is taken as this
+
+struct ReceiptLine {
+  enum class Style {
+    Normal,
+    Large,  // double width and height: its text is laid out in half the columns
+  };
+  Style style = Style::Normal;
+  std::string text;  // padded with spaces for its place; no line end
+  friend bool operator==(const ReceiptLine&, const ReceiptLine&) = default;
+};
+
+// Columns a text takes on the printer (see the top of this file).
+int DisplayWidth(std::string_view utf8);
+// The text in lines of at most `width` columns, broken after a space where one is near, else
+// between characters; nothing is ever cut off. Continuation lines get `indent` spaces.
+std::vector<std::string> Wrap(std::string_view utf8, int width, int indent = 0);
+
+std::vector<ReceiptLine> LayOut(const Receipt& receipt, int columns);
+// The receipt as plain text for a PDF, a system printer or the clipboard: the layout's lines,
+// the large ones centred at normal width, each ended by "\n".
+std::string ReceiptText(const Receipt& receipt, int columns);
+
+}  // namespace zeko::record
