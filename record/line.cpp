@@ -13,14 +13,20 @@ namespace {
 constexpr std::string_view kHeader =
     "日時,番号,起動ID,種別,入力金額,個数,割引率,割引種別,税率,金額,合計金額,引継元\r\n";
 
-constexpr std::array<std::pair<Kind, std::string_view>, 6> kKinds{{
+constexpr std::array<std::pair<Kind, std::string_view>, 8> kKinds{{
     {Kind::Sale, "売上"},
     {Kind::Clear, "クリア"},
     {Kind::Start, "開始"},
     {Kind::End, "終了"},
     {Kind::CarryOver, "引継"},
     {Kind::Torn, "破損"},
+    {Kind::PaidIn, "入金"},
+    {Kind::PaidOut, "出金"},
 }};
+
+bool HasReason(Kind kind) {
+  return kind == Kind::PaidIn || kind == Kind::PaidOut;
+}
 
 constexpr std::string_view kTyped = "任意";
 constexpr std::string_view kPresetPrefix = "固定";
@@ -152,8 +158,10 @@ std::string FormatLine(const Line& line) {
   const std::string number = std::to_string(line.number);
   const std::string source = SourceText(line);
   const std::array<std::string_view, kFields> fields{
-      line.time,         number, line.instance, KindText(line.kind), line.keyed, line.quantity,
-      line.discountRate, source, line.taxRate,  line.amount,         line.total, line.fromInstance};
+      line.time,           number,     line.instance,
+      KindText(line.kind), line.keyed, line.quantity,
+      line.discountRate,   source,     line.taxRate,
+      line.amount,         line.total, HasReason(line.kind) ? line.reason : line.fromInstance};
   for (std::size_t i = 0; i < fields.size(); ++i) {
     if (i > 0) out += ',';
     AppendField(out, fields[i]);
@@ -178,6 +186,10 @@ bool CheckLine(std::string_view text, LineFields& out) {
   return true;
 }
 
+void AppendCsvField(std::string& out, std::string_view text) {
+  AppendField(out, text);
+}
+
 std::optional<Line> ParseLine(std::string_view text) {
   LineFields f;
   if (!CheckLine(text, f)) return std::nullopt;
@@ -193,7 +205,7 @@ std::optional<Line> ParseLine(std::string_view text) {
   line.taxRate = f[Field::TaxRate];
   line.amount = f[Field::Amount];
   line.total = f[Field::Total];
-  line.fromInstance = f[Field::FromInstance];
+  (HasReason(line.kind) ? line.reason : line.fromInstance) = f[Field::FromInstance];
   return line;
 }
 
