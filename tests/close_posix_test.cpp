@@ -43,7 +43,7 @@ std::vector<std::int64_t> CloseNumbers(const std::filesystem::path& file, bool& 
 
 TEST(CloseKilled, LeavesWholeClosesNumberedOn) {
   test::TempFolder folder;
-  const auto path = folder.path();
+  const auto& path = folder.path();
   {
     Writer writer(
         path, [] { return LocalTime{2026, 12, 22, 10, 0, 0, 540}; }, "r00000001");
