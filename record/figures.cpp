@@ -112,6 +112,8 @@ void RunningFigures::Counted::count(const LineFields& line, std::size_t at) {
     case Kind::Clear:
     case Kind::Start:
     case Kind::End:
+    case Kind::PaidIn:  // cash in the drawer, no sale: the till's close counts it
+    case Kind::PaidOut:
       break;
   }
   InstanceFigures& f = instance(line[Field::Instance]);

@@ -12,16 +12,22 @@ namespace {
 
 constexpr std::string_view kHeader =
     "日時,番号,起動ID,種別,入力金額,個数,割引率,割引種別,税率,金額,合計金額,引継元,税区分,"
-    "クリア・引継額\r\n";
+    "クリア・引継・入出金額\r\n";
 
-constexpr std::array<std::pair<Kind, std::string_view>, 6> kKinds{{
+constexpr std::array<std::pair<Kind, std::string_view>, 8> kKinds{{
     {Kind::Sale, "売上"},
     {Kind::Clear, "クリア"},
     {Kind::Start, "開始"},
     {Kind::End, "終了"},
     {Kind::CarryOver, "引継"},
     {Kind::Torn, "破損"},
+    {Kind::PaidIn, "入金"},
+    {Kind::PaidOut, "出金"},
 }};
+
+bool HasReason(Kind kind) {
+  return kind == Kind::PaidIn || kind == Kind::PaidOut;
+}
 
 constexpr std::string_view kTyped = "任意";
 constexpr std::string_view kPresetPrefix = "固定";
@@ -153,10 +159,13 @@ std::string FormatLine(const Line& line) {
   const std::string number = std::to_string(line.number);
   const std::string source = SourceText(line);
   const std::array<std::string_view, kFields> fields{
-      line.time,    number,         line.instance,     KindText(line.kind),
-      line.keyed,   line.quantity,  line.discountRate, source,
-      line.taxRate, line.amount,    line.total,        line.fromInstance,
-      line.taxKind, line.priorTotal};
+      line.time, number, line.instance, KindText(line.kind), line.keyed, line.quantity,
+      line.discountRate, source, line.taxRate,
+      // 金額 holds sales only, so that its column sums to them: cash paid in or out goes with
+      // the other totals that are no sale.
+      HasReason(line.kind) ? std::string_view() : std::string_view(line.amount), line.total,
+      HasReason(line.kind) ? line.reason : line.fromInstance, line.taxKind,
+      HasReason(line.kind) ? line.amount : line.priorTotal};
   for (std::size_t i = 0; i < fields.size(); ++i) {
     if (i > 0) out += ',';
     AppendField(out, fields[i]);
@@ -181,6 +190,10 @@ bool CheckLine(std::string_view text, LineFields& out) {
   return true;
 }
 
+void AppendCsvField(std::string& out, std::string_view text) {
+  AppendField(out, text);
+}
+
 std::optional<Line> ParseLine(std::string_view text) {
   LineFields f;
   if (!CheckLine(text, f)) return std::nullopt;
@@ -196,13 +209,17 @@ std::optional<Line> ParseLine(std::string_view text) {
   line.taxRate = f[Field::TaxRate];
   line.amount = f[Field::Amount];
   line.total = f[Field::Total];
-  line.fromInstance = f[Field::FromInstance];
+  (HasReason(line.kind) ? line.reason : line.fromInstance) = f[Field::FromInstance];
   line.taxKind = f[Field::TaxKind];
   line.priorTotal = f[Field::PriorTotal];
   // An older クリア or 引継 line kept the prior total in 金額.
   if ((line.kind == Kind::Clear || line.kind == Kind::CarryOver) && line.priorTotal.empty()) {
     line.priorTotal = std::move(line.amount);
     line.amount.clear();
+  }
+  if (HasReason(line.kind)) {
+    line.amount = std::move(line.priorTotal);
+    line.priorTotal.clear();
   }
   return line;
 }

@@ -22,10 +22,12 @@ enum class Kind {
   End,        // 終了: the program ended normally
   CarryOver,  // 引継: the last total of an instance that did not end put into the register
   Torn,       // 破損: written by a writer that found the line before it cut short
-  Damaged,    // never written: a line the reader cannot take (cut short, or not a record line)
+  PaidIn,  // 入金: cash put into the drawer (金額), with its reason (in the 引継元 column)
+  PaidOut,  // 出金: cash taken out of the drawer (金額), with its reason (in the 引継元 column)
+  Damaged,  // never written: a line the reader cannot take (cut short, or not a record line)
 };
 
-// "売上", "クリア", "開始", "終了", "引継", "破損"; "" for Damaged.
+// "売上", "クリア", "開始", "終了", "引継", "破損", "入金", "出金"; "" for Damaged.
 std::string_view KindText(Kind kind);
 
 enum class DiscountSource {
@@ -52,6 +54,8 @@ struct Line {
   std::string fromInstance;  // 引継: the instance whose total was carried over
   // クリア: the total cleared; 引継: the total carried over. Older files kept it in 金額.
   std::string priorTotal;
+  // 入金/出金: why the cash went in or out, kept in 引継元, which these kinds leave unused.
+  std::string reason;
   std::string raw;  // Damaged: the line's text as found (without its line end)
   friend bool operator==(const Line&, const Line&) = default;
 };
@@ -99,6 +103,10 @@ struct LineFields {
 // line, its kind and fields then in `out`. Readers that only look use it without building a
 // Line.
 bool CheckLine(std::string_view text, LineFields& out);
+
+// Appends one CSV field as FormatLine writes it (formula guard, line breaks as spaces, quotes
+// where needed): for other files kept by the same rules, such as the closes.
+void AppendCsvField(std::string& out, std::string_view text);
 
 // The Line of a text that passes CheckLine; nullopt for any other text.
 std::optional<Line> ParseLine(std::string_view text);

@@ -138,6 +138,13 @@ TapeRow ToRow(const Line& line) {
                             WithThousands(line.priorTotal) + " を引き継ぎ");
       set(Column::Total, WithThousands(line.total));
       break;
+    case Kind::PaidIn:
+    case Kind::PaidOut:
+      row.kind = RowKind::CarryOver;  // cash moved by hand: set apart from the sales like it
+      set(Column::What, line.reason);
+      set(Column::Amount, WithThousands(line.amount));
+      set(Column::Total, WithThousands(line.total));
+      break;
     case Kind::Torn:
       row.kind = RowKind::Damaged;
       set(Column::What, "前の行は書き込みの途中で途切れています");

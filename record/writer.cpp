@@ -73,6 +73,20 @@ void Writer::carriedOver(std::string_view from, std::string_view total) {
            .priorTotal = total_});
 }
 
+void Writer::paidIn(std::string_view amount, std::string_view reason) {
+  add(Line{.kind = Kind::PaidIn,
+           .amount = std::string(amount),
+           .total = total_,
+           .reason = std::string(reason)});
+}
+
+void Writer::paidOut(std::string_view amount, std::string_view reason) {
+  add(Line{.kind = Kind::PaidOut,
+           .amount = std::string(amount),
+           .total = total_,
+           .reason = std::string(reason)});
+}
+
 void Writer::ended() {
   if (ended_) return;
   ended_ = true;

@@ -37,6 +37,10 @@ class Writer : public rt::SaleLog {
   void ended() override;
   // The window's 引き継ぐ: `total` of instance `from` put into the register's "0" total.
   void carriedOver(std::string_view from, std::string_view total);
+  // 入金 / 出金: cash put into or taken out of the drawer by hand, `amount` as the screens write
+  // it ("1500"), with a short reason. The register's total is not touched.
+  void paidIn(std::string_view amount, std::string_view reason);
+  void paidOut(std::string_view amount, std::string_view reason);
 
   // Tries the unwritten lines now; true when none are left.
   bool flush();

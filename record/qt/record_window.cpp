@@ -32,6 +32,7 @@
 #include <system_error>
 #include <tuple>
 
+#include "record/qt/close_window.h"
 #include "record/tax_rates.h"
 #include "runtime/forms.h"
 #include "runtime/qt/fonts.h"
@@ -371,6 +372,25 @@ void RecordWindow::build() {
   close_ = MakeButton(QStringLiteral("閉じる"), QStringLiteral("閉じる"), this);
   bottom->addWidget(copySelected_);
   bottom->addWidget(copyAll_);
+  // 点検 / 精算 in a window of its own, built at its first opening and kept.
+  QPushButton* closeTill =
+      MakeButton(QStringLiteral("点検・精算(&K)"), QStringLiteral("点検・精算"), this);
+  connect(closeTill, &QPushButton::clicked, this, [this] {
+    auto* till = findChild<CloseWindow*>();
+    if (!till) {
+      CloseWindowContext made;
+      made.writer = context_.writer;
+      made.folder = context_.folder;
+      till = new CloseWindow(std::move(made));
+      till->setParent(this, Qt::Window);
+    } else {
+      till->refresh();
+    }
+    till->show();
+    till->raise();
+    till->activateWindow();
+  });
+  bottom->addWidget(closeTill);
   bottom->addStretch(1);
   version_ = new QLabel(this);
   ShowValue(*version_, QStringLiteral("バージョン"), QStringLiteral("zeko %1").arg(q(kVersion)));

@@ -1,0 +1,236 @@
+#include "record/close.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "record/tape.h"
+#include "runtime/error.h"
+#include "runtime/numeric.h"
+
+namespace zeko::record {
+
+namespace {
+
+std::optional<rt::Money> MoneyOf(std::string_view text) {
+  try {
+    return rt::TextToMoney(text);
+  } catch (const rt::Error&) {
+    return std::nullopt;
+  }
+}
+
+rt::Money Negated(rt::Money m) {
+  // The one value without a negation: its sum overflows anyway.
+  if (m.raw == std::numeric_limits<std::int64_t>::min()) return rt::Money::fromRaw(m.raw + 1);
+  return rt::Money::fromRaw(-m.raw);
+}
+
+void AddSum(rt::MoneySum& into, const rt::MoneySum& other) {
+  if (other.overflow) {
+    into.overflow = true;
+    into.value = {};
+    return;
+  }
+  into.add(other.value);
+}
+
+void SubtractSum(rt::MoneySum& into, const rt::MoneySum& other) {
+  if (other.overflow) {
+    into.overflow = true;
+    into.value = {};
+    return;
+  }
+  into.add(Negated(other.value));
+}
+
+// Where the period starts in a day's file: after the last whole line numbered at or below the
+// mark. Lines after it (a damaged one included) came later.
+std::size_t StartIn(const DayRead& day, std::int64_t through) {
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < day.size(); ++i) {
+    if (day.damaged(i)) continue;
+    const std::optional<Line> line = ParseLine(day.text(i));
+    if (line && line->number <= through) start = i + 1;
+  }
+  return start;
+}
+
+std::string Amount(const rt::MoneySum& sum) {
+  return sum.overflow ? std::string("桁あふれ") : WithThousands(rt::MoneyToText(sum.value));
+}
+
+std::string Amount(rt::Money m) {
+  return WithThousands(rt::MoneyToText(m));
+}
+
+// "2026-12-22T19:20:05+09:00" -> "2026-12-22 19:20"; any other text as it is.
+std::string ShortTime(std::string_view time) {
+  if (time.size() < 16 || time[10] != 'T') return std::string(time);
+  return std::string(time.substr(0, 10)) + " " + std::string(time.substr(11, 5));
+}
+
+}  // namespace
+
+PeriodFigures CountPeriod(std::span<const PeriodDay> days, const std::optional<CloseMark>& after) {
+  PeriodFigures out;
+  out.through = after;
+  std::vector<Line> lines;
+  for (const PeriodDay& d : days) {
+    if (!d.day || (after && d.date < after->date)) continue;
+    const std::size_t start = after && d.date == after->date ? StartIn(*d.day, after->number) : 0;
+    for (std::size_t i = start; i < d.day->size(); ++i) {
+      Line line = d.day->line(i);
+      if (line.kind != Kind::Damaged) out.through = CloseMark{d.date, line.number};
+      lines.push_back(std::move(line));
+    }
+  }
+  const DayFigures day = Figures(lines);
+  out.sales = day.sales;
+  out.salesSum = day.salesSum;
+  out.byRate.assign(day.byRate.rbegin(), day.byRate.rend());
+  out.withoutTax = day.withoutTax;
+  out.damaged = day.damaged;
+  for (const Line& line : lines) {
+    if (line.kind == Kind::Damaged) continue;
+    if (out.from.empty()) out.from = line.time;
+    out.to = line.time;
+    const bool prior = line.kind == Kind::Clear || line.kind == Kind::CarryOver;
+    const std::optional<rt::Money> amount = MoneyOf(prior ? line.priorTotal : line.amount);
+    switch (line.kind) {
+      case Kind::Clear:
+        ++out.clears;
+        if (amount) out.cleared.add(*amount);
+        break;
+      case Kind::CarryOver:
+        ++out.carryIns;
+        if (amount) out.carried.add(*amount);
+        break;
+      case Kind::PaidIn:
+      case Kind::PaidOut: {
+        const bool in = line.kind == Kind::PaidIn;
+        // An amount that is no number (a hand-edited file) is listed as 0 and left out.
+        (in ? out.paidIn : out.paidOut)
+            .push_back(CashMovement{line.time, amount.value_or(rt::Money{}), line.reason});
+        if (amount) (in ? out.paidInSum : out.paidOutSum).add(*amount);
+        break;
+      }
+      case Kind::Sale:
+      case Kind::Start:
+      case Kind::End:
+      case Kind::Torn:
+      case Kind::Damaged:
+        break;
+    }
+  }
+  return out;
+}
+
+rt::MoneySum Counted(const CashCount& count) {
+  rt::MoneySum sum;
+  for (std::size_t i = 0; i < count.size(); ++i) {
+    const std::int64_t pieces = count[i];
+    const std::int64_t yen = kDenominations[i];
+    if (pieces < 0 || pieces > std::numeric_limits<std::int64_t>::max() / yen / rt::Money::kScale) {
+      sum.overflow = true;
+      sum.value = {};
+      return sum;
+    }
+    sum.add(rt::Money::fromRaw(pieces * yen * rt::Money::kScale));
+  }
+  return sum;
+}
+
+CloseFigures WorkOut(const PeriodFigures& period, const CloseEntry& entry) {
+  CloseFigures f;
+  for (const rt::Money m : entry.cashless) f.cashless.add(m);
+  f.cashSales = period.salesSum;
+  SubtractSum(f.cashSales, f.cashless);
+  f.expected.add(entry.openingFloat);
+  AddSum(f.expected, f.cashSales);
+  AddSum(f.expected, period.paidInSum);
+  SubtractSum(f.expected, period.paidOutSum);
+  f.counted = Counted(entry.count);
+  f.difference = f.counted;
+  SubtractSum(f.difference, f.expected);
+  return f;
+}
+
+std::vector<ReportLine> ReportLines(const Close& close) {
+  const PeriodFigures& p = close.period;
+  const CloseFigures& f = close.figures;
+  std::vector<ReportLine> out;
+  auto add = [&out](std::string caption, std::string value) {
+    out.push_back(ReportLine{std::move(caption), std::move(value)});
+  };
+  add(close.number > 0 ? "精算" : "点検",
+      close.number > 0 ? "No. " + std::to_string(close.number) : "");
+  add("日時", ShortTime(close.time));
+  add("期間", p.from.empty() ? "記録なし" : ShortTime(p.from) + " ～ " + ShortTime(p.to));
+  add("売上件数", std::to_string(p.sales) + " 件");
+  add("売上金額", Amount(p.salesSum));
+  for (const RateFigures& r : p.byRate) {
+    add("　税込" + r.rate + "%対象", Amount(r.amounts));
+    add("　（内消費税）", r.amounts.overflow ? std::string("桁あふれ") : Amount(r.tax));
+  }
+  add("　税込なし", Amount(p.withoutTax));
+  add("クリア", std::to_string(p.clears) + " 件 " + Amount(p.cleared));
+  add("引継", std::to_string(p.carryIns) + " 件 " + Amount(p.carried));
+  add("入金", std::to_string(p.paidIn.size()) + " 件 " + Amount(p.paidInSum));
+  for (const CashMovement& m : p.paidIn) add("　" + m.reason, Amount(m.amount));
+  add("出金", std::to_string(p.paidOut.size()) + " 件 " + Amount(p.paidOutSum));
+  for (const CashMovement& m : p.paidOut) add("　" + m.reason, Amount(m.amount));
+  for (std::size_t i = 0; i < kCashlessKinds.size(); ++i) {
+    add(std::string(kCashlessKinds[i]), Amount(close.entry.cashless[i]));
+  }
+  add("キャッシュレス計", Amount(f.cashless));
+  add("現金売上", Amount(f.cashSales));
+  add("釣銭準備金", Amount(close.entry.openingFloat));
+  add("予定現金", Amount(f.expected));
+  for (std::size_t i = 0; i < kDenominations.size(); ++i) {
+    const std::int64_t pieces = close.entry.count[i];
+    if (pieces == 0) continue;
+    add("　" + WithThousands(std::to_string(kDenominations[i])) + "円 × " +
+            WithThousands(std::to_string(pieces)),
+        Amount(rt::Money::fromRaw(pieces * kDenominations[i] * rt::Money::kScale)));
+  }
+  add("現金有高", Amount(f.counted));
+  add("過不足", Amount(f.difference));
+  if (close.number > 0) add("次回釣銭準備金", Amount(close.entry.nextFloat));
+  if (p.damaged > 0) add("読めない行", std::to_string(p.damaged) + " 行");
+  return out;
+}
+
+std::string ReportText(const Close& close) {
+  std::string out;
+  for (const ReportLine& line : ReportLines(close)) {
+    out += line.caption;
+    out += '\t';
+    out += line.value;
+    out += "\r\n";
+  }
+  return out;
+}
+
+std::optional<rt::Money> ParseYen(std::string_view text) {
+  std::int64_t yen = 0;
+  std::size_t digits = 0;
+  for (const char c : text) {
+    if (c == ',') continue;
+    if (c < '0' || c > '9' || ++digits > 12) return std::nullopt;
+    yen = yen * 10 + (c - '0');
+  }
+  return rt::Money::fromRaw(yen * rt::Money::kScale);
+}
+
+std::optional<std::int64_t> ParsePieces(std::string_view text) {
+  std::int64_t n = 0;
+  std::size_t digits = 0;
+  for (const char c : text) {
+    if (c == ',') continue;
+    if (c < '0' || c > '9' || ++digits > 7) return std::nullopt;
+    n = n * 10 + (c - '0');
+  }
+  return n;
+}
+
+}  // namespace zeko::record

@@ -1,0 +1,256 @@
+#include "record/close_file.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <system_error>
+
+#include "record/writer.h"
+#include "runtime/error.h"
+#include "runtime/numeric.h"
+
+namespace zeko::record {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::string_view kHeader =
+    "精算番号,日時,起動ID,期間開始,期間終了,終了日付,終了番号,売上件数,売上金額,"
+    "税率1,税率1対象額,税率1消費税,税率2,税率2対象額,税率2消費税,税込なし売上,"
+    "クリア件数,クリア金額,引継件数,引継金額,入金件数,入金額,出金件数,出金額,"
+    "クレジットカード,電子マネー,QRコード決済,キャッシュレス計,現金売上,釣銭準備金,予定現金,"
+    "現金有高,過不足,10000円,5000円,2000円,1000円,500円,100円,50円,10円,5円,1円,"
+    "次回釣銭準備金,読めない行,確認番号\r\n";
+constexpr std::size_t kCloseFields = 46;
+constexpr std::size_t kThroughDate = 5, kThroughNumber = 6, kNextFloat = 43;
+
+// A closes file is a row a day for years: a few hundred kilobytes. Far past that it is no
+// closes file.
+constexpr std::size_t kMaxCloseFileBytes = 16u << 20;
+
+std::string Text(const rt::MoneySum& sum) {
+  return sum.overflow ? std::string() : rt::MoneyToText(sum.value);
+}
+
+std::optional<std::int64_t> Whole(std::string_view text) {
+  if (text.empty() || text.front() < '0' || text.front() > '9') return std::nullopt;
+  std::int64_t value = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc{} || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+// The fields of a CSV line, quotes as RFC 4180 has them; nullopt for a quote out of place.
+std::optional<std::vector<std::string>> SplitCsv(std::string_view text) {
+  std::vector<std::string> fields(1);
+  bool quoted = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (quoted) {
+      if (c != '"') {
+        fields.back() += c;
+      } else if (i + 1 < text.size() && text[i + 1] == '"') {
+        fields.back() += '"';
+        ++i;
+      } else {
+        quoted = false;
+        if (i + 1 < text.size() && text[i + 1] != ',') return std::nullopt;
+      }
+    } else if (c == ',') {
+      fields.emplace_back();
+    } else if (c == '"' && fields.back().empty()) {
+      quoted = true;
+    } else if (c == '"') {
+      return std::nullopt;
+    } else {
+      fields.back() += c;
+    }
+  }
+  if (quoted) return std::nullopt;
+  return fields;
+}
+
+// The last line of `bytes` and whether it has its line end.
+std::string_view LastLine(std::string_view bytes, bool& ended) {
+  ended = bytes.ends_with('\n');
+  std::string_view body = bytes;
+  if (ended) body.remove_suffix(1);
+  if (ended && body.ends_with('\r')) body.remove_suffix(1);
+  const std::size_t lf = body.rfind('\n');
+  return lf == std::string_view::npos ? body : body.substr(lf + 1);
+}
+
+}  // namespace
+
+std::string_view CloseHeaderRow() {
+  return kHeader;
+}
+
+std::string FormatCloseRow(const Close& close) {
+  const PeriodFigures& p = close.period;
+  const CloseFigures& f = close.figures;
+  const std::string number = std::to_string(close.number);
+  std::vector<std::string> fields{number,
+                                  close.time,
+                                  close.instance,
+                                  p.from,
+                                  p.to,
+                                  p.through ? p.through->date : std::string(),
+                                  p.through ? std::to_string(p.through->number) : std::string(),
+                                  std::to_string(p.sales),
+                                  Text(p.salesSum)};
+  // Two rates, the higher first; a period over a change of rates lists the lower ones together
+  // in the second ("8+5"), their sums and taxes added.
+  for (std::size_t slot = 0; slot < 2; ++slot) {
+    std::string rate;
+    rt::MoneySum amounts, tax;
+    for (std::size_t i = slot; i < p.byRate.size() && (slot == 1 || i == 0); ++i) {
+      rate += (rate.empty() ? "" : "+") + p.byRate[i].rate;
+      if (p.byRate[i].amounts.overflow) {
+        amounts.overflow = tax.overflow = true;
+      } else {
+        amounts.add(p.byRate[i].amounts.value);
+        tax.add(p.byRate[i].tax);
+      }
+    }
+    fields.push_back(rate);
+    fields.push_back(rate.empty() ? std::string() : Text(amounts));
+    fields.push_back(rate.empty() ? std::string() : Text(tax));
+  }
+  fields.push_back(Text(p.withoutTax));
+  fields.push_back(std::to_string(p.clears));
+  fields.push_back(Text(p.cleared));
+  fields.push_back(std::to_string(p.carryIns));
+  fields.push_back(Text(p.carried));
+  fields.push_back(std::to_string(p.paidIn.size()));
+  fields.push_back(Text(p.paidInSum));
+  fields.push_back(std::to_string(p.paidOut.size()));
+  fields.push_back(Text(p.paidOutSum));
+  for (const rt::Money m : close.entry.cashless) fields.push_back(rt::MoneyToText(m));
+  fields.push_back(Text(f.cashless));
+  fields.push_back(Text(f.cashSales));
+  fields.push_back(rt::MoneyToText(close.entry.openingFloat));
+  fields.push_back(Text(f.expected));
+  fields.push_back(Text(f.counted));
+  fields.push_back(Text(f.difference));
+  for (const std::int64_t pieces : close.entry.count) fields.push_back(std::to_string(pieces));
+  fields.push_back(rt::MoneyToText(close.entry.nextFloat));
+  fields.push_back(std::to_string(p.damaged));
+  fields.push_back(number);
+
+  std::string out;
+  out.reserve(256);
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    if (i > 0) out += ',';
+    AppendCsvField(out, fields[i]);
+  }
+  out += "\r\n";
+  return out;
+}
+
+std::optional<CloseRow> ParseCloseRow(std::string_view text) {
+  const auto fields = SplitCsv(text);
+  if (!fields || fields->size() != kCloseFields) return std::nullopt;
+  const auto& f = *fields;
+  const auto number = Whole(f.front());
+  if (!number || *number < 1 || f.back() != f.front()) return std::nullopt;
+  CloseRow row;
+  row.number = *number;
+  if (!f[kThroughDate].empty()) {
+    const auto through = Whole(f[kThroughNumber]);
+    if (!through) return std::nullopt;
+    row.through = CloseMark{f[kThroughDate], *through};
+  }
+  try {
+    row.nextFloat = rt::TextToMoney(f[kNextFloat]);
+  } catch (const rt::Error&) {
+    return std::nullopt;
+  }
+  return row;
+}
+
+std::optional<CloseRow> LastCloseIn(std::string_view bytes) {
+  if (bytes.starts_with(kByteOrderMark)) bytes.remove_prefix(kByteOrderMark.size());
+  std::optional<CloseRow> last;
+  std::size_t begin = 0;
+  // Only lines with their line end: what follows the last one may be a row cut short.
+  for (std::size_t lf; (lf = bytes.find('\n', begin)) != std::string_view::npos; begin = lf + 1) {
+    std::string_view text = bytes.substr(begin, lf - begin);
+    if (text.ends_with('\r')) text.remove_suffix(1);
+    const auto row = ParseCloseRow(text);
+    if (row && (!last || row->number > last->number)) last = row;
+  }
+  return last;
+}
+
+OpenPeriod ReadOpenPeriod(const fs::path& folder) {
+  OpenPeriod open;
+  const platform::ReadResult closes =
+      platform::ReadRegularFile(folder / std::string(kCloseFileName), kMaxCloseFileBytes);
+  open.status = closes.status;
+  if (closes.status == platform::Status::Ok) open.last = LastCloseIn(closes.bytes);
+  const std::optional<CloseMark> after = open.last ? open.last->through : std::nullopt;
+
+  std::vector<DayRead> reads;
+  std::vector<std::string> dates;
+  for (const std::string& date : RecordedDays(folder)) {
+    if (after && date < after->date) continue;
+    reads.push_back(ReadDay(folder / DayFileName(date)));
+    dates.push_back(date);
+  }
+  std::vector<PeriodDay> days;
+  for (std::size_t i = 0; i < reads.size(); ++i) days.push_back(PeriodDay{dates[i], &reads[i]});
+  open.figures = CountPeriod(days, after);
+  return open;
+}
+
+CloseWritten WriteClose(const fs::path& folder, const Close& close) {
+  auto failed = [](platform::Status status) {
+    return CloseWritten{CloseWritten::State::Failed, status, std::string(FailureReason(status))};
+  };
+  const fs::path path = folder / std::string(kCloseFileName);
+  platform::Status status = platform::Status::Ok;
+  std::optional<platform::AppendFile> file = platform::AppendFile::Open(path, status);
+  if (!file && (status == platform::Status::NoFolder || status == platform::Status::NotFound)) {
+    status = platform::MakeFolder(folder);
+    if (status == platform::Status::Ok) file = platform::AppendFile::Open(path, status);
+  }
+  if (!file) return failed(status);
+
+  // The file is locked from here on: what it holds now is what this close goes after.
+  const std::string row = FormatCloseRow(close);
+  const std::uint64_t size = file->Size();
+  if (size > kMaxCloseFileBytes) return failed(platform::Status::TooLarge);
+  std::string bytes;
+  std::string prefix;
+  if (size == 0) {
+    prefix = std::string(kByteOrderMark) + std::string(kHeader);
+  } else {
+    const std::optional<std::string> read = file->ReadAt(0, static_cast<std::size_t>(size));
+    if (!read || read->size() != size) return failed(platform::Status::Failed);
+    bytes = *read;
+    bool ended = false;
+    const std::string_view last = LastLine(bytes, ended);
+    const std::string_view own = std::string_view(row).substr(0, row.size() - 2);
+    if (last == own) {
+      // An earlier try of this very close reached the file (its flush or its line end failed).
+      if (!ended) {
+        status = file->Append("\r\n");
+        if (status != platform::Status::Ok) return failed(status);
+      }
+      return CloseWritten{CloseWritten::State::Written, platform::Status::Ok, {}};
+    }
+    const std::optional<CloseRow> before = LastCloseIn(bytes);
+    if ((before ? before->number : 0) != close.number - 1) {
+      return CloseWritten{CloseWritten::State::Stale, platform::Status::Ok,
+                          "ほかのレジで精算されました。集計を読み直してください"};
+    }
+    if (!ended) prefix = "\r\n";  // what a cut-short write left stands on a line of its own
+  }
+  status = file->Append(prefix + row);
+  if (status != platform::Status::Ok) return failed(status);
+  return CloseWritten{CloseWritten::State::Written, platform::Status::Ok, {}};
+}
+
+}  // namespace zeko::record

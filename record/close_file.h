@@ -1,0 +1,68 @@
+// The closes kept beside the day files: records/closes.csv, one row per 精算, kept by the same
+// rules as the record (UTF-8 with a byte-order mark, CR LF, a header row, RFC 4180 quoting, the
+// formula guard).
+//
+// A close is one append of one whole row with its line end, flushed, under the file's lock: a
+// kill at any moment leaves the row whole or not there. A last line without its line end is no
+// close; the next close ends it first, so that what is left of it stands on a line of its own
+// that no reader takes. The row's last column repeats its 精算番号, so a row cut short inside
+// its last field is not taken either.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "record/close.h"
+#include "runtime/platform/platform.h"
+
+namespace zeko::record {
+
+inline constexpr std::string_view kCloseFileName = "closes.csv";
+
+// The header row, with its CR LF.
+std::string_view CloseHeaderRow();
+// One close's row with its CR LF.
+std::string FormatCloseRow(const Close& close);
+
+// What a later close needs of a row.
+struct CloseRow {
+  std::int64_t number = 0;
+  std::optional<CloseMark> through;  // the last line it took; nullopt when none was ever taken
+  rt::Money nextFloat;
+  friend bool operator==(const CloseRow&, const CloseRow&) = default;
+};
+// The row of a text (without its line end) that is a whole close row; nullopt otherwise.
+std::optional<CloseRow> ParseCloseRow(std::string_view text);
+
+// The last close among the bytes of the file: the whole row with the highest number.
+std::optional<CloseRow> LastCloseIn(std::string_view bytes);
+
+// The period open now: since the last close in `folder` (the records folder), read from its day
+// files, with the close number that comes next and the float carried from the last close.
+struct OpenPeriod {
+  platform::Status status = platform::Status::Ok;  // of the closes file: Ok or NotFound is fine
+  std::optional<CloseRow> last;                    // the last close
+  PeriodFigures figures;
+  std::int64_t nextNumber() const { return last ? last->number + 1 : 1; }
+};
+OpenPeriod ReadOpenPeriod(const std::filesystem::path& folder);
+
+struct CloseWritten {
+  enum class State {
+    Written,  // the row is in the file, flushed
+    Stale,    // another close was written since the period was read: read it again
+    Failed,   // nothing usable was written: `status` says why; the close may be tried again
+  };
+  State state = State::Failed;
+  platform::Status status = platform::Status::Failed;
+  std::string reason;  // in Japanese, for the window; "" when written
+  friend bool operator==(const CloseWritten&, const CloseWritten&) = default;
+};
+// Appends `close` (numbered already: the number after the last close the period was read with).
+CloseWritten WriteClose(const std::filesystem::path& folder, const Close& close);
+
+}  // namespace zeko::record

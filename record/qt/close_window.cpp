@@ -1,0 +1,499 @@
+#include "record/qt/close_window.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFontMetrics>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPalette>
+#include <QPdfWriter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QShortcut>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+#include "record/tape.h"
+#include "runtime/numeric.h"
+#include "runtime/qt/fonts.h"
+
+namespace zeko::record::qt {
+
+namespace {
+
+QString q(std::string_view utf8) {
+  return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+}
+
+std::string Utf8(const QString& text) {
+  return text.toStdString();
+}
+
+void SetRed(QLabel& label, bool red) {
+  QPalette palette = label.palette();
+  palette.setColor(QPalette::WindowText, red ? QColor(192, 0, 0) : QColor(0, 0, 0));
+  label.setPalette(palette);
+}
+
+QString Amount(const rt::MoneySum& sum) {
+  return sum.overflow ? QStringLiteral("桁あふれ") : q(WithThousands(rt::MoneyToText(sum.value)));
+}
+
+QFont ReportFont(double points) {
+  return zeko::qt::ToQFont({}, rt::Font{std::string(zeko::qt::kDefaultFamily), points});
+}
+
+// The roll is as long as the report: a line is about 4.5 mm at 8 points, plus the margins.
+QPageSize PageFor(ReportPaper paper, std::size_t lines) {
+  if (paper == ReportPaper::A4) return QPageSize(QPageSize::A4);
+  return QPageSize(QSizeF(80, 20 + 4.5 * static_cast<double>(lines)), QPageSize::Millimeter,
+                   QStringLiteral("80mm"));
+}
+
+// Captions on the left, values on the right, a new page where an A4 sheet is full.
+void PaintReport(QPagedPaintDevice& device, const std::vector<ReportLine>& lines,
+                 ReportPaper paper) {
+  QPainter painter(&device);
+  const QFont font = ReportFont(paper == ReportPaper::A4 ? 11 : 8);
+  painter.setFont(font);
+  const QFontMetrics metrics(font, &device);
+  const int width = device.width();
+  const int step = metrics.height() + metrics.height() / 4;
+  int y = 0;
+  for (const ReportLine& line : lines) {
+    if (y + step > device.height() && y > 0) {
+      device.newPage();
+      y = 0;
+    }
+    const QRect row(0, y, width, step);
+    painter.drawText(row, Qt::AlignLeft | Qt::AlignVCenter, q(line.caption));
+    painter.drawText(row, Qt::AlignRight | Qt::AlignVCenter, q(line.value));
+    y += step;
+  }
+}
+
+QLineEdit* AmountField(const QString& name, QWidget* parent) {
+  auto* field = new QLineEdit(parent);
+  field->setAccessibleName(name);
+  field->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  field->setInputMethodHints(Qt::ImhDigitsOnly | Qt::ImhNoPredictiveText);
+  field->setMaxLength(16);
+  return field;
+}
+
+QPushButton* Button(const QString& caption, const QString& name, QWidget* parent) {
+  auto* button = new QPushButton(caption, parent);
+  button->setAccessibleName(name);
+  button->setAutoDefault(false);
+  return button;
+}
+
+}  // namespace
+
+bool WriteReportPdf(const Close& close, const QString& path, ReportPaper paper) {
+  const std::vector<ReportLine> lines = ReportLines(close);
+  QPdfWriter writer(path);
+  writer.setTitle(close.number > 0 ? QStringLiteral("精算 No. %1").arg(close.number)
+                                   : QStringLiteral("点検"));
+  writer.setCreator(QStringLiteral("zeko"));
+  writer.setResolution(300);
+  writer.setPageSize(PageFor(paper, lines.size()));
+  writer.setPageMargins(
+      paper == ReportPaper::A4 ? QMarginsF(20, 20, 20, 20) : QMarginsF(4, 6, 4, 6),
+      QPageLayout::Millimeter);
+  PaintReport(writer, lines, paper);
+  return QFile::exists(path) && QFileInfo(path).size() > 0;
+}
+
+CloseWindow::CloseWindow(CloseWindowContext context)
+    : QWidget(nullptr, Qt::Window), context_(std::move(context)) {
+  if (!context_.ask) {
+    context_.ask = [this](const QString& text) {
+      return QMessageBox::question(this, QStringLiteral("精算"), text) == QMessageBox::Yes;
+    };
+  }
+  if (!context_.tell) {
+    context_.tell = [this](const QString& text) {
+      QMessageBox::information(this, QStringLiteral("精算"), text);
+    };
+  }
+  if (!context_.pdfPath) {
+    context_.pdfPath = [this](ReportPaper) {
+      return QFileDialog::getSaveFileName(this, QStringLiteral("PDFに保存"), QString(),
+                                          QStringLiteral("PDF (*.pdf)"));
+    };
+  }
+  setObjectName("frmSeisan");
+  setWindowTitle(QStringLiteral("点検・精算"));
+  setAccessibleName(QStringLiteral("点検・精算"));
+  setFont(ReportFont(10.5));
+  build();
+  refresh();
+  // The float carried from the last close; the operator may change it.
+  if (period_.last) float_->setText(q(WithThousands(rt::MoneyToText(period_.last->nextFloat))));
+}
+
+CloseWindow::~CloseWindow() = default;
+
+void CloseWindow::build() {
+  auto* root = new QHBoxLayout(this);
+
+  auto* report = new QGroupBox(QStringLiteral("集計"), this);
+  report->setAccessibleName(QStringLiteral("集計"));
+  auto* reportInside = new QWidget;
+  reportGrid_ = new QGridLayout(reportInside);
+  reportGrid_->setColumnStretch(0, 1);
+  auto* scroll = new QScrollArea(report);
+  scroll->setWidget(reportInside);
+  scroll->setWidgetResizable(true);
+  (new QVBoxLayout(report))->addWidget(scroll);
+  root->addWidget(report, 1);
+
+  auto* right = new QVBoxLayout;
+  root->addLayout(right);
+
+  auto labelled = [](QGridLayout* grid, int row, const QString& caption, QWidget* field) {
+    auto* label = new QLabel(caption, field->parentWidget());
+    label->setBuddy(field);
+    grid->addWidget(label, row, 0);
+    grid->addWidget(field, row, 1);
+  };
+
+  auto* floats = new QGroupBox(QStringLiteral("釣銭準備金"), this);
+  auto* floatGrid = new QGridLayout(floats);
+  float_ = AmountField(QStringLiteral("釣銭準備金"), floats);
+  nextFloat_ = AmountField(QStringLiteral("次回釣銭準備金"), floats);
+  nextFloat_->setPlaceholderText(QStringLiteral("釣銭準備金と同じ"));
+  labelled(floatGrid, 0, QStringLiteral("釣銭準備金(&F)"), float_);
+  labelled(floatGrid, 1, QStringLiteral("次回釣銭準備金(&N)"), nextFloat_);
+  right->addWidget(floats);
+
+  auto* moves = new QGroupBox(QStringLiteral("入金・出金"), this);
+  auto* moveGrid = new QGridLayout(moves);
+  moveAmount_ = AmountField(QStringLiteral("入金・出金の金額"), moves);
+  moveReason_ = new QLineEdit(moves);
+  moveReason_->setAccessibleName(QStringLiteral("入金・出金の理由"));
+  moveReason_->setMaxLength(40);
+  labelled(moveGrid, 0, QStringLiteral("金額(&M)"), moveAmount_);
+  labelled(moveGrid, 1, QStringLiteral("理由(&E)"), moveReason_);
+  paidIn_ = Button(QStringLiteral("入金(&I)"), QStringLiteral("入金"), moves);
+  paidOut_ = Button(QStringLiteral("出金(&O)"), QStringLiteral("出金"), moves);
+  auto* moveButtons = new QHBoxLayout;
+  moveButtons->addWidget(paidIn_);
+  moveButtons->addWidget(paidOut_);
+  moveGrid->addLayout(moveButtons, 2, 1);
+  right->addWidget(moves);
+
+  auto* cashless = new QGroupBox(QStringLiteral("キャッシュレス"), this);
+  auto* cashlessGrid = new QGridLayout(cashless);
+  const std::array<QString, kCashlessKinds.size()> keys{
+      QStringLiteral("(&A)"), QStringLiteral("(&L)"), QStringLiteral("(&Q)")};
+  for (std::size_t i = 0; i < kCashlessKinds.size(); ++i) {
+    cashless_[i] = AmountField(q(kCashlessKinds[i]), cashless);
+    labelled(cashlessGrid, static_cast<int>(i), q(kCashlessKinds[i]) + keys[i], cashless_[i]);
+  }
+  right->addWidget(cashless);
+
+  auto* cash = new QGroupBox(QStringLiteral("現金の数"), this);
+  auto* cashGrid = new QGridLayout(cash);
+  for (std::size_t i = 0; i < kDenominations.size(); ++i) {
+    const QString yen = q(WithThousands(std::to_string(kDenominations[i]))) + QStringLiteral("円");
+    pieces_[i] = AmountField(yen + QStringLiteral("の枚数"), cash);
+    pieces_[i]->setMaxLength(9);
+    subtotals_[i] = new QLabel(cash);
+    subtotals_[i]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    subtotals_[i]->setMinimumWidth(QFontMetrics(font()).horizontalAdvance("99,999,999,999"));
+    const int row = static_cast<int>(i);
+    labelled(cashGrid, row, i == 0 ? yen + QStringLiteral("(&Y)") : yen, pieces_[i]);
+    cashGrid->addWidget(subtotals_[i], row, 2);
+  }
+  right->addWidget(cash);
+
+  auto* result = new QGridLayout;
+  auto resultRow = [&](int row, const QString& caption, QLabel*& value) {
+    result->addWidget(new QLabel(caption, this), row, 0);
+    value = new QLabel(this);
+    value->setAccessibleName(caption);
+    value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    result->addWidget(value, row, 1);
+  };
+  resultRow(0, QStringLiteral("予定現金"), expected_);
+  resultRow(1, QStringLiteral("現金有高"), counted_);
+  resultRow(2, QStringLiteral("過不足"), difference_);
+  right->addLayout(result);
+
+  message_ = new QLabel(this);
+  message_->setAccessibleName(QStringLiteral("お知らせ"));
+  message_->setWordWrap(true);
+  right->addWidget(message_);
+
+  auto* actions = new QGridLayout;
+  check_ = Button(QStringLiteral("点検(&K)"), QStringLiteral("点検"), this);
+  settle_ = Button(QStringLiteral("精算(&S)"), QStringLiteral("精算"), this);
+  paper_ = new QComboBox(this);
+  paper_->setAccessibleName(QStringLiteral("用紙"));
+  paper_->addItem(QStringLiteral("A4"));
+  paper_->addItem(QStringLiteral("80mm ロール"));
+  auto* paperLabel = new QLabel(QStringLiteral("用紙(&P)"), this);
+  paperLabel->setBuddy(paper_);
+  pdf_ = Button(QStringLiteral("PDF保存(&D)"), QStringLiteral("PDFに保存"), this);
+  print_ = Button(QStringLiteral("印刷(&R)"), QStringLiteral("印刷"), this);
+  copy_ = Button(QStringLiteral("コピー(&C)"), QStringLiteral("集計をコピー"), this);
+  close_ = Button(QStringLiteral("閉じる"), QStringLiteral("閉じる"), this);
+  actions->addWidget(check_, 0, 0);
+  actions->addWidget(settle_, 0, 1);
+  actions->addWidget(paperLabel, 1, 0);
+  actions->addWidget(paper_, 1, 1);
+  actions->addWidget(pdf_, 2, 0);
+  actions->addWidget(print_, 2, 1);
+  actions->addWidget(copy_, 3, 0);
+  actions->addWidget(close_, 3, 1);
+  right->addLayout(actions);
+  right->addStretch(1);
+
+  std::vector<QLineEdit*> entries{float_, nextFloat_};
+  entries.insert(entries.end(), cashless_.begin(), cashless_.end());
+  entries.insert(entries.end(), pieces_.begin(), pieces_.end());
+  for (QLineEdit* field : entries) {
+    connect(field, &QLineEdit::textChanged, this, [this] {
+      written_.reset();  // an entry changed: back to the open period
+      recount();
+    });
+  }
+  connect(paidIn_, &QPushButton::clicked, this, [this] { paid(true); });
+  connect(paidOut_, &QPushButton::clicked, this, [this] { paid(false); });
+  connect(check_, &QPushButton::clicked, this, [this] { refresh(); });
+  connect(settle_, &QPushButton::clicked, this, [this] { settle(); });
+  connect(pdf_, &QPushButton::clicked, this, [this] { savePdf(); });
+  connect(print_, &QPushButton::clicked, this, [this] { print(); });
+  connect(copy_, &QPushButton::clicked, this, [this] { copyReport(); });
+  connect(close_, &QPushButton::clicked, this, [this] { close(); });
+  auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+  connect(escape, &QShortcut::activated, this, [this] { close(); });
+  if (!context_.writer) {
+    paidIn_->setEnabled(false);
+    paidOut_->setEnabled(false);
+  }
+}
+
+void CloseWindow::refresh() {
+  written_.reset();
+  period_ = ReadOpenPeriod(context_.folder);
+  if (period_.status != platform::Status::Ok && period_.status != platform::Status::NotFound) {
+    message_->setText(QStringLiteral("精算の記録を読めません: ") +
+                      q(FailureReason(period_.status)));
+    SetRed(*message_, true);
+  }
+  recount();
+}
+
+CloseEntry CloseWindow::entry() const {
+  CloseEntry e;
+  auto yen = [](const QLineEdit* field) { return ParseYen(Utf8(field->text())); };
+  e.openingFloat = yen(float_).value_or(rt::Money{});
+  e.nextFloat =
+      nextFloat_->text().isEmpty() ? e.openingFloat : yen(nextFloat_).value_or(rt::Money{});
+  for (std::size_t i = 0; i < cashless_.size(); ++i) {
+    e.cashless[i] = yen(cashless_[i]).value_or(rt::Money{});
+  }
+  for (std::size_t i = 0; i < pieces_.size(); ++i) {
+    e.count[i] = ParsePieces(Utf8(pieces_[i]->text())).value_or(0);
+  }
+  return e;
+}
+
+Close CloseWindow::current() const {
+  if (written_) return *written_;
+  Close c;
+  c.time = context_.now();
+  c.instance = context_.writer ? context_.writer->instance() : std::string();
+  c.period = period_.figures;
+  c.entry = entry();
+  c.figures = WorkOut(c.period, c.entry);
+  return c;
+}
+
+void CloseWindow::recount() {
+  // Fields that are no amount are marked, and a close waits until they are mended.
+  entriesValid_ = true;
+  auto mark = [this](QLineEdit* field, bool ok) {
+    field->setStyleSheet(ok ? QString() : QStringLiteral("background: #ffd6d6"));
+    entriesValid_ = entriesValid_ && ok;
+  };
+  for (QLineEdit* field : {float_, nextFloat_})
+    mark(field, ParseYen(Utf8(field->text())).has_value());
+  for (QLineEdit* field : cashless_) mark(field, ParseYen(Utf8(field->text())).has_value());
+  for (QLineEdit* field : pieces_) mark(field, ParsePieces(Utf8(field->text())).has_value());
+
+  const CloseEntry e = entry();
+  for (std::size_t i = 0; i < pieces_.size(); ++i) {
+    CashCount one{};
+    one[i] = e.count[i];
+    subtotals_[i]->setText(e.count[i] == 0 ? QString() : Amount(Counted(one)));
+  }
+  const Close c = current();
+  expected_->setText(Amount(c.figures.expected));
+  counted_->setText(Amount(c.figures.counted));
+  difference_->setText(Amount(c.figures.difference));
+  SetRed(*difference_, c.figures.difference.overflow || c.figures.difference.value.raw != 0);
+  showReport();
+}
+
+void CloseWindow::showReport() {
+  const std::vector<ReportLine> lines = ReportLines(current());
+  while (reportLabels_.size() < lines.size() * 2) {
+    auto* label = new QLabel(reportGrid_->parentWidget());
+    const int n = static_cast<int>(reportLabels_.size());
+    if (n % 2 == 1) label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    reportGrid_->addWidget(label, n / 2, n % 2);
+    reportLabels_.push_back(label);
+  }
+  for (std::size_t i = 0; i < reportLabels_.size(); ++i) {
+    const bool used = i / 2 < lines.size();
+    QLabel* label = reportLabels_[i];
+    label->setVisible(used);
+    if (!used) continue;
+    const ReportLine& line = lines[i / 2];
+    label->setText(q(i % 2 == 0 ? line.caption : line.value));
+    SetRed(*label, i % 2 == 1 && line.caption == "過不足" && line.value != "0");
+  }
+}
+
+bool CloseWindow::paid(bool in) {
+  const auto amount = ParseYen(Utf8(moveAmount_->text()));
+  const QString reason = moveReason_->text().simplified();
+  if (!context_.writer) return false;
+  if (!amount || amount->raw <= 0 || reason.isEmpty()) {
+    message_->setText(QStringLiteral("金額と理由を入れてください"));
+    SetRed(*message_, true);
+    return false;
+  }
+  const std::string text = rt::MoneyToText(*amount);
+  if (in) {
+    context_.writer->paidIn(text, Utf8(reason));
+  } else {
+    context_.writer->paidOut(text, Utf8(reason));
+  }
+  const bool written = context_.writer->failure().unwritten == 0;
+  message_->setText(
+      written ? (in ? QStringLiteral("入金を記録しました") : QStringLiteral("出金を記録しました"))
+              : QStringLiteral("記録に書き込めません。書き込めしだい集計に入ります: ") +
+                    q(context_.writer->failure().reason));
+  SetRed(*message_, !written);
+  if (written) {
+    moveAmount_->clear();
+    moveReason_->clear();
+  }
+  refresh();
+  return written;
+}
+
+bool CloseWindow::settle() {
+  if (context_.writer && !context_.writer->flush()) {
+    // Those lines would fall into no period, or the next one: the close waits for them.
+    context_.tell(QStringLiteral("売上記録に書き込めていない行が %1 行あります。書き込めるように"
+                                 "なってから精算してください。")
+                      .arg(context_.writer->failure().unwritten));
+    return false;
+  }
+  Close c;
+  if (pending_) {
+    c = *pending_;  // the close that could not be written, tried again as it was
+  } else {
+    refresh();
+    if (!entriesValid_) {
+      context_.tell(QStringLiteral("数字でない入力があります。直してから精算してください。"));
+      return false;
+    }
+    c = current();
+    c.number = period_.nextNumber();
+  }
+  const QString question =
+      QStringLiteral(
+          "精算 No. %1 を記録して、次の期間を 0 から始めます。よろしいですか？\n\n"
+          "売上金額 %2\n予定現金 %3\n現金有高 %4\n過不足 %5")
+          .arg(c.number)
+          .arg(Amount(c.period.salesSum), Amount(c.figures.expected), Amount(c.figures.counted),
+               Amount(c.figures.difference));
+  if (!context_.ask(question)) return false;
+  const CloseWritten result = WriteClose(context_.folder, c);
+  switch (result.state) {
+    case CloseWritten::State::Written:
+      break;
+    case CloseWritten::State::Stale:
+      pending_.reset();
+      refresh();
+      context_.tell(q(result.reason));
+      return false;
+    case CloseWritten::State::Failed:
+      pending_ = c;
+      message_->setText(QStringLiteral("精算を記録できません（%1）。精算はまだ済んでいません。"
+                                       "直してからもう一度 精算 を押してください。")
+                            .arg(q(result.reason)));
+      SetRed(*message_, true);
+      return false;
+  }
+  pending_.reset();
+  // The next period: its float is what stays in the drawer; the count starts empty.
+  const QSignalBlocker blockFloat(float_), blockNext(nextFloat_);
+  float_->setText(q(WithThousands(rt::MoneyToText(c.entry.nextFloat))));
+  nextFloat_->clear();
+  for (QLineEdit* field : cashless_) {
+    const QSignalBlocker block(field);
+    field->clear();
+  }
+  for (QLineEdit* field : pieces_) {
+    const QSignalBlocker block(field);
+    field->clear();
+  }
+  refresh();
+  written_ = c;  // shown, printed and copied until an entry changes or 点検 is pressed
+  recount();
+  message_->setText(
+      QStringLiteral("精算 No. %1 を記録しました。次の期間は 0 から始まります。").arg(c.number));
+  SetRed(*message_, false);
+  return true;
+}
+
+void CloseWindow::savePdf() {
+  const auto paper = static_cast<ReportPaper>(paper_->currentIndex());
+  const QString path = context_.pdfPath(paper);
+  if (path.isEmpty()) return;
+  const bool ok = WriteReportPdf(current(), path, paper);
+  message_->setText(ok ? QStringLiteral("PDFに保存しました: ") + path
+                       : QStringLiteral("PDFを保存できません: ") + path);
+  SetRed(*message_, !ok);
+}
+
+void CloseWindow::print() {
+  const auto paper = static_cast<ReportPaper>(paper_->currentIndex());
+  const Close c = current();
+  QPrinter printer;
+  printer.setPageSize(PageFor(paper, ReportLines(c).size()));
+  QPrintDialog dialog(&printer, this);
+  dialog.setWindowTitle(QStringLiteral("印刷"));
+  if (dialog.exec() != QDialog::Accepted) return;
+  PaintReport(printer, ReportLines(c), paper);
+}
+
+void CloseWindow::copyReport() {
+  QApplication::clipboard()->setText(q(ReportText(current())));
+  message_->setText(QStringLiteral("集計をコピーしました"));
+  SetRed(*message_, false);
+}
+
+}  // namespace zeko::record::qt
