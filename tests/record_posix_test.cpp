@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -159,6 +160,8 @@ TEST(RecordKill, TwoProcessesAppendWholeLines) {
       std::int64_t total = 0;
       for (std::int64_t i = 1; i <= kSales; ++i) w.registered(Entry(i, total += i));
       w.ended();
+      // The other writer's lock is never waited for: what it refused goes in once it lets go.
+      for (int tries = 0; !w.flush() && tries < 1000000; ++tries) ::sched_yield();
       _exit(w.failure().unwritten == 0 ? 0 : 1);
     }
     children.push_back(child);

@@ -401,7 +401,9 @@ TEST(Figures, TaxIsRoundedDownOncePerRate) {
   std::vector<Line> lines;
   lines.reserve(3);
   for (int i = 0; i < 3; ++i) {
-    lines.push_back(Sale(i, i + 1, "a", {"105", "", "", DiscountSource::None, 0, "10", "115", ""}));
+    lines.push_back(Sale(i, i + 1, "a",
+                         {"105", "", "", DiscountSource::None, 0, "10", "115",
+                          std::to_string(115 * (i + 1))}));
   }
   const DayFigures f = RunningOver(lines).figures();
   EXPECT_THAT(FigureLines(f),
