@@ -93,8 +93,8 @@ struct LineFields {
 
 // The one check of a record line: true when `text` (without its line end) is a well-formed
 // line whose every field reads as what its kind makes of it (amounts and totals that fit Money,
-// rates and quantities that are numbers or empty), its kind and fields then in `out`. Readers that only look use it without building a
-// Line.
+// rates and quantities that are numbers or empty), its kind and fields then in `out`. Readers that
+// only look use it without building a Line.
 bool CheckLine(std::string_view text, LineFields& out);
 
 // The Line of a text that passes CheckLine; nullopt for any other text.

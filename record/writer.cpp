@@ -200,7 +200,8 @@ Writer::Resumed Writer::resume(platform::AppendFile& file, Pending& pending,
       return Resumed::Failed;
     }
   }
-  const auto number = ParseLine(std::string_view(partial.bytes).substr(0, partial.bytes.size() - 2));
+  const auto number =
+      ParseLine(std::string_view(partial.bytes).substr(0, partial.bytes.size() - 2));
   pending.line.number = number ? number->number : number_ + 1;
   number_ = std::max(number_, pending.line.number);
   date_ = date;

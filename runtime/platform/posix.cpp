@@ -422,8 +422,7 @@ bool Lock::IsHeld(const fs::path& lockFile) {
 // ---------------------------------------------------------------------------------------------
 // Appending
 
-AppendFile::AppendFile(AppendFile&& other) noexcept
-    : handle_(other.handle_), lock_(other.lock_) {
+AppendFile::AppendFile(AppendFile&& other) noexcept : handle_(other.handle_), lock_(other.lock_) {
   other.handle_ = kNone;
   other.lock_ = kNone;
 }
@@ -519,7 +518,7 @@ std::optional<AppendFile> AppendFile::Open(const fs::path& path, Status& status)
   }
   if (fd < 0) {
     const int error = errno;
-    status = error == ENOENT ? MissingFileOrFolder(path)
+    status = error == ENOENT  ? MissingFileOrFolder(path)
              : error == ELOOP ? Status::NotRegular  // a link in the file's place
                               : FromOpenErrno(error);
     return std::nullopt;
