@@ -10,6 +10,7 @@ namespace zeko::record {
 struct LocalTime {
   int year = 1970, month = 1, day = 1, hour = 0, minute = 0, second = 0;
   int offsetMinutes = 0;  // east of UTC
+  friend bool operator==(const LocalTime&, const LocalTime&) = default;
 };
 using Clock = std::function<LocalTime()>;
 LocalTime SystemNow();

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <system_error>
 
+#include "runtime/error.h"
 #include "runtime/numeric.h"
 
 namespace zeko::record {
@@ -57,14 +58,6 @@ bool ParseSource(std::string_view text, DiscountSource& source, int& preset) {
     return false;
   }
   return true;
-}
-
-// A text a spreadsheet would run as a formula is kept as text by a leading apostrophe; numbers
-// ("-5") stay as they are.
-bool LooksLikeFormula(std::string_view text) {
-  if (text.empty() || rt::IsNumericText(text)) return false;
-  const char c = text.front();
-  return c == '=' || c == '+' || c == '-' || c == '@' || c == '\t';
 }
 
 void AppendField(std::string& out, std::string_view text) {
@@ -140,7 +133,56 @@ std::optional<std::int64_t> ParseNumber(std::string_view text) {
   return value;
 }
 
+// An amount the figures can add: a number that fits Money. Short numbers always fit, so the
+// exception path is only taken for long or odd texts.
+bool IsAmount(std::string_view text) {
+  if (!rt::IsNumericText(text)) return false;
+  if (text.size() <= 14) return true;
+  try {
+    rt::TextToMoney(text);
+    return true;
+  } catch (const rt::Error&) {
+    return false;
+  }
+}
+
+bool EmptyOrNumber(std::string_view text) {
+  return text.empty() || rt::IsNumericText(text);
+}
+
+// Every field a kind gives a meaning to must read as what it is; otherwise the line would be
+// counted without its amount, and the count and the sum would disagree.
+bool FieldsReadable(const LineFields& f) {
+  switch (f.kind) {
+    case Kind::Sale:
+      return IsAmount(f[Field::Amount]) && IsAmount(f[Field::Total]) &&
+             EmptyOrNumber(f[Field::Quantity]) && EmptyOrNumber(f[Field::DiscountRate]) &&
+             EmptyOrNumber(f[Field::TaxRate]);
+    case Kind::Clear:
+    case Kind::CarryOver:
+      // An older line kept the prior total in 金額.
+      return IsAmount(f[Field::Amount].empty() ? f[Field::PriorTotal] : f[Field::Amount]) &&
+             IsAmount(f[Field::Total]);
+    case Kind::PaidIn:
+    case Kind::PaidOut:
+      return IsAmount(f[Field::PriorTotal]) && IsAmount(f[Field::Total]);
+    case Kind::Start:
+    case Kind::End:
+      return IsAmount(f[Field::Total]);
+    case Kind::Torn:
+    case Kind::Damaged:
+      break;
+  }
+  return true;
+}
+
 }  // namespace
+
+bool LooksLikeFormula(std::string_view text) {
+  if (text.empty() || rt::IsNumericText(text)) return false;
+  const char c = text.front();
+  return c == '=' || c == '+' || c == '-' || c == '@' || c == '\t';
+}
 
 std::string_view KindText(Kind kind) {
   for (const auto& [k, text] : kKinds) {
@@ -187,6 +229,10 @@ bool CheckLine(std::string_view text, LineFields& out) {
     return false;
   }
   out.kind = kind->first;
+  if (!FieldsReadable(out)) {
+    out.kind = Kind::Damaged;
+    return false;
+  }
   return true;
 }
 

@@ -86,6 +86,10 @@ inline constexpr std::size_t kOlderFields = 12;
 std::string_view HeaderRow();
 inline constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
+// A text a spreadsheet would run as a formula; the file and the copy keep it as text by a
+// leading apostrophe. Numbers ("-5") are no formula.
+bool LooksLikeFormula(std::string_view text);
+
 // One record line with its CR LF. Line breaks inside a text become spaces: a record line is
 // always one line of the file.
 std::string FormatLine(const Line& line);
@@ -100,8 +104,9 @@ struct LineFields {
 };
 
 // The one check of a record line: true when `text` (without its line end) is a well-formed
-// line, its kind and fields then in `out`. Readers that only look use it without building a
-// Line.
+// line whose every field reads as what its kind makes of it (amounts and totals that fit Money,
+// rates and quantities that are numbers or empty), its kind and fields then in `out`. Readers that
+// only look use it without building a Line.
 bool CheckLine(std::string_view text, LineFields& out);
 
 // Appends one CSV field as FormatLine writes it (formula guard, line breaks as spaces, quotes

@@ -5,6 +5,7 @@
 
 #include "record/tax_rates.h"
 #include "runtime/error.h"
+#include "runtime/numeric.h"
 
 namespace zeko::record {
 
@@ -37,8 +38,14 @@ std::string SumText(const rt::MoneySum& sum) {
   return sum.overflow ? std::string("桁あふれ") : WithThousands(rt::MoneyToText(sum.value));
 }
 
-// A cell of tab-separated text stays one cell on one row.
+// A cell of tab-separated text stays one cell on one row, and a spreadsheet takes it as text,
+// as it takes the file's fields. An amount with separators ("-1,000") is a number, no formula.
 void AppendCell(std::string& out, std::string_view cell) {
+  if (LooksLikeFormula(cell)) {
+    std::string digits(cell);
+    std::erase(digits, ',');
+    if (!rt::IsNumericText(digits)) out += '\'';
+  }
   for (const char c : cell) out += (c == '\t' || c == '\r' || c == '\n') ? ' ' : c;
 }
 
@@ -192,7 +199,9 @@ std::vector<FigureLine> FigureLines(const DayFigures& f) {
 
 // --- carry-over ---
 
-std::optional<CarryOverOffer> FindCarryOver(const RunningFigures& day, std::string_view self) {
+std::optional<CarryOverOffer> FindCarryOver(const RunningFigures& day, std::string_view self,
+                                            const std::function<bool(std::string_view)>& isLive,
+                                            const RunningFigures* dayBefore) {
   const auto ownStart = day.startOf(self);
   if (!ownStart) return std::nullopt;
   // The run before this one: the instance whose last line came last before this one started.
@@ -208,8 +217,27 @@ std::optional<CarryOverOffer> FindCarryOver(const RunningFigures& day, std::stri
       previousLast = *last;
     }
   }
+  DayFigures before;
+  if (!previous && dayBefore) {
+    // None today: the run that wrote last on the day before, unless it was carried over since.
+    before = dayBefore->figures();
+    for (const InstanceFigures& f : before.instances) {
+      if (f.instance.empty()) continue;
+      const auto last = dayBefore->lastLineOf(f.instance);
+      if (last && (!previous || *last > previousLast)) {
+        previous = &f;
+        previousLast = *last;
+      }
+    }
+    if (previous) {
+      for (const InstanceFigures& f : figures.instances) {
+        if (f.instance == previous->instance && f.carriedOver) return std::nullopt;
+      }
+    }
+  }
   if (!previous || previous->endedNormally || previous->carriedOver) return std::nullopt;
   if (previous->lastTotal == "0" || !MoneyOf(previous->lastTotal)) return std::nullopt;
+  if (isLive && isLive(previous->instance)) return std::nullopt;
   return CarryOverOffer{previous->instance, previous->lastTotal};
 }
 

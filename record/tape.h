@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -63,7 +64,15 @@ struct CarryOverOffer {
   std::string total;
   friend bool operator==(const CarryOverOffer&, const CarryOverOffer&) = default;
 };
-std::optional<CarryOverOffer> FindCarryOver(const RunningFigures& day, std::string_view self);
+//
+// isLive tells whether an instance is running now (it holds its run lock): a live run is never
+// offered, and no older run's total is offered in its place. dayBefore: the figures of the last
+// day recorded before this one, for a run that crashed before midnight and left no line today;
+// it is looked at only when no other run wrote today before this one started.
+std::optional<CarryOverOffer> FindCarryOver(
+    const RunningFigures& day, std::string_view self,
+    const std::function<bool(std::string_view)>& isLive = {},
+    const RunningFigures* dayBefore = nullptr);
 // "前回は正常に終了していません。最後の合計金額: 12,345"
 std::string CarryOverText(const CarryOverOffer& offer);
 

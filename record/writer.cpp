@@ -1,6 +1,7 @@
 #include "record/writer.h"
 
 #include <algorithm>
+#include <limits>
 #include <optional>
 
 // Lines are built by naming only the fields that are not empty.
@@ -29,14 +30,30 @@ std::string_view FailureReason(platform::Status status) {
     case platform::Status::TooLarge:
     case platform::Status::Failed:
       return "書き込めません（ディスクの空きがないか、装置のエラーです）";
+    case platform::Status::Busy:
+      return "ほかのプログラムが記録ファイルを使用中です";
     case platform::Status::Ok:
       break;
   }
   return {};
 }
 
+fs::path RunLockFile(const fs::path& folder, std::string_view instance) {
+  return folder / (".run-" + std::string(instance) + ".lock");
+}
+
+bool IsRunning(const fs::path& folder, std::string_view instance) {
+  return platform::Lock::IsHeld(RunLockFile(folder, instance));
+}
+
 Writer::Writer(fs::path folder, Clock clock, std::string instance)
     : folder_(std::move(folder)), clock_(std::move(clock)), instance_(std::move(instance)) {}
+
+Writer::~Writer() {
+  if (!run_) return;
+  run_ = platform::Lock();
+  platform::RemoveFile(RunLockFile(folder_, instance_));
+}
 
 void Writer::started() {
   total_ = "0";
@@ -119,6 +136,10 @@ bool Writer::writeAll() {
       fail(status);
       return false;
     }
+    if (!run_) {
+      platform::Status ignored = platform::Status::Failed;
+      run_ = platform::Lock::TryAcquire(RunLockFile(folder_, instance_), ignored);
+    }
     // Every line of this date that waits goes in while the file is held.
     while (!pending_.empty() && pending_.front().date == date) {
       status = writeOne(*file, pending_.front(), date);
@@ -169,8 +190,52 @@ void Writer::catchUp(const platform::AppendFile& file, std::uint64_t size,
 // Appends the line, after the header for a new file and a 破損 line where the file's last line
 // was cut short. Bytes that reached the file are never written again: after a failed append the
 // file's size tells whether the line went in whole.
+// A line cut short by the last failed append is finished: by its own rest when the file is as
+// that append left it, or found whole when another writer ended it after its CR.
+Writer::Resumed Writer::resume(platform::AppendFile& file, Pending& pending,
+                               const std::string& date) {
+  Partial partial = std::move(*partial_);
+  partial_.reset();
+  if (partial.date != date) return Resumed::No;
+  const std::uint64_t size = file.Size();
+  const auto found = file.ReadAt(partial.at, partial.bytes.size());
+  if (!found || !partial.bytes.starts_with(*found) || found->size() < partial.reached) {
+    return Resumed::No;
+  }
+  if (*found != partial.bytes) {
+    if (size != partial.at + found->size()) return Resumed::No;  // someone wrote after it
+    const std::string_view rest = std::string_view(partial.bytes).substr(found->size());
+    const platform::Status status = file.Append(rest);
+    if (status != platform::Status::Ok && file.Size() != size + rest.size()) {
+      const std::uint64_t now = file.Size();
+      if (now > size) {
+        partial.reached = static_cast<std::size_t>(now - partial.at);
+        partial_ = std::move(partial);
+      }
+      return Resumed::Failed;
+    }
+  }
+  const auto number =
+      ParseLine(std::string_view(partial.bytes).substr(0, partial.bytes.size() - 2));
+  pending.line.number = number ? number->number : number_ + 1;
+  number_ = std::max(number_, pending.line.number);
+  date_ = date;
+  size_ = file.Size();
+  return Resumed::Written;
+}
+
 platform::Status Writer::writeOne(platform::AppendFile& file, Pending& pending,
                                   const std::string& date) {
+  if (partial_) {
+    switch (resume(file, pending, date)) {
+      case Resumed::Written:
+        return platform::Status::Ok;
+      case Resumed::Failed:
+        return platform::Status::Failed;
+      case Resumed::No:
+        break;
+    }
+  }
   // The file is locked while it is open, so only this writer's appends change its size.
   std::uint64_t size = file.Size();
   auto append = [&file, &size](std::string_view bytes) {
@@ -180,6 +245,9 @@ platform::Status Writer::writeOne(platform::AppendFile& file, Pending& pending,
     size += bytes.size();
     return platform::Status::Ok;
   };
+  // The highest number there is ends the day's numbering: refused rather than wrapped, the
+  // line kept.
+  constexpr std::int64_t kLast = std::numeric_limits<std::int64_t>::max();
   if (size == 0) {
     number_ = 0;
     const platform::Status status = append(std::string(kByteOrderMark) + std::string(HeaderRow()));
@@ -187,7 +255,12 @@ platform::Status Writer::writeOne(platform::AppendFile& file, Pending& pending,
   } else if (date != date_ || size != size_) {
     // Someone else wrote since this writer's last line (or this is its first line there).
     catchUp(file, size, date);
-    if (file.LastByte() != '\n') {
+    if (file.LastByte() == '\r') {
+      // A line whose CR reached the file is whole but for its LF: end it, it is no torn line.
+      const platform::Status status = append("\n");
+      if (status != platform::Status::Ok) return status;
+    } else if (file.LastByte() != '\n') {
+      if (number_ >= kLast - 1) return platform::Status::TooLarge;
       Line torn{.kind = Kind::Torn,
                 .time = pending.line.time,
                 .number = number_ + 1,
@@ -197,9 +270,17 @@ platform::Status Writer::writeOne(platform::AppendFile& file, Pending& pending,
       ++number_;
     }
   }
+  if (number_ >= kLast) return platform::Status::TooLarge;
   pending.line.number = number_ + 1;
-  const platform::Status status = append(FormatLine(pending.line));
-  if (status != platform::Status::Ok) return status;
+  const std::string bytes = FormatLine(pending.line);
+  const platform::Status status = append(bytes);
+  if (status != platform::Status::Ok) {
+    const std::uint64_t reached = file.Size();
+    if (reached > size && reached < size + bytes.size()) {
+      partial_ = Partial{date, size, bytes, static_cast<std::size_t>(reached - size)};
+    }
+    return status;
+  }
   ++number_;
   date_ = date;
   size_ = size;

@@ -6,6 +6,7 @@
 #include <deque>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -29,6 +30,9 @@ class Writer : public rt::SaleLog {
   // folder: the records folder, made when the first line is written.
   explicit Writer(std::filesystem::path folder, Clock clock = SystemNow,
                   std::string instance = NewInstanceId());
+  ~Writer() override;
+  Writer(const Writer&) = delete;
+  Writer& operator=(const Writer&) = delete;
 
   // rt::SaleLog
   void started() override;
@@ -70,6 +74,16 @@ class Writer : public rt::SaleLog {
     std::string date;
     Line line;  // number given when it is written
   };
+  // A line's bytes that reached the file only in part when its append failed: finished where
+  // they stand at the next try, so the line is never in the file twice.
+  struct Partial {
+    std::string date;
+    std::uint64_t at = 0;  // where the line begins in the file
+    std::string bytes;     // the whole line
+    std::size_t reached = 0;
+  };
+  enum class Resumed { No, Written, Failed };
+  Resumed resume(platform::AppendFile& file, Pending& pending, const std::string& date);
   void add(Line line);
   bool writeAll();
   platform::Status writeOne(platform::AppendFile& file, Pending& pending, const std::string& date);
@@ -89,7 +103,14 @@ class Writer : public rt::SaleLog {
   std::uint64_t size_ = 0;
   std::int64_t number_ = 0;  // the last number in date_'s file
   bool ended_ = false;
+  std::optional<Partial> partial_;
+  platform::Lock run_;  // held while this writer lives: tells others this run is not lost
 };
+
+// The lock file a running instance holds in the records folder for its life.
+std::filesystem::path RunLockFile(const std::filesystem::path& folder, std::string_view instance);
+// Whether the instance that wrote to the folder is running now.
+bool IsRunning(const std::filesystem::path& folder, std::string_view instance);
 
 // "記録フォルダを作れません", ...: why a line could not be written, for the operator.
 std::string_view FailureReason(platform::Status status);

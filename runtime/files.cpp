@@ -23,6 +23,7 @@ int ErrorFor(platform::Status status) {
     case platform::Status::NotRegular:
     case platform::Status::Denied:
     case platform::Status::Failed:
+    case platform::Status::Busy:
       break;
   }
   return kPathFileAccess;
@@ -69,9 +70,10 @@ void Files::Open(const fs::path& path, FileMode mode, int number) {
   if (mode == FileMode::Input) {
     // The lock keeps a save of another instance from being half-way through the file while it
     // is read. A folder that takes no lock file (read-only) takes no save either, so the file is
-    // then read without it.
+    // then read without it. It is never waited for: a save replaces the file whole, so a read
+    // without the lock still sees one file whole, and the window shows at once.
     platform::Status lockStatus = platform::Status::Failed;
-    const platform::Lock lock = platform::Lock::Acquire(LockFileFor(path), lockStatus);
+    const platform::Lock lock = platform::Lock::TryAcquire(LockFileFor(path), lockStatus);
     platform::ReadResult read = platform::ReadRegularFile(path, kMaxFileBytes);
     if (read.status != platform::Status::Ok) throw Error(ErrorFor(read.status));
     file.data = std::move(read.bytes);

@@ -219,25 +219,41 @@ TEST(AppendFile, RefusesAFolderOrAMissingFolder) {
   EXPECT_EQ(status, Status::NoFolder);
 }
 
-TEST(AppendFile, ASecondWriterWaitsForTheFirstToClose) {
+// A second writer is refused at once while the first holds the file, and gets it once the first
+// lets go.
+TEST(AppendFile, NeverWaitsForALock) {
   TempFolder folder;
   const fs::path path = folder / "log.csv";
   Status status = Status::Failed;
   std::optional<platform::AppendFile> first = platform::AppendFile::Open(path, status);
   ASSERT_EQ(status, Status::Ok);
-  std::thread second([&] {
-    Status s = Status::Failed;
-    std::optional<platform::AppendFile> file = platform::AppendFile::Open(path, s);
-    ASSERT_EQ(s, Status::Ok);
-    for (int i = 0; i < 50; ++i) EXPECT_EQ(file->Append("B\n"), Status::Ok);
-  });
-  for (int i = 0; i < 50; ++i) EXPECT_EQ(first->Append("A\n"), Status::Ok);
+  Status second = Status::Ok;
+  EXPECT_FALSE(platform::AppendFile::Open(path, second));
+  EXPECT_EQ(second, Status::Busy);
+  EXPECT_EQ(first->Append("A\n"), Status::Ok);
   first.reset();
-  second.join();
-  std::string want;
-  for (int i = 0; i < 50; ++i) want += "A\n";
-  for (int i = 0; i < 50; ++i) want += "B\n";
-  EXPECT_EQ(Get(path), want);
+  std::optional<platform::AppendFile> writer = platform::AppendFile::Open(path, status);
+  ASSERT_EQ(status, Status::Ok);
+  EXPECT_EQ(writer->Append("B\n"), Status::Ok);
+  writer.reset();
+  EXPECT_EQ(Get(path), "A\nB\n");
+}
+
+// The settings' lock tried at once, and a run's lock seen from outside while its holder lives.
+TEST(Lock, TriedAtOnceAndSeenHeld) {
+  TempFolder folder;
+  const fs::path file = folder / "run.lock";
+  EXPECT_FALSE(platform::Lock::IsHeld(file));
+  Status status = Status::Failed;
+  platform::Lock held = platform::Lock::TryAcquire(file, status);
+  ASSERT_TRUE(held);
+  EXPECT_TRUE(platform::Lock::IsHeld(file));
+  Status again = Status::Ok;
+  EXPECT_FALSE(platform::Lock::TryAcquire(file, again));
+  EXPECT_EQ(again, Status::Busy);
+  held = platform::Lock();
+  EXPECT_FALSE(platform::Lock::IsHeld(file));
+  EXPECT_TRUE(platform::Lock::TryAcquire(file, again));
 }
 
 // ---------------------------------------------------------------------------------------------

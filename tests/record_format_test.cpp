@@ -118,9 +118,9 @@ INSTANTIATE_TEST_SUITE_P(
         FormatRow{"MoneyLimits", Sale(kMax, kMax, kMin),
                   "2026-12-22T10:15:00+09:00,1,0a1b2c3d,売上,922337203685477.5807,1,,,,"
                   "922337203685477.5807,-922337203685477.5808,,,\r\n"},
-        FormatRow{"CommaAndQuotesAreQuoted", Sale("1,000", "say \"hi\"", "\""),
-                  "2026-12-22T10:15:00+09:00,1,0a1b2c3d,売上,\"1,000\",1,,,,\"say \"\"hi\"\"\","
-                  "\"\"\"\",,,\r\n"},
+        FormatRow{"CommaAndQuotesAreQuoted", Sale("say \"1,000\"", "1000", "1000"),
+                  "2026-12-22T10:15:00+09:00,1,0a1b2c3d,売上,\"say \"\"1,000\"\"\",1,,,,1000,"
+                  "1000,,,\r\n"},
         FormatRow{"LineBreaksBecomeSpaces", Sale("10\r\n0", "100", "100"),
                   "2026-12-22T10:15:00+09:00,1,0a1b2c3d,売上,10  0,1,,,,100,100,,,\r\n", false},
         FormatRow{"FormulaKeptAsText", Sale("=1+2", "-3", "-3"),

@@ -3,14 +3,19 @@
 #include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <map>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -31,6 +36,8 @@ namespace zeko::record {
 namespace {
 
 namespace fs = std::filesystem;
+
+using platform::Status;
 
 const LocalTime kNoon{2026, 12, 22, 12, 0, 0, 540};
 const fs::path kDay{std::string(test::kRecordDay)};
@@ -159,6 +166,8 @@ TEST(RecordKill, TwoProcessesAppendWholeLines) {
       std::int64_t total = 0;
       for (std::int64_t i = 1; i <= kSales; ++i) w.registered(Entry(i, total += i));
       w.ended();
+      // The other writer's lock is never waited for: what it refused goes in once it lets go.
+      for (int tries = 0; !w.flush() && tries < 1000000; ++tries) ::sched_yield();
       _exit(w.failure().unwritten == 0 ? 0 : 1);
     }
     children.push_back(child);
@@ -265,6 +274,187 @@ TEST(RecordFaults, ReadOnlyFolderKeepsLinesUntilItIsWritable) {
                           "2026-12-22T10:15:00+09:00,3,0a1b2c3d,売上,2,1,,,,2,3,,,\r\n"
                           "2026-12-22T10:15:00+09:00,4,0a1b2c3d,売上,3,1,,,,3,6,,,\r\n"
                           "2026-12-22T10:15:00+09:00,5,0a1b2c3d,終了,,,,,,,6,,,\r\n");
+}
+
+// ---------------------------------------------------------------------------------------------
+// What the file's place may hold against a writer: one table, each row a fault that once lost,
+// froze or doubled a sale. Each row sets the folder up, lets a writer start and sell 100 (its
+// lines are 開始 and 売上), and checks the file and the writer's failure.
+
+constexpr std::string_view kLineAt = "2026-12-22T12:00:00+09:00,1,ffff0009,売上,5,1,,,,5,5,";
+
+struct PlaceCase {
+  std::string name;
+  std::function<void(const fs::path& records)> setUp;
+  std::function<void(const fs::path& records, Writer& w)> check;
+  bool root = false;  // needs root to set up
+};
+
+void PrintTo(const PlaceCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+std::string Bytes(const fs::path& file) {
+  return test::ReadFileBytes(file).value_or("<missing>");
+}
+
+std::vector<PlaceCase> PlaceTable() {
+  const std::string header = std::string(kByteOrderMark) + std::string(HeaderRow());
+  return {
+      // A reader who may only read the file holds a shared lock on it: no sale waits for it.
+      {"reader_lock_on_the_day_file_stops_no_sale",
+       [](const fs::path& records) {
+         fs::create_directories(records);
+         std::ofstream(records / kDay) << "";
+       },
+       [](const fs::path& records, Writer& w) {
+         const int reader = ::open((records / kDay).c_str(), O_RDONLY | O_CLOEXEC);
+         ASSERT_GE(reader, 0);
+         ASSERT_EQ(::flock(reader, LOCK_SH | LOCK_NB), 0);
+         w.registered(rt::SaleRecordEntry{"7", "1", "", 0, "", rt::TaxKind::None, "7", "107"});
+         EXPECT_EQ(w.failure().unwritten, 0u);
+         ::close(reader);
+       }},
+      // Another writer holds the lock: the line waits, as on a full disk, and goes in after.
+      {"held_writers_lock_keeps_the_line_pending", [](const fs::path&) {},
+       [](const fs::path& records, Writer& w) {
+         Status status = Status::Failed;
+         std::optional<platform::AppendFile> other =
+             platform::AppendFile::Open(records / kDay, status);
+         ASSERT_EQ(status, Status::Ok);
+         w.registered(rt::SaleRecordEntry{"7", "1", "", 0, "", rt::TaxKind::None, "7", "107"});
+         EXPECT_EQ(w.failure().unwritten, 1u);
+         EXPECT_EQ(w.failure().status, Status::Busy);
+         other.reset();
+         EXPECT_TRUE(w.flush());
+         EXPECT_EQ(ReadDay(records / kDay).lines().back().amount, "7");
+       }},
+      // A link planted as the day's file is not followed: the linked file stays as it was.
+      {"link_as_the_day_file_is_not_followed",
+       [](const fs::path& records) {
+         fs::create_directories(records);
+         std::ofstream(records.parent_path() / "notes.txt") << "mine\n";
+         fs::create_symlink(records.parent_path() / "notes.txt", records / kDay);
+       },
+       [](const fs::path& records, Writer& w) {
+         EXPECT_EQ(Bytes(records.parent_path() / "notes.txt"), "mine\n");
+         EXPECT_EQ(w.failure().status, Status::NotRegular);
+         EXPECT_GT(w.failure().unwritten, 0u);
+       }},
+      {"dangling_link_makes_no_file",
+       [](const fs::path& records) {
+         fs::create_directories(records);
+         fs::create_symlink(records.parent_path() / "made.txt", records / kDay);
+       },
+       [](const fs::path& records, Writer& w) {
+         EXPECT_FALSE(fs::exists(records.parent_path() / "made.txt"));
+         EXPECT_GT(w.failure().unwritten, 0u);
+       }},
+      // A folder every user may write, owned by someone else: anyone could swap the file.
+      {"others_writable_folder_of_another_user_is_refused",
+       [](const fs::path& records) {
+         fs::create_directories(records);
+         ASSERT_EQ(::chown(records.c_str(), 1, 1), 0);
+         ASSERT_EQ(::chmod(records.c_str(), 01777), 0);
+       },
+       [](const fs::path& records, Writer& w) {
+         EXPECT_EQ(w.failure().status, Status::Denied);
+         EXPECT_FALSE(fs::exists(records / kDay));
+       },
+       true},
+      // Made by the writer: the folder and the file are the group's, whatever the umask.
+      {"folder_and_file_are_group_writable", [](const fs::path&) {},
+       [](const fs::path& records, Writer& w) {
+         EXPECT_EQ(w.failure().unwritten, 0u);
+         struct stat st {};
+         ASSERT_EQ(::stat(records.c_str(), &st), 0);
+         EXPECT_EQ(st.st_mode & 07777, 02775u);
+         ASSERT_EQ(::stat((records / kDay).c_str(), &st), 0);
+         EXPECT_EQ(st.st_mode & 0777, 0664u);
+       }},
+      // Another writer's line reached the disk up to its CR: it is ended, not marked torn, and
+      // nothing is written twice.
+      {"line_cut_after_its_cr_is_ended_not_torn",
+       [header](const fs::path& records) {
+         fs::create_directories(records);
+         std::ofstream(records / kDay, std::ios::binary) << header << kLineAt << "\r";
+       },
+       [header](const fs::path& records, Writer& w) {
+         EXPECT_EQ(w.failure().unwritten, 0u);
+         const std::string bytes = Bytes(records / kDay);
+         EXPECT_TRUE(bytes.starts_with(header + std::string(kLineAt) + "\r\n" +
+                                       "2026-12-22T12:00:00+09:00,2,"))
+             << bytes;
+         for (const Line& l : ReadDay(records / kDay).lines()) {
+           EXPECT_NE(l.kind, Kind::Damaged) << l.raw;
+           EXPECT_NE(l.kind, Kind::Torn);
+         }
+       }},
+      // The day's last number is the largest there is: refused and kept, never wrapped.
+      {"largest_number_is_not_wrapped",
+       [header](const fs::path& records) {
+         fs::create_directories(records);
+         std::ofstream(records / kDay, std::ios::binary)
+             << header
+             << "2026-12-22T12:00:00+09:00,9223372036854775807,ffff0009,売上,5,1,,,,5,5,\r\n";
+       },
+       [](const fs::path&, Writer& w) {
+         EXPECT_EQ(w.failure().status, Status::TooLarge);
+         EXPECT_EQ(w.failure().unwritten, 2u);
+       }},
+  };
+}
+
+class RecordPlace : public ::testing::TestWithParam<PlaceCase> {};
+
+TEST_P(RecordPlace, NeitherLosesNorWaitsNorDoubles) {
+  const PlaceCase& c = GetParam();
+  if (c.root && ::geteuid() != 0) GTEST_SKIP() << "needs root to give the folder away";
+  test::TempFolder folder;
+  const fs::path records = folder.path() / "records";
+  const mode_t mask = ::umask(022);
+  c.setUp(records);
+  {
+    Writer w(records, Noon(), "0a1b2c3d");
+    w.started();
+    if (!c.name.starts_with("held_") && !c.name.starts_with("reader_")) {
+      w.registered(rt::SaleRecordEntry{"100", "1", "", 0, "", rt::TaxKind::None, "100", "100"});
+    }
+    c.check(records, w);
+  }
+  ::umask(mask);
+}
+
+INSTANTIATE_TEST_SUITE_P(Record, RecordPlace, ::testing::ValuesIn(PlaceTable()),
+                         [](const auto& row) { return row.param.name; });
+
+// A running writer holds its run lock for its life; another run sees it running, and not once
+// it is gone (as after a crash, when the kernel lets the lock go).
+TEST(RecordRunLock, HeldForTheWritersLife) {
+  test::TempFolder folder;
+  const fs::path records = folder.path() / "records";
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    Writer w(records, Noon(), "aaaa0001");
+    w.started();
+    const char done = w.failure().unwritten == 0 ? 'y' : 'n';
+    (void)!::write(ready[1], &done, 1);
+    ::pause();
+    _exit(0);
+  }
+  ::close(ready[1]);
+  char done = 0;
+  ASSERT_EQ(::read(ready[0], &done, 1), 1);
+  ::close(ready[0]);
+  EXPECT_EQ(done, 'y');
+  EXPECT_TRUE(IsRunning(records, "aaaa0001"));
+  ::kill(child, SIGKILL);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_FALSE(IsRunning(records, "aaaa0001"));
 }
 
 }  // namespace

@@ -260,6 +260,38 @@ TEST(Tape, CopiesRowsAsTabSeparatedTextForASpreadsheet) {
   EXPECT_TRUE(all.ends_with("10:09:00\t11\t終了\t正常終了\t\t2,241\tbbbb0002\r\n"));
 }
 
+// A cell a spreadsheet would run as a formula is copied as text, as the file keeps it; amounts
+// with separators stay numbers.
+TEST(Tape, CopiesAFormulaAsText) {
+  std::vector<Line> lines = BusyDay();
+  lines[2].instance = "=HYPERLINK(\"x\")";
+  lines[3].amount = "-1500";
+  const std::vector<std::size_t> rows = {2, 3};
+  const std::string copied = TabSeparated(lines, rows);
+  EXPECT_NE(copied.find("\t'=HYPERLINK"), std::string::npos) << copied;
+  EXPECT_EQ(copied.find("\t=HYPERLINK"), std::string::npos) << copied;
+  EXPECT_NE(copied.find("\t-1,500\t"), std::string::npos) << copied;
+}
+
+// Every field a line's kind reads must read, or the line is damaged: a sale is never counted
+// without its amount.
+TEST(Figures, AnUnreadableFieldMakesTheLineDamagedSoCountAndSumAgree) {
+  const std::string t = "2026-12-22T10:15:00+09:00,";
+  for (const std::string& text :
+       {t + "1,a,売上,1000,1,,,,1O00,1000,", t + "1,a,売上,1000,1,,,,1000,x,",
+        t + "1,a,売上,1000,1,,,,,1000,", t + "1,a,売上,1000,1,,,<b>10</b>,1000,1000,",
+        t + "1,a,売上,1000,x,,,,1000,1000,", t + "1,a,売上,1000,1,,,,9223372036854775807,1,",
+        t + "1,a,クリア,,,,,,abc,0,", t + "1,a,開始,,,,,,,zero,", t + "1,a,引継,,,,,,5,,b"}) {
+    LineFields f;
+    EXPECT_FALSE(CheckLine(text, f)) << text;
+    const DayFigures figures = Figures(DayRead(text + "\r\n"));
+    EXPECT_EQ(figures.sales, 0u) << text;
+    EXPECT_EQ(figures.damaged, 1u) << text;
+  }
+  LineFields f;
+  EXPECT_TRUE(CheckLine(t + "1,a,売上,1000,1,,,,1000,1000,", f));
+}
+
 // --- figures ---
 
 struct DayRow {
@@ -401,7 +433,9 @@ TEST(Figures, TaxIsRoundedDownOncePerRate) {
   std::vector<Line> lines;
   lines.reserve(3);
   for (int i = 0; i < 3; ++i) {
-    lines.push_back(Sale(i, i + 1, "a", {"105", "", "", DiscountSource::None, 0, "10", "115", ""}));
+    lines.push_back(
+        Sale(i, i + 1, "a",
+             {"105", "", "", DiscountSource::None, 0, "10", "115", std::to_string(115 * (i + 1))}));
   }
   const DayFigures f = RunningOver(lines).figures();
   EXPECT_THAT(FigureLines(f),
@@ -427,6 +461,8 @@ struct CarryRow {
   std::vector<Line> lines;
   std::string self;
   std::optional<CarryOverOffer> offer;
+  std::vector<std::string> live = {};  // instances that hold their run lock
+  std::vector<Line> dayBefore = {};    // the last recorded day before
 };
 void PrintTo(const CarryRow& row, std::ostream* os) {
   *os << row.name;
@@ -437,7 +473,14 @@ Line SaleTo(int minute, std::int64_t n, std::string inst, std::string total) {
 }
 class CarryOver : public ::testing::TestWithParam<CarryRow> {};
 TEST_P(CarryOver, IsOfferedOnlyForATotalLostInACrash) {
-  EXPECT_EQ(FindCarryOver(RunningOver(GetParam().lines), GetParam().self), GetParam().offer);
+  const CarryRow& row = GetParam();
+  const RunningFigures before = RunningOver(row.dayBefore);
+  const auto live = [&row](std::string_view id) {
+    return std::find(row.live.begin(), row.live.end(), id) != row.live.end();
+  };
+  EXPECT_EQ(FindCarryOver(RunningOver(row.lines), row.self, live,
+                          row.dayBefore.empty() ? nullptr : &before),
+            row.offer);
 }
 INSTANTIATE_TEST_SUITE_P(
     Days, CarryOver,
@@ -489,7 +532,37 @@ INSTANTIATE_TEST_SUITE_P(
                  ReadBack({Start(0, 1, "old"), SaleTo(1, 2, "old", "800"),
                            SaleTo(2, 3, "old", "1600"), Start(3, 4, "new")},
                           2),
-                 "new", CarryOverOffer{"old", "800"}}),
+                 "new", CarryOverOffer{"old", "800"}},
+        CarryRow{"live_run_is_never_offered",
+                 {Start(0, 1, "other"), SaleTo(1, 2, "other", "700"), Start(2, 3, "new")},
+                 "new",
+                 std::nullopt,
+                 {"other"}},
+        CarryRow{"crashed_before_midnight_from_the_day_before",
+                 {Start(0, 1, "new")},
+                 "new",
+                 CarryOverOffer{"old", "5000"},
+                 {},
+                 {Start(50, 1, "old"), SaleTo(59, 2, "old", "5000")}},
+        CarryRow{"day_before_ended_normally",
+                 {Start(0, 1, "new")},
+                 "new",
+                 std::nullopt,
+                 {},
+                 {Start(50, 1, "old"), SaleTo(58, 2, "old", "5000"), End(59, 3, "old", "5000")}},
+        CarryRow{"day_before_already_carried_today",
+                 {Start(0, 1, "mid"), Carry(1, 2, "mid", "old", "5000"), End(2, 3, "mid", "5000"),
+                  Start(3, 4, "new")},
+                 "new",
+                 std::nullopt,
+                 {},
+                 {Start(50, 1, "old"), SaleTo(59, 2, "old", "5000")}},
+        CarryRow{"day_before_still_running",
+                 {Start(0, 1, "new")},
+                 "new",
+                 std::nullopt,
+                 {"old"},
+                 {Start(50, 1, "old"), SaleTo(59, 2, "old", "5000")}}),
     [](const auto& row) { return row.param.name; });
 
 TEST(CarryOver, SaysWhatWasLost) {

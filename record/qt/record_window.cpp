@@ -216,6 +216,8 @@ RecordWindow::RecordWindow(RecordWindowContext context)
   setAccessibleName(QStringLiteral("売上記録"));
   setFont(zeko::qt::ToQFont({}, rt::Font{std::string(zeko::qt::kDefaultFamily), kPoints}));
   build();
+  // Every text here may come from a day's file: none is ever read as markup.
+  for (QLabel* label : findChildren<QLabel*>()) label->setTextFormat(Qt::PlainText);
   showDay(context_.today());
 }
 
@@ -550,6 +552,8 @@ void RecordWindow::showFigures() {
     const int r = static_cast<int>(figureLabels_.size());
     auto* caption = new QLabel(figureGrid_->parentWidget());
     auto* value = new QLabel(figureGrid_->parentWidget());
+    caption->setTextFormat(Qt::PlainText);
+    value->setTextFormat(Qt::PlainText);
     value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     value->setTextInteractionFlags(Qt::TextSelectableByMouse);
     caption->setBuddy(value);
@@ -606,10 +610,29 @@ void RecordWindow::showTaxHint() {
   taxHint_->setVisible(!hint.empty());
 }
 
+std::optional<CarryOverOffer> RecordWindow::findCarryOver() {
+  const std::string today = context_.today();
+  if (dayBeforeFor_ != today) {
+    dayBeforeFor_ = today;
+    dayBefore_.reset();
+    const std::vector<std::string> days = RecordedDays(context_.folder);
+    const auto before = std::lower_bound(days.begin(), days.end(), today);
+    if (before != days.begin()) {
+      const DayRead read = ReadDay(context_.folder / DayFileName(*std::prev(before)));
+      if (read.status == platform::Status::Ok) dayBefore_.emplace(read);
+    }
+  }
+  const std::filesystem::path folder = context_.folder;
+  return FindCarryOver(
+      figures_, context_.writer->instance(),
+      [&folder](std::string_view id) { return IsRunning(folder, id); },
+      dayBefore_ ? &*dayBefore_ : nullptr);
+}
+
 void RecordWindow::showCarryOver() {
   std::optional<CarryOverOffer> offer;
   if (context_.writer && date_ == context_.today()) {
-    offer = FindCarryOver(figures_, context_.writer->instance());
+    offer = findCarryOver();
     if (offer && std::find(carried_.begin(), carried_.end(), offer->instance) != carried_.end()) {
       offer.reset();
     }
@@ -625,7 +648,7 @@ void RecordWindow::showCarryOver() {
 void RecordWindow::carryOver() {
   ShowNotice(*carryReason_, q(kCarryReasonCaption), {});
   if (!context_.writer || date_ != context_.today()) return;
-  const std::optional<CarryOverOffer> offer = FindCarryOver(figures_, context_.writer->instance());
+  const std::optional<CarryOverOffer> offer = findCarryOver();
   if (!offer) return;
   std::optional<std::string> refusal;
   if (context_.reg->ended()) {

@@ -141,6 +141,10 @@ class RecordWindow final : public QWidget {
   RunningFigures figures_;
   std::string date_;
   std::vector<std::string> carried_;  // instances this window carried over
+  std::optional<CarryOverOffer> findCarryOver();
+  // The last recorded day before today, for a run that crashed before midnight; read once.
+  std::optional<RunningFigures> dayBefore_;
+  std::string dayBeforeFor_;
 
   QComboBox* days_ = nullptr;
   QTableView* table_ = nullptr;

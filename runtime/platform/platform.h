@@ -24,6 +24,7 @@ enum class Status {
   TooLarge,    // longer than the caller's bound
   Denied,      // no permission, read-only file or folder
   Failed,      // anything else: full disk, I/O error, a rename refused for good
+  Busy,        // a lock another process holds: nothing waited for it, try again later
 };
 
 struct ReadResult {
@@ -60,6 +61,11 @@ class Lock {
   explicit operator bool() const { return handle_ != kNone; }
 
   static Lock Acquire(const std::filesystem::path& lockFile, Status& status);
+  // The same without waiting: Busy when another holder has it.
+  static Lock TryAcquire(const std::filesystem::path& lockFile, Status& status);
+  // Whether some process holds the lock of this file now (a missing file is held by none). Its
+  // holder's lock ends with it, so a held lock is a live process.
+  static bool IsHeld(const std::filesystem::path& lockFile);
 
  private:
   static constexpr std::intptr_t kNone = -1;
@@ -68,7 +74,14 @@ class Lock {
 };
 
 // A file opened for appending, created if missing, locked for its whole life so that lines of
-// several instances never interleave.
+// several instances never interleave. The lock is never waited for (Busy when another writer has
+// it), and it is not the file's own: on POSIX it is ".append.lock" in the file's folder, which
+// only those who may write there can open, so a reader of the file cannot stall a writer.
+//
+// POSIX: the file itself is never reached through a link (NotRegular), and a folder that
+// another user owns and every user may write is refused (Denied) unless root owns it, as anyone
+// could swap the file there. A file made here may be read and written by the folder's group,
+// and by others as the umask says.
 class AppendFile {
  public:
   AppendFile(AppendFile&& other) noexcept;
@@ -91,9 +104,12 @@ class AppendFile {
   explicit AppendFile(std::intptr_t handle) : handle_(handle) {}
   static constexpr std::intptr_t kNone = -1;
   std::intptr_t handle_ = kNone;
+  std::intptr_t lock_ = kNone;  // the writers' lock, where it is a file of its own
 };
 
 // Creates the folder if it is missing. NotRegular when something else stands in its place.
+// POSIX: a folder made here is for every user of its group (group-writable, and set-group-id
+// so the files in it take the folder's group); others get what the umask leaves them.
 Status MakeFolder(const std::filesystem::path& folder);
 
 // Removes a file; true when it is gone afterwards.

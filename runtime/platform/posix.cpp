@@ -343,11 +343,12 @@ Status ReplaceContents(const fs::path& path, std::string_view bytes) {
 
 namespace {
 
-// Opens a lock file, made if missing. One that another user made may be only readable to this
-// one, which is enough for flock. Without waiting: a FIFO in its place must not hold the open.
+// Opens a lock file, made if missing. Read-only is enough for flock, and a descriptor open for
+// writing would keep the file system from being made read-only under a running program.
+// Without waiting: a FIFO in its place must not hold the open.
 int OpenLockFile(const fs::path& lockFile, Status& status) {
   int fd = Retry(
-      [&] { return ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0644); });
+      [&] { return ::open(lockFile.c_str(), O_RDONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0644); });
   int error = errno;
   if (fd < 0 && (error == EACCES || error == EPERM || error == EROFS)) {
     // When there is none to open either, the folder's refusal to make one is the answer.
@@ -398,48 +399,132 @@ Lock Lock::Acquire(const fs::path& lockFile, Status& status) {
   return Lock(fd);
 }
 
+Lock Lock::TryAcquire(const fs::path& lockFile, Status& status) {
+  const int fd = OpenLockFile(lockFile, status);
+  if (fd < 0) return Lock();
+  if (Retry([&] { return ::flock(fd, LOCK_EX | LOCK_NB); }) != 0) {
+    status = errno == EWOULDBLOCK ? Status::Busy : Status::Failed;
+    Close(fd);
+    return Lock();
+  }
+  status = Status::Ok;
+  return Lock(fd);
+}
+
+bool Lock::IsHeld(const fs::path& lockFile) {
+  const Fd fd(Retry(
+      [&] { return ::open(lockFile.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC); }));
+  if (!fd) return false;
+  // A shared try fails only against an exclusive holder; ours is let go as the file closes.
+  return Retry([&] { return ::flock(fd.get(), LOCK_SH | LOCK_NB); }) != 0 && errno == EWOULDBLOCK;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Appending
 
-AppendFile::AppendFile(AppendFile&& other) noexcept : handle_(other.handle_) {
+AppendFile::AppendFile(AppendFile&& other) noexcept : handle_(other.handle_), lock_(other.lock_) {
   other.handle_ = kNone;
+  other.lock_ = kNone;
 }
 
 AppendFile& AppendFile::operator=(AppendFile&& other) noexcept {
   if (this != &other) {
     if (handle_ != kNone) Close(ToFd(handle_));
+    if (lock_ != kNone) Close(ToFd(lock_));
     handle_ = other.handle_;
+    lock_ = other.lock_;
     other.handle_ = kNone;
+    other.lock_ = kNone;
   }
   return *this;
 }
 
 AppendFile::~AppendFile() {
   if (handle_ != kNone) Close(ToFd(handle_));
+  if (lock_ != kNone) Close(ToFd(lock_));
 }
+
+namespace {
+
+// Others' permission bits the umask leaves, for files and folders shared by a group.
+mode_t OthersByUmask(mode_t wanted) {
+  static const mode_t mask = [] {
+    const mode_t m = ::umask(022);
+    ::umask(m);
+    return m;
+  }();
+  return wanted & ~(mask & 0007);
+}
+
+// A folder another user owns and anyone may write lets that anyone replace the files in it.
+bool UntrustedFolder(const fs::path& folder) {
+  struct stat st {};
+  if (::stat(OrDot(folder), &st) != 0) return false;  // the open that follows says why
+  return (st.st_mode & S_IWOTH) && st.st_uid != ::geteuid() && st.st_uid != 0;
+}
+
+// The writers' lock: a file in the folder that only those who may write there can open (its
+// mode leaves others nothing), tried at once.
+int LockWriters(const fs::path& folder, Status& status) {
+  const fs::path lockFile = folder / ".append.lock";
+  constexpr int kFlags = O_RDWR | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC;
+  int fd = Retry([&] { return ::open(lockFile.c_str(), kFlags | O_CREAT | O_EXCL, 0660); });
+  if (fd >= 0) {
+    ::fchmod(fd, 0660);  // the group's writers too, whatever the umask
+  } else if (errno == EEXIST) {
+    fd = Retry([&] { return ::open(lockFile.c_str(), kFlags); });
+    if (fd < 0 && (errno == EACCES || errno == EROFS)) {
+      fd = Retry([&] { return ::open(lockFile.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC); });
+    }
+  }
+  if (fd < 0) {
+    status = errno == ELOOP ? Status::NotRegular : FromOpenErrno(errno);
+    return -1;
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    Close(fd);
+    status = Status::NotRegular;
+    return -1;
+  }
+  if (Retry([&] { return ::flock(fd, LOCK_EX | LOCK_NB); }) != 0) {
+    status = errno == EWOULDBLOCK ? Status::Busy : Status::Failed;
+    Close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+}  // namespace
 
 std::optional<AppendFile> AppendFile::Open(const fs::path& path, Status& status) {
   // Read and write, so that the last byte can be read; O_APPEND puts every write at the end.
   // O_NONBLOCK keeps a FIFO in the file's place from holding the open.
   // A file made here is only durable once its folder's entry is: the first try creates it
   // exclusively, so we know when the folder must be flushed too.
-  constexpr int kFlags = O_RDWR | O_APPEND | O_NONBLOCK | O_CLOEXEC;
+  // O_NOFOLLOW: a link planted in the folder must not choose which file is appended to.
+  constexpr int kFlags = O_RDWR | O_APPEND | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC;
+  if (UntrustedFolder(FolderOf(path))) {
+    status = Status::Denied;
+    return std::nullopt;
+  }
   bool created = false;
   int fd = -1;
   for (int attempt = 0; fd < 0 && attempt < 3; ++attempt) {
-    fd = Retry([&] { return ::open(path.c_str(), kFlags | O_CREAT | O_EXCL, 0644); });
+    fd = Retry([&] { return ::open(path.c_str(), kFlags | O_CREAT | O_EXCL, 0664); });
     created = fd >= 0;
     if (fd < 0 && errno == EEXIST) fd = Retry([&] { return ::open(path.c_str(), kFlags); });
-    if (fd < 0 && errno != ENOENT) break;  // ENOENT: gone in between, or a dangling link
-  }
-  if (fd < 0 && errno == ENOENT) {
-    fd = Retry([&] { return ::open(path.c_str(), kFlags | O_CREAT, 0644); });
+    if (fd < 0 && errno != ENOENT) break;  // ENOENT: gone in between
   }
   if (fd < 0) {
     const int error = errno;
-    status = error == ENOENT ? MissingFileOrFolder(path) : FromOpenErrno(error);
+    status = error == ENOENT  ? MissingFileOrFolder(path)
+             : error == ELOOP ? Status::NotRegular  // a link in the file's place
+                              : FromOpenErrno(error);
     return std::nullopt;
   }
+  // Every user of the folder's group appends to the same day's file.
+  if (created) ::fchmod(fd, OthersByUmask(0664));
   AppendFile file(fd);
   struct stat st {};
   if (::fstat(fd, &st) != 0) {
@@ -455,11 +540,9 @@ std::optional<AppendFile> AppendFile::Open(const fs::path& path, Status& status)
     status = Status::Failed;
     return std::nullopt;
   }
-  // Another instance appending holds the lock for its life: wait for it.
-  if (Retry([&] { return ::flock(fd, LOCK_EX); }) != 0) {
-    status = Status::Failed;
-    return std::nullopt;
-  }
+  // Another instance appending holds the lock while its file is open: never wait for it.
+  file.lock_ = LockWriters(FolderOf(path), status);
+  if (file.lock_ == kNone) return std::nullopt;
   if (created) SyncFolder(FolderOf(path));
   status = Status::Ok;
   return file;
@@ -514,7 +597,9 @@ Status AppendFile::Append(std::string_view bytes) {
 // Folders and the program's place
 
 Status MakeFolder(const fs::path& folder) {
-  if (::mkdir(folder.c_str(), 0755) == 0) {
+  if (::mkdir(folder.c_str(), 0700) == 0) {
+    // Set after it is made, as the umask would take the group's write away.
+    ::chmod(folder.c_str(), OthersByUmask(02775));
     SyncFolder(FolderOf(folder));  // the new folder's entry, as for a new file
     return Status::Ok;
   }

@@ -182,10 +182,16 @@ Status rewriteInPlace(const fs::path& target, std::string_view bytes) {
   return h.close() && ok ? Status::Ok : Status::Failed;
 }
 
-bool LockHandle(HANDLE h) {
+bool LockHandle(HANDLE h, DWORD flags = LOCKFILE_EXCLUSIVE_LOCK) {
   OVERLAPPED at{};
   at.OffsetHigh = kLockOffsetHigh;
-  return LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &at) != 0;
+  return LockFileEx(h, flags, 0, 1, 0, &at) != 0;
+}
+
+// Without waiting: Busy when another handle holds the lock.
+Status TryLockHandle(HANDLE h) {
+  if (LockHandle(h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY)) return Status::Ok;
+  return GetLastError() == ERROR_LOCK_VIOLATION ? Status::Busy : Status::Failed;
 }
 
 }  // namespace
@@ -377,6 +383,41 @@ Lock Lock::Acquire(const fs::path& lockFile, Status& status) {
   return Lock(fromHandle(h.release()));
 }
 
+Lock Lock::TryAcquire(const fs::path& lockFile, Status& status) {
+  Handle h(CreateFileW(lockFile.c_str(), GENERIC_READ | GENERIC_WRITE, kShareAll, nullptr,
+                       OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!h.valid() && GetLastError() == ERROR_ACCESS_DENIED) {
+    // A lock file this user may only read (or in a read-only folder) still takes a lock.
+    h.reset(CreateFileW(lockFile.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
+                        FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!h.valid() && GetLastError() == ERROR_FILE_NOT_FOUND) SetLastError(ERROR_ACCESS_DENIED);
+  }
+  if (!h.valid()) {
+    status = LastStatus();
+    return Lock();
+  }
+  if (GetFileType(h.get()) != FILE_TYPE_DISK) {
+    status = Status::NotRegular;
+    return Lock();
+  }
+  status = TryLockHandle(h.get());
+  if (status != Status::Ok) return Lock();
+  return Lock(fromHandle(h.release()));
+}
+
+bool Lock::IsHeld(const fs::path& lockFile) {
+  Handle h(CreateFileW(lockFile.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
+                       FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!h.valid()) return false;
+  if (LockHandle(h.get(), LOCKFILE_FAIL_IMMEDIATELY)) {
+    OVERLAPPED at{};
+    at.OffsetHigh = kLockOffsetHigh;
+    UnlockFileEx(h.get(), 0, 1, 0, &at);
+    return false;
+  }
+  return GetLastError() == ERROR_LOCK_VIOLATION;
+}
+
 AppendFile::AppendFile(AppendFile&& other) noexcept
     : handle_(std::exchange(other.handle_, kNone)) {}
 
@@ -411,11 +452,9 @@ std::optional<AppendFile> AppendFile::Open(const fs::path& path, Status& status)
     status = Status::NotRegular;
     return std::nullopt;
   }
-  if (!LockHandle(h.get())) {
-    status = Status::Failed;
-    return std::nullopt;
-  }
-  status = Status::Ok;
+  // Never wait for another writer: the line stays pending and is tried again.
+  status = TryLockHandle(h.get());
+  if (status != Status::Ok) return std::nullopt;
   return AppendFile(fromHandle(h.release()));
 }
 

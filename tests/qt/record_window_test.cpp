@@ -434,6 +434,40 @@ TEST(RecordWindow, OffersNoCarryOverWithoutALostTotal) {
   }
 }
 
+// A run that is still going holds its run lock: its total is no crash's, even with no 終了.
+TEST(RecordWindow, NeverOffersTheTotalOfARunThatIsStillGoing) {
+  RecordDesk d({}, test::kDefaultFile, false);
+  Writer live(
+      d.records(), [] { return Morning(10); }, "live0001");
+  live.started();
+  live.registered(rt::SaleRecordEntry{"700", "1", "", 0, "", rt::TaxKind::None, "700", "700"});
+  d.program->start();
+  RecordWindow& w = d.openWithF2();
+  EXPECT_FALSE(w.carryOverButton().isVisible());
+}
+
+// A run killed just after midnight left its last total on the day before.
+TEST(RecordWindow, OffersTheTotalACrashLeftOnTheDayBefore) {
+  RecordDesk d({}, test::kDefaultFile, false);
+  d.write("2026-12-21",
+          {Made(Kind::Start, 0, 1, "lost0001", "0"), SaleLine(1, 2, "lost0001", "5000", "5000")});
+  d.program->start();
+  RecordWindow& w = d.openWithF2();
+  EXPECT_TRUE(w.carryOverButton().isVisible());
+  EXPECT_EQ(w.carryOverText().text().toStdString(), CarryOverText({"lost0001", "5000"}));
+}
+
+// Texts from a day's file reach the labels: none is read as markup.
+TEST(RecordWindow, EveryLabelShowsPlainText) {
+  RecordDesk d(CrashedMorning());
+  RecordWindow& w = d.openWithF2();
+  const QList<QLabel*> labels = w.findChildren<QLabel*>();
+  ASSERT_FALSE(labels.empty());
+  for (const QLabel* label : labels) {
+    EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->text().toStdString();
+  }
+}
+
 // --- failures and hints ---
 
 TEST(RecordWindow, ShowsUnwrittenLinesInRedUntilTheyAreWritten) {
