@@ -221,7 +221,7 @@ std::string ReceiptText(const Receipt& receipt, int columns) {
     std::string text = line.text;
     if (line.style == ReceiptLine::Style::Large) {
       text.erase(0, text.find_first_not_of(' '));
-      text = Spaces((width - DisplayWidth(text)) / 2) + text;
+      text.insert(0, Spaces((width - DisplayWidth(text)) / 2));
     }
     out += text;
     out += '\n';

@@ -55,7 +55,6 @@ struct Receipt {
   std::vector<ReceiptItem> items;
   std::optional<rt::Money> tendered;  // お預かり, when the operator entered one
   bool reprint = false;
-  friend bool operator==(const Receipt&, const Receipt&) = default;
 };
 
 struct ReceiptRate {

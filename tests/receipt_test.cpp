@@ -20,7 +20,6 @@ namespace {
 using record::Receipt;
 using record::ReceiptItem;
 using ::testing::ElementsAre;
-using ::testing::ElementsAreArray;
 
 rt::Money Yen(std::string_view text) {
   return rt::TextToMoney(text);

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <condition_variable>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -39,7 +40,8 @@ class Converter {
   ~Converter() {
     if (ok()) ::iconv_close(cd_);
   }
-  bool ok() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
+  // iconv_open's failure is the handle (iconv_t)-1.
+  bool ok() const { return reinterpret_cast<std::intptr_t>(cd_) != -1; }
   // Converts as far as it can; returns how many input bytes were taken.
   std::size_t convert(std::string_view in, std::string& out, int& error) {
     ::iconv(cd_, nullptr, nullptr, nullptr, nullptr);

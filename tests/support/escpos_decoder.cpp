@@ -54,29 +54,26 @@ DecodedReceipt DecodeEscPos(std::string_view bytes) {
         break;
       }
       const std::string name = prefix + static_cast<char>(next);
+      // The commands with one parameter byte: ESC t, ESC d, FS C, FS !, GS !.
+      const bool oneParameter = (b == 0x1B && (next == 't' || next == 'd')) ||
+                                (b == 0x1C && (next == 'C' || next == '!')) ||
+                                (b == 0x1D && next == '!');
       if (b == 0x1B && next == '@') {
         command(name);
-      } else if (b == 0x1B && (next == 't' || next == 'd')) {
+      } else if (oneParameter) {
         params(i, 1, name);
       } else if (b == 0x1B && next == 'p') {
         params(i, 3, name);
-      } else if (b == 0x1C && next == 'C') {
-        params(i, 1, name);
       } else if (b == 0x1C && next == '&') {
         command(name);
         kanji = true;
       } else if (b == 0x1C && next == '.') {
         command(name);
         kanji = false;
-      } else if ((b == 0x1C || b == 0x1D) && next == '!') {
-        params(i, 1, name);
       } else if (b == 0x1D && next == 'V') {
         // GS V m, and GS V m n for the feeding forms 65 and 66.
-        params(i,
-               next == 'V' && i + 1 < bytes.size() && (bytes[i + 1] == 65 || bytes[i + 1] == 66)
-                   ? 2
-                   : 1,
-               name);
+        const bool feeds = i + 1 < bytes.size() && (bytes[i + 1] == 65 || bytes[i + 1] == 66);
+        params(i, feeds ? 2 : 1, name);
       } else {
         command("BYTE " + Hex(b) + " " + Hex(next));
       }
