@@ -121,6 +121,7 @@ void RunningFigures::Counted::count(const LineFields& line, std::size_t at) {
   f.endedNormally = line.kind == Kind::End;
   Places& p = places[last];
   p.last = at;
+  p.wrote = true;
   if (line.kind == Kind::Start) {
     p.start = at;
     p.started = true;
@@ -178,7 +179,7 @@ std::optional<std::size_t> RunningFigures::startOf(std::string_view id) const {
 std::optional<std::size_t> RunningFigures::lastLineOf(std::string_view id) const {
   const auto& all = shown_.figures.instances;
   for (std::size_t i = 0; i < all.size(); ++i) {
-    if (all[i].instance == id) return shown_.places[i].last;
+    if (all[i].instance == id && shown_.places[i].wrote) return shown_.places[i].last;
   }
   return std::nullopt;
 }

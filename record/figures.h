@@ -65,6 +65,7 @@ class RunningFigures {
   struct Places {
     std::size_t start = 0, last = 0;
     bool started = false;
+    bool wrote = false;  // a run known only as the one carried from has no line of its own
   };
   struct Counted {
     DayFigures figures;          // byRate without its taxes, in the order the rates came

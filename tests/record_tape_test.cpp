@@ -405,6 +405,15 @@ TEST(Running, ADamagedLineMarksNoPlaceInTheFile) {
   EXPECT_EQ(fromFile.startOf("cccc0003"), 3u);
 }
 
+// The run a carry-over came from is known by name only: it has no place of its own that day.
+TEST(Running, ARunKnownOnlyAsCarriedFromHasNoPlace) {
+  const RunningFigures running = RunningOver(
+      std::vector<Line>{Start(0, 1, "cccc0003"), Carry(1, 2, "cccc0003", "gone0000", "500")});
+  EXPECT_EQ(running.lastLineOf("gone0000"), std::nullopt);
+  EXPECT_EQ(running.startOf("gone0000"), std::nullopt);
+  EXPECT_EQ(running.lastLineOf("cccc0003"), 1u);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Days, Running,
     ::testing::Values(
