@@ -40,7 +40,7 @@ bool Program::Link::ended() const {
 
 bool Program::Link::carryIn(std::string_view total, const std::function<void()>& accepted) {
   bool done = false;
-  program_.runtime.deliver([&] { done = program_.frmZekoFunc.CarryIn(total, accepted); });
+  program_.runtime.deliver([&] { done = program_.frmZekoFunc.carryIn(total, accepted); });
   return done;
 }
 

@@ -115,8 +115,8 @@ void BM_SettingsSave(benchmark::State& state) {
   const std::string bytes = "5;20;30;5;\r\n";
   bool bareOk = true;
   ByTurns(
-      state, 1, [&] { s.Save(); }, [&] { bareOk = BareWriteFlushRename(path, bytes) && bareOk; });
-  s.Save();
+      state, 1, [&] { s.save(); }, [&] { bareOk = BareWriteFlushRename(path, bytes) && bareOk; });
+  s.save();
   if (!s.clean() || !bareOk || BareRead(path) != bytes ||
       s.program().frmWari_Settei.btnUpdate.enabled()) {
     state.SkipWithError("the save did not write the expected line");
@@ -132,9 +132,9 @@ void BM_FilesSave(benchmark::State& state) {
   ByTurns(
       state, 1,
       [&] {
-        files.Open(path, zeko::rt::FileMode::Output, 1);
-        files.PrintLine(1, "5;20;30;5;");
-        files.Close(1);
+        files.open(path, zeko::rt::FileMode::Output, 1);
+        files.printLine(1, "5;20;30;5;");
+        files.close(1);
       },
       [&] { BareWriteFlushRename(path, "5;20;30;5;\r\n"); });
 }

@@ -49,7 +49,7 @@ void Keypad::place(int left, int top, const KeypadTabs& tabs) {
   put(btnDot, 2 * kStep, 4 * kStep, kKey, kKey, tabs.dot);
 }
 
-rt::TextBox* Keypad::Field(bool wholeNumberToo) const {
+rt::TextBox* Keypad::targetField(bool wholeNumberToo) const {
   const KeyTarget target = target_();
   if (target.digitsOnly && !wholeNumberToo) return nullptr;
   return target.field;
@@ -57,7 +57,7 @@ rt::TextBox* Keypad::Field(bool wholeNumberToo) const {
 
 // A text the key would turn into no number stays as it was; keys never show a message.
 void Keypad::btnNUM_Click(int index) {
-  rt::TextBox* field = Field(true);
+  rt::TextBox* field = targetField(true);
   if (!field) return;
   if (auto next = AppendDigit(field->text(), index)) field->setText(std::move(*next));
 }
@@ -71,19 +71,19 @@ void Keypad::btnDot_Click() {
 }
 
 void Keypad::btnBackSpace_Click() {
-  if (rt::TextBox* field = Field(true)) field->setText(DropLastChar(field->text()));
+  if (rt::TextBox* field = targetField(true)) field->setText(DropLastChar(field->text()));
 }
 
 void Keypad::btnClear_Click() {
-  if (rt::TextBox* field = Field(true)) field->setText(std::string(kClearedText));
+  if (rt::TextBox* field = targetField(true)) field->setText(std::string(kClearedText));
 }
 
 void Keypad::btnCut_Click() {
-  if (rt::TextBox* field = Field(false)) field->setText(CutAtPoint(field->text()));
+  if (rt::TextBox* field = targetField(false)) field->setText(CutAtPoint(field->text()));
 }
 
 void Keypad::btnSymbol_Click() {
-  rt::TextBox* field = Field(false);
+  rt::TextBox* field = targetField(false);
   if (!field) return;
   if (auto next = ToggleSign(field->text())) field->setText(std::move(*next));
 }

@@ -45,7 +45,7 @@ class Keypad {
   void btnCut_Click();
   void btnSymbol_Click();
   // The field of a key that also works on a whole-number field, or of one that does not.
-  rt::TextBox* Field(bool wholeNumberToo) const;
+  rt::TextBox* targetField(bool wholeNumberToo) const;
 
   std::function<KeyTarget()> target_;
 };

@@ -211,23 +211,23 @@ CloseWritten WriteClose(const fs::path& folder, const Close& close) {
   };
   const fs::path path = folder / std::string(kCloseFileName);
   platform::Status status = platform::Status::Ok;
-  std::optional<platform::AppendFile> file = platform::AppendFile::Open(path, status);
+  std::optional<platform::AppendFile> file = platform::AppendFile::open(path, status);
   if (!file && (status == platform::Status::NoFolder || status == platform::Status::NotFound)) {
     status = platform::MakeFolder(folder);
-    if (status == platform::Status::Ok) file = platform::AppendFile::Open(path, status);
+    if (status == platform::Status::Ok) file = platform::AppendFile::open(path, status);
   }
   if (!file) return failed(status);
 
   // The file is locked from here on: what it holds now is what this close goes after.
   const std::string row = FormatCloseRow(close);
-  const std::uint64_t size = file->Size();
+  const std::uint64_t size = file->size();
   if (size > kMaxCloseFileBytes) return failed(platform::Status::TooLarge);
   std::string bytes;
   std::string prefix;
   if (size == 0) {
     prefix = std::string(kByteOrderMark) + std::string(kHeader);
   } else {
-    const std::optional<std::string> read = file->ReadAt(0, static_cast<std::size_t>(size));
+    const std::optional<std::string> read = file->readAt(0, static_cast<std::size_t>(size));
     if (!read || read->size() != size) return failed(platform::Status::Failed);
     bytes = *read;
     bool ended = false;
@@ -236,7 +236,7 @@ CloseWritten WriteClose(const fs::path& folder, const Close& close) {
     if (last == own) {
       // An earlier try of this very close reached the file (its flush or its line end failed).
       if (!ended) {
-        status = file->Append("\r\n");
+        status = file->append("\r\n");
         if (status != platform::Status::Ok) return failed(status);
       }
       return CloseWritten{CloseWritten::State::Written, platform::Status::Ok, {}};
@@ -248,7 +248,7 @@ CloseWritten WriteClose(const fs::path& folder, const Close& close) {
     }
     if (!ended) prefix = "\r\n";  // what a cut-short write left stands on a line of its own
   }
-  status = file->Append(prefix + row);
+  status = file->append(prefix + row);
   if (status != platform::Status::Ok) return failed(status);
   return CloseWritten{CloseWritten::State::Written, platform::Status::Ok, {}};
 }

@@ -54,7 +54,7 @@ DayFigures Figures(const DayRead& day) {
   return RunningFigures(day).figures();
 }
 
-void RunningFigures::CountLines(const DayRead& day, std::size_t from, std::size_t to,
+void RunningFigures::countLines(const DayRead& day, std::size_t from, std::size_t to,
                                 Counted& into) {
   if (from >= to) return;
   // Each line is kept until the next line has said whether it marks this one torn.
@@ -80,11 +80,11 @@ void RunningFigures::follow(const DayRead& day) {
   std::size_t settle = n == 0 ? 0 : n - 1;
   if (!day.lastLineEnded() && settle > 0) --settle;
   if (settle > settledLines_) {
-    CountLines(day, settledLines_, settle, settled_);
+    countLines(day, settledLines_, settle, settled_);
     settledLines_ = settle;
   }
   shown_ = settled_;
-  CountLines(day, settledLines_, n, shown_);
+  countLines(day, settledLines_, n, shown_);
 }
 
 void RunningFigures::Counted::count(const LineFields& line, std::size_t at) {

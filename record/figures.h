@@ -75,7 +75,7 @@ class RunningFigures {
     InstanceFigures& instance(std::string_view id);
     rt::MoneySum& rate(std::string_view text);
   };
-  static void CountLines(const DayRead& day, std::size_t from, std::size_t to, Counted& into);
+  static void countLines(const DayRead& day, std::size_t from, std::size_t to, Counted& into);
 
   // A line is settled once the line after it is whole: only then is it known whether that one
   // marks it torn. The last lines are counted again on top of the settled ones at each follow().

@@ -43,7 +43,7 @@ fs::path RunLockFile(const fs::path& folder, std::string_view instance) {
 }
 
 bool IsRunning(const fs::path& folder, std::string_view instance) {
-  return platform::Lock::IsHeld(RunLockFile(folder, instance));
+  return platform::Lock::isHeld(RunLockFile(folder, instance));
 }
 
 Writer::Writer(fs::path folder, Clock clock, std::string instance)
@@ -127,10 +127,10 @@ bool Writer::writeAll() {
     const std::string date = pending_.front().date;
     const fs::path path = fileFor(date);
     platform::Status status = platform::Status::Ok;
-    std::optional<platform::AppendFile> file = platform::AppendFile::Open(path, status);
+    std::optional<platform::AppendFile> file = platform::AppendFile::open(path, status);
     if (!file && (status == platform::Status::NoFolder || status == platform::Status::NotFound)) {
       status = platform::MakeFolder(folder_);
-      if (status == platform::Status::Ok) file = platform::AppendFile::Open(path, status);
+      if (status == platform::Status::Ok) file = platform::AppendFile::open(path, status);
     }
     if (!file) {
       fail(status);
@@ -138,7 +138,7 @@ bool Writer::writeAll() {
     }
     if (!run_) {
       platform::Status ignored = platform::Status::Failed;
-      run_ = platform::Lock::TryAcquire(RunLockFile(folder_, instance_), ignored);
+      run_ = platform::Lock::tryAcquire(RunLockFile(folder_, instance_), ignored);
     }
     // Every line of this date that waits goes in while the file is held.
     while (!pending_.empty() && pending_.front().date == date) {
@@ -167,7 +167,7 @@ bool Writer::writeAll() {
 void Writer::catchUp(const platform::AppendFile& file, std::uint64_t size,
                      const std::string& date) {
   if (date == date_ && size > size_) {
-    if (const auto gained = file.ReadAt(size_, static_cast<std::size_t>(size - size_))) {
+    if (const auto gained = file.readAt(size_, static_cast<std::size_t>(size - size_))) {
       if (const auto last = LastNumberIn(*gained, true)) {
         number_ = std::max(number_, *last);
         return;
@@ -177,7 +177,7 @@ void Writer::catchUp(const platform::AppendFile& file, std::uint64_t size,
   if (date != date_) number_ = 0;
   for (std::uint64_t tail = kTailBytes;; tail *= 2) {
     const std::uint64_t from = size > tail ? size - tail : 0;
-    const auto bytes = file.ReadAt(from, static_cast<std::size_t>(size - from));
+    const auto bytes = file.readAt(from, static_cast<std::size_t>(size - from));
     if (!bytes) return;  // unreadable: count on from this writer's own number
     if (const auto last = LastNumberIn(*bytes, from == 0)) {
       number_ = std::max(number_, *last);
@@ -197,17 +197,17 @@ Writer::Resumed Writer::resume(platform::AppendFile& file, Pending& pending,
   Partial partial = std::move(*partial_);
   partial_.reset();
   if (partial.date != date) return Resumed::No;
-  const std::uint64_t size = file.Size();
-  const auto found = file.ReadAt(partial.at, partial.bytes.size());
+  const std::uint64_t size = file.size();
+  const auto found = file.readAt(partial.at, partial.bytes.size());
   if (!found || !partial.bytes.starts_with(*found) || found->size() < partial.reached) {
     return Resumed::No;
   }
   if (*found != partial.bytes) {
     if (size != partial.at + found->size()) return Resumed::No;  // someone wrote after it
     const std::string_view rest = std::string_view(partial.bytes).substr(found->size());
-    const platform::Status status = file.Append(rest);
-    if (status != platform::Status::Ok && file.Size() != size + rest.size()) {
-      const std::uint64_t now = file.Size();
+    const platform::Status status = file.append(rest);
+    if (status != platform::Status::Ok && file.size() != size + rest.size()) {
+      const std::uint64_t now = file.size();
       if (now > size) {
         partial.reached = static_cast<std::size_t>(now - partial.at);
         partial_ = std::move(partial);
@@ -220,7 +220,7 @@ Writer::Resumed Writer::resume(platform::AppendFile& file, Pending& pending,
   pending.line.number = number ? number->number : number_ + 1;
   number_ = std::max(number_, pending.line.number);
   date_ = date;
-  size_ = file.Size();
+  size_ = file.size();
   return Resumed::Written;
 }
 
@@ -237,11 +237,11 @@ platform::Status Writer::writeOne(platform::AppendFile& file, Pending& pending,
     }
   }
   // The file is locked while it is open, so only this writer's appends change its size.
-  std::uint64_t size = file.Size();
+  std::uint64_t size = file.size();
   auto append = [&file, &size](std::string_view bytes) {
-    const platform::Status status = file.Append(bytes);
+    const platform::Status status = file.append(bytes);
     // Written whole but not confirmed on disk: it is in the file, so it stays written.
-    if (status != platform::Status::Ok && file.Size() != size + bytes.size()) return status;
+    if (status != platform::Status::Ok && file.size() != size + bytes.size()) return status;
     size += bytes.size();
     return platform::Status::Ok;
   };
@@ -255,11 +255,11 @@ platform::Status Writer::writeOne(platform::AppendFile& file, Pending& pending,
   } else if (date != date_ || size != size_) {
     // Someone else wrote since this writer's last line (or this is its first line there).
     catchUp(file, size, date);
-    if (file.LastByte() == '\r') {
+    if (file.lastByte() == '\r') {
       // A line whose CR reached the file is whole but for its LF: end it, it is no torn line.
       const platform::Status status = append("\n");
       if (status != platform::Status::Ok) return status;
-    } else if (file.LastByte() != '\n') {
+    } else if (file.lastByte() != '\n') {
       if (number_ >= kLast - 1) return platform::Status::TooLarge;
       Line torn{.kind = Kind::Torn,
                 .time = pending.line.time,
@@ -275,7 +275,7 @@ platform::Status Writer::writeOne(platform::AppendFile& file, Pending& pending,
   const std::string bytes = FormatLine(pending.line);
   const platform::Status status = append(bytes);
   if (status != platform::Status::Ok) {
-    const std::uint64_t reached = file.Size();
+    const std::uint64_t reached = file.size();
     if (reached > size && reached < size + bytes.size()) {
       partial_ = Partial{date, size, bytes, static_cast<std::size_t>(reached - size)};
     }

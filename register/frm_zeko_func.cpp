@@ -13,11 +13,11 @@ constexpr std::string_view kSettingsScreen = "frmWari_Settei";
 
 frmZekoFunc::frmZekoFunc(rt::Runtime& runtime, Module_Zeko& module)
     : rt::Screen(runtime, "frmZekoFunc", "ゼコ機能", {810, 1875, 7545, 6825}), module_(module) {
-  PlaceControls();
-  WireEvents();
+  placeControls();
+  wireEvents();
 }
 
-void frmZekoFunc::PlaceControls() {
+void frmZekoFunc::placeControls() {
   Place(Frame5, {120, 120, 7335, 735}, 37);
   Place(Label4, {120, 300, 1215, 255}, 38, &Frame5);
   Place(txt合計金額, {1200, 240, 3015, 375}, 39, &Frame5);
@@ -64,7 +64,7 @@ void frmZekoFunc::PlaceControls() {
   btnRecord.accessibleName = "売上記録を開く";
 }
 
-void frmZekoFunc::WireEvents() {
+void frmZekoFunc::wireEvents() {
   Load = [this] { Form_Load(); };
   Activate = [this] { Form_Activate(); };
   Unload = [this] { Form_Unload(); };
@@ -96,7 +96,7 @@ void frmZekoFunc::WireEvents() {
 }
 
 // The keys edit the current field; the quantity takes digits, BACK and C only.
-KeyTarget frmZekoFunc::KeypadTarget() {
+KeyTarget frmZekoFunc::keypadTarget() {
   if (str現在フィールド == kSalesField) return {&txt販売金額, &flg販売金額小数点};
   if (str現在フィールド == kDiscountField) return {&txt割引率, &flg割引率小数点};
   if (str現在フィールド == kQuantityField) return {&txt個数, nullptr, true};
@@ -105,16 +105,16 @@ KeyTarget frmZekoFunc::KeypadTarget() {
 
 void frmZekoFunc::Form_Load() {
   try {
-    LoadStep();
+    loadStep();
   } catch (const rt::Error& e) {
-    module_.Trap(e.number(), PrefTrap::RegisterLoad, [this] { Form_Load(); });
+    module_.trap(e.number(), PrefTrap::RegisterLoad, [this] { Form_Load(); });
   }
 }
 
 // The presets' captions come from a read of its own, which takes up to nine values; the shared
 // settings follow from Pref_Load.
-void frmZekoFunc::LoadStep() {
-  const std::string field = ReadLastField(runtime().files(), module_.PrefPath());
+void frmZekoFunc::loadStep() {
+  const std::string field = ReadLastField(runtime().files(), module_.prefPath());
   ParsePrefField(field, int設定値);
   for (int j = 1; j <= 3; ++j) {
     btn割引率[j].setCaption(rt::IntegerToText(int設定値[static_cast<std::size_t>(j)]));

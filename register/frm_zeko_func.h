@@ -52,7 +52,7 @@ class frmZekoFunc : public rt::Screen {
   rt::Label Label2{
       *this, "Label2",
       "Enterボタンは、”割引（％）フレーム” の 任意割引率 の決定 や ”個数”の設定に使います"};
-  Keypad keypad{*this, [this] { return KeypadTarget(); }};
+  Keypad keypad{*this, [this] { return keypadTarget(); }};
   rt::Frame Frame3{*this, "Frame3", "個数"};
   rt::Button btnCount{*this, "btnCount", "*"};
   rt::TextBox txt個数{*this, "txt個数"};
@@ -70,7 +70,7 @@ class frmZekoFunc : public rt::Screen {
   // A total carried over from a run that did not end (the record's window asks, through the
   // runtime): it goes in only while the shown total is "0", after `accepted` has run. True when
   // it went in.
-  bool CarryIn(std::string_view total, const std::function<void()>& accepted);
+  bool carryIn(std::string_view total, const std::function<void()>& accepted);
 
   // For the front end and the tests.
   const std::string& currentField() const { return str現在フィールド; }
@@ -78,14 +78,14 @@ class frmZekoFunc : public rt::Screen {
   std::int16_t presetRate(int k) const { return int設定値.at(static_cast<std::size_t>(k)); }
 
  private:
-  void PlaceControls();
-  void WireEvents();
+  void placeControls();
+  void wireEvents();
 
   // Load, activate and unload; the focus buttons, the quantity button and the way out.
   void Form_Load();
   void Form_Activate();
   void Form_Unload();
-  void LoadStep();
+  void loadStep();
   void txt販売金額_GotFocus();
   void txt割引率_GotFocus();
   void txt個数_GotFocus();
@@ -119,26 +119,26 @@ class frmZekoFunc : public rt::Screen {
   void btnCLear2_Click();
 
   // Steps the handlers share.
-  KeyTarget KeypadTarget();
-  rt::TextBox& FieldOf(Fault fault);
-  void Warn(std::string_view text);
-  void FocusIfAble(rt::Control& control);
-  void AskForSales();
-  void WarnAndZero(rt::TextBox& field, std::string_view text);
-  void RefuseNotANumber(rt::TextBox& field);
-  void RefuseRate(std::string_view warning);
-  void RefuseSale(const SaleRefused& refused);
-  void Save();
-  bool AnyPresetEnabled();
-  void EnterOnQuantity();
-  void EnterOnDiscount();
-  bool DiscountStep(double rate, std::string_view rateText, int preset);
-  void AddTax(const TaxKey& key);
+  KeyTarget keypadTarget();
+  rt::TextBox& fieldOf(Fault fault);
+  void warn(std::string_view text);
+  void focusIfAble(rt::Control& control);
+  void askForSales();
+  void warnAndZero(rt::TextBox& field, std::string_view text);
+  void refuseNotANumber(rt::TextBox& field);
+  void refuseRate(std::string_view warning);
+  void refuseSale(const SaleRefused& refused);
+  void save();
+  bool anyPresetEnabled();
+  void enterOnQuantity();
+  void enterOnDiscount();
+  bool discountStep(double rate, std::string_view rateText, int preset);
+  void addTax(const TaxKey& key);
   // Each outcome goes on screen through one of these, which also notes it for the record.
-  void Show(const Multiplied& applied);
-  void Show(const Discounted& applied);
-  void Show(const Taxed& applied);
-  void EnableOperations();
+  void showApplied(const Multiplied& applied);
+  void showApplied(const Discounted& applied);
+  void showApplied(const Taxed& applied);
+  void enableOperations();
 
   Module_Zeko& module_;
 

@@ -19,71 +19,71 @@ using namespace register_text;
 // ---------------------------------------------------------------------------------------------
 // Shared steps
 
-rt::TextBox& frmZekoFunc::FieldOf(Fault fault) {
+rt::TextBox& frmZekoFunc::fieldOf(Fault fault) {
   return fault == Fault::Quantity ? txt個数 : txt販売金額;
 }
 
-void frmZekoFunc::Warn(std::string_view text) {
+void frmZekoFunc::warn(std::string_view text) {
   runtime().msgBox(text, kWarningTitle, rt::Icon::Warning, rt::Buttons::Ok);
 }
 
 // The focus stays put when the control cannot have it (a disabled field).
-void frmZekoFunc::FocusIfAble(rt::Control& control) {
+void frmZekoFunc::focusIfAble(rt::Control& control) {
   if (control.canTakeFocus()) runtime().setFocus(control);
 }
 
-void frmZekoFunc::AskForSales() {
-  Warn(kEnterSales);
-  FocusIfAble(txt販売金額);
+void frmZekoFunc::askForSales() {
+  warn(kEnterSales);
+  focusIfAble(txt販売金額);
 }
 
-void frmZekoFunc::WarnAndZero(rt::TextBox& field, std::string_view text) {
-  Warn(text);
+void frmZekoFunc::warnAndZero(rt::TextBox& field, std::string_view text) {
+  warn(text);
   field.setText("0");
 }
 
-void frmZekoFunc::RefuseNotANumber(rt::TextBox& field) {
-  WarnAndZero(field, kNotANumber);
-  FocusIfAble(field);
+void frmZekoFunc::refuseNotANumber(rt::TextBox& field) {
+  warnAndZero(field, kNotANumber);
+  focusIfAble(field);
 }
 
-void frmZekoFunc::RefuseRate(std::string_view warning) {
-  WarnAndZero(txt割引率, warning);
-  FocusIfAble(txt割引率);
+void frmZekoFunc::refuseRate(std::string_view warning) {
+  warnAndZero(txt割引率, warning);
+  focusIfAble(txt割引率);
 }
 
-void frmZekoFunc::Save() {
+void frmZekoFunc::save() {
   str元販売金額 = txt販売金額.text();
 }
 
-bool frmZekoFunc::AnyPresetEnabled() {
+bool frmZekoFunc::anyPresetEnabled() {
   return std::any_of(btn割引率.begin(), btn割引率.end(),
                      [](const auto& preset) { return preset->enabled(); });
 }
 
 // Ready for the next item: both discounts and either tax can be used again.
-void frmZekoFunc::EnableOperations() {
+void frmZekoFunc::enableOperations() {
   for (auto& preset : btn割引率) preset->setEnabled(true);
   txt割引率.setEnabled(true);
   btnTax.setEnabled(true);
   btnReducedTax.setEnabled(true);
 }
 
-void frmZekoFunc::Show(const Multiplied& applied) {
+void frmZekoFunc::showApplied(const Multiplied& applied) {
   memo_.add(txt販売金額.text(), applied);
   str個数 = applied.quantity;
-  Save();
+  save();
   txt販売金額.setText(applied.sales);
 }
 
 // Once the tax is on, the saved amount stays the one from before it, so ｷｬﾝｾﾙ undoes both.
-void frmZekoFunc::Show(const Discounted& applied) {
+void frmZekoFunc::showApplied(const Discounted& applied) {
   memo_.add(txt販売金額.text(), applied);
-  if (btnTax.enabled()) Save();
+  if (btnTax.enabled()) save();
   txt販売金額.setText(applied.sales);
 }
 
-void frmZekoFunc::Show(const Taxed& applied) {
+void frmZekoFunc::showApplied(const Taxed& applied) {
   memo_.add(txt販売金額.text(), applied);
   txt販売金額.setText(applied.sales);
 }
@@ -94,15 +94,15 @@ void frmZekoFunc::Show(const Taxed& applied) {
 void frmZekoFunc::txt販売金額_KeyPress(int keyAscii) {
   if (keyAscii != rt::kKeyEnter) return;
   if (txt販売金額.text().empty()) {
-    AskForSales();
+    askForSales();
   } else if (!rt::IsNumericText(txt販売金額.text())) {
-    RefuseNotANumber(txt販売金額);
+    refuseNotANumber(txt販売金額);
   }
 }
 
 // Leaving the field does not hold the focus back, and an empty amount only counts as no number.
 void frmZekoFunc::txt販売金額_LostFocus() {
-  if (!rt::IsNumericText(txt販売金額.text())) WarnAndZero(txt販売金額, kNotANumber);
+  if (!rt::IsNumericText(txt販売金額.text())) warnAndZero(txt販売金額, kNotANumber);
 }
 
 // Texts the program writes must not set anything off.
@@ -111,22 +111,22 @@ void frmZekoFunc::txt販売金額_Change() {}
 // Even with every preset disabled, a rate that is no number is put back to "0".
 void frmZekoFunc::txt割引率_LostFocus() {
   if (txt販売金額.text().empty()) {
-    AskForSales();
+    askForSales();
     return;
   }
   const Rate rate = ReadRate(txt割引率.text());
-  if (rate.refusal) WarnAndZero(txt割引率, *rate.refusal);
+  if (rate.refusal) warnAndZero(txt割引率, *rate.refusal);
 }
 
 void frmZekoFunc::txt割引率_Change() {}
 
 // Enter in the quantity moves on to the Enter key, and leaving the field checks the quantity.
 void frmZekoFunc::txt個数_KeyPress(int keyAscii) {
-  if (keyAscii == rt::kKeyEnter) FocusIfAble(keypad.btnEnter);
+  if (keyAscii == rt::kKeyEnter) focusIfAble(keypad.btnEnter);
 }
 
 void frmZekoFunc::txt個数_LostFocus() {
-  if (!rt::IsNumericText(txt個数.text())) WarnAndZero(txt個数, kNotANumber);
+  if (!rt::IsNumericText(txt個数.text())) warnAndZero(txt個数, kNotANumber);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -134,96 +134,96 @@ void frmZekoFunc::txt個数_LostFocus() {
 
 void frmZekoFunc::btnEnter_Click() {
   if (str現在フィールド == kSalesField) {
-    Save();
+    save();
   } else if (str現在フィールド == kQuantityField) {
-    EnterOnQuantity();
+    enterOnQuantity();
   } else if (str現在フィールド == kDiscountField) {
-    EnterOnDiscount();
+    enterOnDiscount();
   }
 }
 
 // With no quantity or no amount there is nothing to multiply, and the texts are kept as they
 // are; a text that cannot be read is refused before anything is saved.
-void frmZekoFunc::EnterOnQuantity() {
+void frmZekoFunc::enterOnQuantity() {
   const std::string quantity = txt個数.text();
   if (quantity.empty() || txt販売金額.text().empty()) {
     str個数 = quantity;
-    Save();
+    save();
   } else {
     const Outcome<Multiplied> product = Multiply(txt販売金額.text(), quantity);
     if (const Fault* fault = std::get_if<Fault>(&product)) {
-      RefuseNotANumber(FieldOf(*fault));
+      refuseNotANumber(fieldOf(*fault));
       return;
     }
-    Show(std::get<Multiplied>(product));
+    showApplied(std::get<Multiplied>(product));
   }
   flg個数フィールド = true;
 }
 
 // Each use takes the rate off again.
-void frmZekoFunc::EnterOnDiscount() {
+void frmZekoFunc::enterOnDiscount() {
   if (txt販売金額.text().empty()) {
-    AskForSales();
+    askForSales();
     return;
   }
   const Rate rate = ReadRate(txt割引率.text());
   if (rate.refusal) {
-    RefuseRate(*rate.refusal);
+    refuseRate(*rate.refusal);
     return;
   }
-  if (!DiscountStep(rate.value, txt割引率.text(), 0)) return;
+  if (!discountStep(rate.value, txt割引率.text(), 0)) return;
   for (auto& preset : btn割引率) preset->setEnabled(false);
   flg割引率フィールド = true;
 }
 
-bool frmZekoFunc::DiscountStep(double rate, std::string_view rateText, int preset) {
+bool frmZekoFunc::discountStep(double rate, std::string_view rateText, int preset) {
   const Outcome<Discounted> discounted = Discount(txt販売金額.text(), rate, rateText, preset);
   if (std::holds_alternative<Fault>(discounted)) {
-    RefuseNotANumber(txt販売金額);
+    refuseNotANumber(txt販売金額);
     return false;
   }
-  Show(std::get<Discounted>(discounted));
+  showApplied(std::get<Discounted>(discounted));
   return true;
 }
 
 void frmZekoFunc::txt割引率_KeyPress(int keyAscii) {
-  if (keyAscii == rt::kKeyEnter) EnterOnDiscount();
+  if (keyAscii == rt::kKeyEnter) enterOnDiscount();
 }
 
 void frmZekoFunc::btn割引率_Click(int index) {
   if (txt販売金額.text().empty()) {
-    AskForSales();
+    askForSales();
     return;
   }
-  if (!DiscountStep(presetRate(index), rt::IntegerToText(presetRate(index)), index)) return;
+  if (!discountStep(presetRate(index), rt::IntegerToText(presetRate(index)), index)) return;
   // The field goes first, so the focus handed on from a disabled button skips the entry fields.
   txt割引率.setEnabled(false);
   for (auto& preset : btn割引率) preset->setEnabled(false);
 }
 
 void frmZekoFunc::btnTax_Click() {
-  AddTax({rt::TaxKind::Standard, module_.int固定割引率と消費税[4], module_.dbl消費税率});
+  addTax({rt::TaxKind::Standard, module_.int固定割引率と消費税[4], module_.dbl消費税率});
 }
 
 // The same operation as 税込, at the reduced rate.
 void frmZekoFunc::btnReducedTax_Click() {
-  AddTax({rt::TaxKind::Reduced, module_.reduced.percent(), module_.reduced.fraction()});
+  addTax({rt::TaxKind::Reduced, module_.reduced.percent(), module_.reduced.fraction()});
 }
 
 // One tax an item: either key disables both, until 売上 or ｷｬﾝｾﾙ.
-void frmZekoFunc::AddTax(const TaxKey& key) {
+void frmZekoFunc::addTax(const TaxKey& key) {
   const std::string sales = txt販売金額.text();
   if (sales == "0" || sales.empty()) {
-    AskForSales();
+    askForSales();
     return;
   }
   const Outcome<Taxed> taxed = Tax(sales, key);
   if (std::holds_alternative<Fault>(taxed)) {
-    RefuseNotANumber(txt販売金額);
+    refuseNotANumber(txt販売金額);
     return;
   }
-  if (AnyPresetEnabled()) Save();
-  Show(std::get<Taxed>(taxed));
+  if (anyPresetEnabled()) save();
+  showApplied(std::get<Taxed>(taxed));
   keypad.btnCut.Click();  // the Cut key: it only cuts while the sales field is the current one
   btnTax.setEnabled(false);
   btnReducedTax.setEnabled(false);
@@ -232,16 +232,16 @@ void frmZekoFunc::AddTax(const TaxKey& key) {
 // ---------------------------------------------------------------------------------------------
 // The sale and the running total
 
-void frmZekoFunc::RefuseSale(const SaleRefused& refused) {
+void frmZekoFunc::refuseSale(const SaleRefused& refused) {
   switch (refused.why) {
     case SaleRefused::Why::NoSales:
-      AskForSales();
+      askForSales();
       break;
     case SaleRefused::Why::NotANumber:
-      RefuseNotANumber(FieldOf(refused.field));
+      refuseNotANumber(fieldOf(refused.field));
       break;
     case SaleRefused::Why::TotalFull:
-      Warn(kNotANumber);  // the total stays, and the sale waits in its field
+      warn(kNotANumber);  // the total stays, and the sale waits in its field
       break;
   }
 }
@@ -252,17 +252,17 @@ void frmZekoFunc::btnUpdate_Click() {
   const SalePlan plan = PlanSale({txt販売金額.text(), txt割引率.text(), txt個数.text(),
                                   txt合計金額.text(), flg個数フィールド, flg割引率フィールド});
   if (const auto* refused = std::get_if<SaleRefused>(&plan)) {
-    RefuseSale(*refused);
+    refuseSale(*refused);
     return;
   }
   const SaleSteps& sale = std::get<SaleSteps>(plan);
   const std::string salesAsKeyed = txt販売金額.text();  // when nothing was applied before
-  if (sale.quantity) Show(*sale.quantity);
-  if (sale.rateRefusal) RefuseRate(*sale.rateRefusal);
-  if (sale.discount) Show(*sale.discount);
+  if (sale.quantity) showApplied(*sale.quantity);
+  if (sale.rateRefusal) refuseRate(*sale.rateRefusal);
+  if (sale.discount) showApplied(*sale.discount);
   module_.cur販売金額 = sale.amount;
   txt販売金額.setText("0");
-  EnableOperations();
+  enableOperations();
   if (txt合計金額.text().empty()) txt合計金額.setText("0");
   txt合計金額.setText(rt::MoneyToText(sale.total));
   runtime().saleLog().registered(
@@ -270,7 +270,7 @@ void frmZekoFunc::btnUpdate_Click() {
   memo_.clear();
   txt割引率.setText("0");
   txt個数.setText("1");
-  FocusIfAble(txt販売金額);
+  focusIfAble(txt販売金額);
   flg個数フィールド = false;
   flg割引率フィールド = false;
 }
@@ -279,7 +279,7 @@ void frmZekoFunc::btnUpdate_Click() {
 void frmZekoFunc::btnCancel_Click() {
   memo_.clear();
   txt販売金額.setText(str元販売金額);
-  EnableOperations();
+  enableOperations();
   txt個数.setText("1");
 }
 
@@ -295,7 +295,7 @@ void frmZekoFunc::btnCopy_Click() {
   runtime().clipboard().setText(text);
   txt合計金額.setSelStart(0);
   txt合計金額.setSelLength(txt合計金額.length());
-  FocusIfAble(txt合計金額);
+  focusIfAble(txt合計金額);
   runtime().sendKeys("^C");  // the field copies its selection, the same total, once more
   runtime().doEvents();
   runtime().msgBox(Copied(text), kCopiedTitle, rt::Icon::Information, rt::Buttons::Ok);
@@ -310,7 +310,7 @@ void frmZekoFunc::btnCLear2_Click() {
   runtime().saleLog().cleared(cleared);
 }
 
-bool frmZekoFunc::CarryIn(std::string_view total, const std::function<void()>& accepted) {
+bool frmZekoFunc::carryIn(std::string_view total, const std::function<void()>& accepted) {
   // Asking a closed screen's control would load it.
   if (!loaded() || !visible() || txt合計金額.text() != "0") return false;
   if (accepted) accepted();

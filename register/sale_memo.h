@@ -16,14 +16,14 @@ class SaleMemo {
   // Each use multiplies again, so the record shows each factor: "2×3".
   void add(std::string_view before, const Multiplied& applied) {
     start(before);
-    Join(entry_.quantity, applied.quantity, "×");
+    join(entry_.quantity, applied.quantity, "×");
   }
   // A typed rate may be taken off more than once ("10+5"); a fixed rate only once. A rate of 0
   // changes nothing and is no discount.
   void add(std::string_view before, const Discounted& applied) {
     start(before);
     if (applied.rate == 0.0) return;
-    Join(entry_.discountRate, applied.rateText, "+");
+    join(entry_.discountRate, applied.rateText, "+");
     entry_.preset = applied.preset;
   }
   void add(std::string_view before, const Taxed& applied) {
@@ -50,7 +50,7 @@ class SaleMemo {
     entry_.keyed = std::string(before);
     started_ = true;
   }
-  static void Join(std::string& to, std::string_view part, std::string_view between) {
+  static void join(std::string& to, std::string_view part, std::string_view between) {
     if (!to.empty()) to += between;
     to += part;
   }

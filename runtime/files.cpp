@@ -42,11 +42,11 @@ bool FileMissing(const fs::path& path) {
   return platform::ReadRegularFile(path, 0).status == platform::Status::NotFound;
 }
 
-void Files::Abandon(int number) noexcept {
+void Files::abandon(int number) noexcept {
   open_.erase(number);
 }
 
-int Files::FreeFile() const {
+int Files::freeFile() const {
   int n = 1;
   while (open_.count(n)) ++n;
   return n;
@@ -64,7 +64,7 @@ const Files::OpenFile& Files::get(int number) const {
   return it->second;
 }
 
-void Files::Open(const fs::path& path, FileMode mode, int number) {
+void Files::open(const fs::path& path, FileMode mode, int number) {
   if (open_.count(number)) throw Error(kPathFileAccess);
   OpenFile file{mode, path, {}, 0};
   if (mode == FileMode::Input) {
@@ -73,7 +73,7 @@ void Files::Open(const fs::path& path, FileMode mode, int number) {
     // then read without it. It is never waited for: a save replaces the file whole, so a read
     // without the lock still sees one file whole, and the window shows at once.
     platform::Status lockStatus = platform::Status::Failed;
-    const platform::Lock lock = platform::Lock::TryAcquire(LockFileFor(path), lockStatus);
+    const platform::Lock lock = platform::Lock::tryAcquire(LockFileFor(path), lockStatus);
     platform::ReadResult read = platform::ReadRegularFile(path, kMaxFileBytes);
     if (read.status != platform::Status::Ok) throw Error(ErrorFor(read.status));
     file.data = std::move(read.bytes);
@@ -82,7 +82,7 @@ void Files::Open(const fs::path& path, FileMode mode, int number) {
   open_.emplace(number, std::move(file));
 }
 
-std::string_view Files::Input(int number) {
+std::string_view Files::input(int number) {
   OpenFile& f = get(number);
   if (f.mode != FileMode::Input) throw Error(kBadFileNumber);
   if (f.pos >= f.data.size()) throw Error(62);  // input past end of file
@@ -99,19 +99,19 @@ std::string_view Files::Input(int number) {
   return field;
 }
 
-bool Files::Eof(int number) const {
+bool Files::eof(int number) const {
   const OpenFile& f = get(number);
   return f.mode != FileMode::Input || f.pos >= f.data.size();
 }
 
-void Files::PrintLine(int number, std::string_view text) {
+void Files::printLine(int number, std::string_view text) {
   OpenFile& f = get(number);
   if (f.mode != FileMode::Output) throw Error(kBadFileNumber);
   f.data.append(text);
   f.data.append("\r\n");
 }
 
-void Files::Close(int number) {
+void Files::close(int number) {
   OpenFile f = std::move(get(number));
   open_.erase(number);
   if (f.mode != FileMode::Output) return;
@@ -120,7 +120,7 @@ void Files::Close(int number) {
   // Under the lock, another instance's save of the same file finishes first, whole, and this
   // one's outcome is its own: told it saved, it saved; told it failed, it changed nothing.
   platform::Status status = platform::Status::Failed;
-  const platform::Lock lock = platform::Lock::Acquire(LockFileFor(f.path), status);
+  const platform::Lock lock = platform::Lock::acquire(LockFileFor(f.path), status);
   if (!lock) throw Error(ErrorFor(status));
   status = platform::ReplaceContents(f.path, f.data);
   if (status != platform::Status::Ok) throw Error(ErrorFor(status));
@@ -129,7 +129,7 @@ void Files::Close(int number) {
 std::string ReadWholeFile(const fs::path& path) {
   // The same steps as Open for Input: a save of another instance is never met half-way.
   platform::Status lockStatus = platform::Status::Failed;
-  const platform::Lock lock = platform::Lock::Acquire(LockFileFor(path), lockStatus);
+  const platform::Lock lock = platform::Lock::acquire(LockFileFor(path), lockStatus);
   platform::ReadResult read = platform::ReadRegularFile(path, kMaxFileBytes);
   if (read.status != platform::Status::Ok) throw Error(ErrorFor(read.status));
   return std::move(read.bytes);
@@ -139,7 +139,7 @@ void ReplaceWholeFile(const fs::path& path, std::string_view bytes) {
   // The same steps as Close for Output.
   if (bytes.size() > kMaxFileBytes) throw Error(kFileTooLarge);
   platform::Status status = platform::Status::Failed;
-  const platform::Lock lock = platform::Lock::Acquire(LockFileFor(path), status);
+  const platform::Lock lock = platform::Lock::acquire(LockFileFor(path), status);
   if (!lock) throw Error(ErrorFor(status));
   status = platform::ReplaceContents(path, bytes);
   if (status != platform::Status::Ok) throw Error(ErrorFor(status));

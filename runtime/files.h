@@ -1,6 +1,6 @@
 // Numbered sequential text files.
 //
-// Callers take a number from FreeFile(), open, do their reading or writing and close within one
+// Callers take a number from freeFile(), open, do their reading or writing and close within one
 // handler: no file stays open from one event to the next, so nothing can be left locked. Input
 // reads the whole file at Open, once, and only a regular file of at most kMaxFileBytes. Output
 // collects the lines, and Close replaces the file with them atomically (platform::ReplaceContents),
@@ -45,16 +45,16 @@ class Files {
   Files(const Files&) = delete;
   Files& operator=(const Files&) = delete;
 
-  int FreeFile() const;  // the lowest number not in use, from 1
-  void Open(const std::filesystem::path& path, FileMode mode, int number);
+  int freeFile() const;  // the lowest number not in use, from 1
+  void open(const std::filesystem::path& path, FileMode mode, int number);
   // Reads one field: up to a comma or a line end (CR LF, CR or LF), which it consumes. The view
   // stays valid until the file is closed.
-  std::string_view Input(int number);
-  bool Eof(int number) const;
-  void PrintLine(int number, std::string_view text);  // appends CR LF
-  void Close(int number);
+  std::string_view input(int number);
+  bool eof(int number) const;
+  void printLine(int number, std::string_view text);  // appends CR LF
+  void close(int number);
   // Drops a file without writing it: an error between Open and Close leaves the old file whole.
-  void Abandon(int number) noexcept;
+  void abandon(int number) noexcept;
   int openCount() const { return static_cast<int>(open_.size()); }
 
  private:
@@ -82,7 +82,7 @@ class FileGuard {
   FileGuard(Files& files, int number) : files_(files), number_(number) {}
   FileGuard(const FileGuard&) = delete;
   FileGuard& operator=(const FileGuard&) = delete;
-  ~FileGuard() { files_.Abandon(number_); }
+  ~FileGuard() { files_.abandon(number_); }
 
  private:
   Files& files_;

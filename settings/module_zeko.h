@@ -54,18 +54,18 @@ class Module_Zeko {
   // them; errors it raises are the load's errors and meet the same trap.
   std::function<void(const PrefValues& values)> ValuesLoaded;
 
-  std::filesystem::path PrefPath() const;
+  std::filesystem::path prefPath() const;
   // Replaces the file by this line and CR LF, atomically; file errors pass through.
-  void WritePrefLine(std::string_view line);
-  void WriteDefaultFile() { WritePrefLine(kDefaultPrefLine); }
+  void writePrefLine(std::string_view line);
+  void writeDefaultFile() { writePrefLine(kDefaultPrefLine); }
   // The box for a file error other than a missing file.
-  void ShowFileError(int number);
+  void showFileError(int number);
   // The box for a 変更確定 that could not write the file: it says so, and the program goes on.
-  void ShowSaveError(int number);
+  void showSaveError(int number);
   // The file trap. A missing file (except for the defaults button) is replaced by the default
   // file and retry runs; anything else ends the program after its box. Errors raised in here go
   // to the caller.
-  void Trap(int number, PrefTrap caller, const std::function<void()>& retry);
+  void trap(int number, PrefTrap caller, const std::function<void()>& retry);
 
  private:
   rt::Runtime& runtime_;

@@ -87,11 +87,11 @@ std::optional<std::int16_t> ReducedRate::onFile() {
 
 void ReducedRate::write(std::string_view rateText) {
   rt::Files& files = runtime_.files();
-  const int number = files.FreeFile();
+  const int number = files.freeFile();
   rt::FileGuard guard(files, number);
-  files.Open(path(), rt::FileMode::Output, number);
-  files.PrintLine(number, ReducedLine(rateText));
-  files.Close(number);
+  files.open(path(), rt::FileMode::Output, number);
+  files.printLine(number, ReducedLine(rateText));
+  files.close(number);
 }
 
 }  // namespace zeko

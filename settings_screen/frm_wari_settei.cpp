@@ -15,11 +15,11 @@ constexpr std::string_view kRegisterScreen = "frmZekoFunc";  // where 戻る goe
 frmWari_Settei::frmWari_Settei(rt::Runtime& runtime, Module_Zeko& module)
     : rt::Screen(runtime, "frmWari_Settei", "割引率/消費税設定画面", {810, 1875, 7545, 5895}),
       module_(module) {
-  PlaceControls();
-  WireEvents();
+  placeControls();
+  wireEvents();
 }
 
-void frmWari_Settei::PlaceControls() {
+void frmWari_Settei::placeControls() {
   // Tab order: down the first three rows, the frame and the hint, Enter, 編集 1 to 3, the keys,
   // 戻る, the frame's buttons, and last the tax row.
   Place(lblFieldLabel[1], {255, 480, 1410, 240}, 0);
@@ -67,7 +67,7 @@ void frmWari_Settei::PlaceControls() {
   btnCancel.isCancel = true;
 }
 
-void frmWari_Settei::WireEvents() {
+void frmWari_Settei::wireEvents() {
   for (int i = 1; i <= 4; ++i) {
     rt::TextBox& field = txt固定割引率と消費税[i];
     field.Change = [this, i] { txt固定割引率と消費税_Change(i); };
@@ -86,7 +86,7 @@ void frmWari_Settei::WireEvents() {
     txtReducedRate.setText(rt::IntegerToText(percent));
   };
   Load = [this] { Form_Load(); };
-  module_.ValuesLoaded = [this](const auto& values) { ShowLoaded(values); };
+  module_.ValuesLoaded = [this](const auto& values) { showLoaded(values); };
   btnCancel.Click = [this] { btnCancel_Click(); };
   btnQuit.Click = [this] { btnQuit_Click(); };
   keypad.btnEnter.Click = [this] { btnEnter_Click(); };
@@ -101,23 +101,23 @@ void frmWari_Settei::Form_Load() {
 
 // Filling the fields is also what first loads this screen: its Load reads the file again inside
 // this call and fills them itself before the loop goes on. A changed text leaves it edited.
-void frmWari_Settei::ShowLoaded(const std::array<std::int16_t, 5>& values) {
+void frmWari_Settei::showLoaded(const std::array<std::int16_t, 5>& values) {
   for (int j = 1; j <= 4; ++j) {
     txt固定割引率と消費税[j].setText(rt::IntegerToText(values[static_cast<std::size_t>(j)]));
   }
 }
 
 void frmWari_Settei::txt固定割引率と消費税_Change(int) {
-  SetEdited();
+  setEdited();
 }
 
-void frmWari_Settei::SetEdited() {
+void frmWari_Settei::setEdited() {
   btnUpdate.setEnabled(true);
   btnCancel.setEnabled(true);
   btnQuit.setEnabled(false);
 }
 
-void frmWari_Settei::SetSettled() {
+void frmWari_Settei::setSettled() {
   btnUpdate.setEnabled(false);
   btnCancel.setEnabled(false);
   btnQuit.setEnabled(true);
@@ -125,7 +125,7 @@ void frmWari_Settei::SetSettled() {
 
 void frmWari_Settei::btnCancel_Click() {
   module_.Pref_Load();
-  SetSettled();
+  setSettled();
   for (int i = 1; i <= 4; ++i) txt固定割引率と消費税[i].setEnabled(false);
   txtReducedRate.setEnabled(false);
 }

@@ -38,7 +38,7 @@ class frmWari_Settei : public rt::Screen {
                    "キャンセルボタンを２回以上押して下さい"};
   rt::Button btnQuit{*this, "btnQuit", "戻る(&C)"};
   // The keys edit the selected field, and only while 編集 has it open.
-  Keypad keypad{*this, [this] { return KeyTarget{OpenSelectedField(), SelectedPointFlag()}; }};
+  Keypad keypad{*this, [this] { return KeyTarget{openSelectedField(), selectedPointFlag()}; }};
   // A fifth row beyond the screen's first layout: the reduced tax rate, kept in its own file.
   // It works as the four rows do; selected, int選択フィールド holds kReducedField.
   rt::Label lblReducedRate{*this, "lblReducedRate", "軽減税率"};
@@ -49,17 +49,17 @@ class frmWari_Settei : public rt::Screen {
   std::int16_t selectedField() const { return int選択フィールド; }  // for the front end and tests
 
  private:
-  void PlaceControls();
-  void WireEvents();
+  void placeControls();
+  void wireEvents();
 
   // Load, the edited and settled states, cancel and return.
   void Form_Load();
-  void ShowLoaded(const std::array<std::int16_t, 5>& values);
+  void showLoaded(const std::array<std::int16_t, 5>& values);
   void txt固定割引率と消費税_Change(int index);
   void btnCancel_Click();
   void btnQuit_Click();
-  void SetEdited();
-  void SetSettled();
+  void setEdited();
+  void setSettled();
 
   // Selecting a field and checking its rate.
   void btnEdit_Click(int index);
@@ -74,15 +74,15 @@ class frmWari_Settei : public rt::Screen {
 
   // Where the rate check runs; they differ in the blank warning and in what a refusal leaves.
   enum class CheckSite { Edit, EnterKey, LeaveField, EnterButton, Update };
-  bool RateCheck(int index, CheckSite site);
-  static bool IsField(int index) { return (index >= 1 && index <= 4) || index == kReducedField; }
-  rt::TextBox& Field(int index);     // 1..4 the array's fields, kReducedField the fifth row
-  rt::TextBox* OpenSelectedField();  // nullptr unless a field is selected and open
-  bool* SelectedPointFlag();
-  bool LoaderCanReadFields();
-  bool WritePrefLine();
-  bool WriteReducedLine(std::string_view text);
-  void ResetReducedRate();
+  bool rateCheck(int index, CheckSite site);
+  static bool isField(int index) { return (index >= 1 && index <= 4) || index == kReducedField; }
+  rt::TextBox& fieldAt(int index);   // 1..4 the array's fields, kReducedField the fifth row
+  rt::TextBox* openSelectedField();  // nullptr unless a field is selected and open
+  bool* selectedPointFlag();
+  bool loaderCanReadFields();
+  bool writePrefLine();
+  bool writeReducedLine(std::string_view text);
+  void resetReducedRate();
 
   Module_Zeko& module_;
 

@@ -34,7 +34,7 @@ Fault RateFault(const std::string& text) {
 // ---------------------------------------------------------------------------------------------
 // Opening a field and checking its rate
 
-bool frmWari_Settei::RateCheck(int index, CheckSite site) {
+bool frmWari_Settei::rateCheck(int index, CheckSite site) {
   struct Rule {
     std::string_view blankWarning;
     bool blankStays;  // a blank text is left blank rather than reset
@@ -49,7 +49,7 @@ bool frmWari_Settei::RateCheck(int index, CheckSite site) {
       {kBlankUpdate, false, "0"},  // 変更確定
   }};
   const Rule& rule = kRules[static_cast<std::size_t>(site)];
-  rt::TextBox& field = Field(index);
+  rt::TextBox& field = fieldAt(index);
   const Fault fault = RateFault(field.text());
   if (fault == Fault::None) return true;
 
@@ -66,8 +66,8 @@ bool frmWari_Settei::RateCheck(int index, CheckSite site) {
 void frmWari_Settei::btnEdit_Click(int index) {
   // Selected even when the check below refuses the text.
   int選択フィールド = static_cast<std::int16_t>(index);
-  if (!RateCheck(index, CheckSite::Edit)) return;
-  rt::TextBox& field = Field(index);
+  if (!rateCheck(index, CheckSite::Edit)) return;
+  rt::TextBox& field = fieldAt(index);
   field.setEnabled(true);
   runtime().setFocus(field);
   // Editing starts over at "0"; until a save the file still holds the old value.
@@ -79,30 +79,30 @@ void frmWari_Settei::txt固定割引率と消費税_GotFocus(int index) {
 }
 
 void frmWari_Settei::txt固定割引率と消費税_KeyPress(int index, int keyAscii) {
-  if (keyAscii == rt::kKeyEnter) RateCheck(index, CheckSite::EnterKey);
+  if (keyAscii == rt::kKeyEnter) rateCheck(index, CheckSite::EnterKey);
 }
 
 void frmWari_Settei::txt固定割引率と消費税_LostFocus(int index) {
-  RateCheck(index, CheckSite::LeaveField);
+  rateCheck(index, CheckSite::LeaveField);
 }
 
 void frmWari_Settei::btnEnter_Click() {
-  rt::TextBox* field = OpenSelectedField();
+  rt::TextBox* field = openSelectedField();
   if (!field) return;
-  if (RateCheck(int選択フィールド, CheckSite::EnterButton)) field->setEnabled(false);
+  if (rateCheck(int選択フィールド, CheckSite::EnterButton)) field->setEnabled(false);
 }
 
-rt::TextBox& frmWari_Settei::Field(int index) {
+rt::TextBox& frmWari_Settei::fieldAt(int index) {
   return index == kReducedField ? txtReducedRate : txt固定割引率と消費税[index];
 }
 
-rt::TextBox* frmWari_Settei::OpenSelectedField() {
-  if (!IsField(int選択フィールド)) return nullptr;
-  rt::TextBox& field = Field(int選択フィールド);
+rt::TextBox* frmWari_Settei::openSelectedField() {
+  if (!isField(int選択フィールド)) return nullptr;
+  rt::TextBox& field = fieldAt(int選択フィールド);
   return field.enabled() ? &field : nullptr;
 }
 
-bool* frmWari_Settei::SelectedPointFlag() {
+bool* frmWari_Settei::selectedPointFlag() {
   if (int選択フィールド == kReducedField) return &reducedPoint_;
   if (int選択フィールド < 1 || int選択フィールド > 4) return nullptr;
   return &flg小数点[static_cast<std::size_t>(int選択フィールド)];
@@ -112,9 +112,9 @@ bool* frmWari_Settei::SelectedPointFlag() {
 // Saving and defaults
 
 void frmWari_Settei::btnUpdate_Click() {
-  if (!IsField(int選択フィールド)) return;
-  if (!RateCheck(int選択フィールド, CheckSite::Update)) return;
-  if (!LoaderCanReadFields()) return;
+  if (!isField(int選択フィールド)) return;
+  if (!rateCheck(int選択フィールド, CheckSite::Update)) return;
+  if (!loaderCanReadFields()) return;
   const std::int16_t selected = int選択フィールド;
   // The loop runs on the selection itself, which is why a save leaves 5 behind.
   for (int選択フィールド = 1; int選択フィールド <= 4; ++int選択フィールド) {
@@ -136,11 +136,11 @@ void frmWari_Settei::btnUpdate_Click() {
   }
   // On a failed write the edit stays on screen, selected and unsaved, so the operator can try
   // again.
-  if (!WritePrefLine() || (reducedChanges && !WriteReducedLine(reduced))) {
+  if (!writePrefLine() || (reducedChanges && !writeReducedLine(reduced))) {
     int選択フィールド = selected;
     return;
   }
-  SetSettled();
+  setSettled();
   for (int i = 1; i <= 4; ++i) txt固定割引率と消費税[i].setEnabled(false);
   txtReducedRate.setEnabled(false);
 }
@@ -148,9 +148,9 @@ void frmWari_Settei::btnUpdate_Click() {
 // The loader ends the program on a value it cannot read as an Integer, so such a value must not
 // be saved; the reduced rate's loader takes 0 to 100 only. An empty field is fine: it is saved
 // as "0".
-bool frmWari_Settei::LoaderCanReadFields() {
+bool frmWari_Settei::loaderCanReadFields() {
   for (const int i : {1, 2, 3, 4, static_cast<int>(kReducedField)}) {
-    rt::TextBox& field = Field(i);
+    rt::TextBox& field = fieldAt(i);
     if (field.text().empty()) continue;
     try {
       const std::int16_t v = rt::TextToInteger(field.text());
@@ -169,19 +169,19 @@ bool frmWari_Settei::LoaderCanReadFields() {
 
 // A failed write leaves the old file as it was (it is replaced in one step); the program reports
 // it and carries on, since ending here would lose the operator's edit.
-bool frmWari_Settei::WritePrefLine() {
+bool frmWari_Settei::writePrefLine() {
   std::string line;
   for (int i = 1; i <= 4; ++i) line += txt固定割引率と消費税[i].text() + ";";
   try {
-    module_.WritePrefLine(line);
+    module_.writePrefLine(line);
     return true;
   } catch (const rt::Error& e) {
-    module_.ShowSaveError(e.number());
+    module_.showSaveError(e.number());
     return false;
   }
 }
 
-bool frmWari_Settei::WriteReducedLine(std::string_view text) {
+bool frmWari_Settei::writeReducedLine(std::string_view text) {
   try {
     module_.reduced.write(text);
     return true;
@@ -194,10 +194,10 @@ bool frmWari_Settei::WriteReducedLine(std::string_view text) {
 
 // The defaults include the reduced rate's. Its file is left alone where it holds the default
 // already (or is missing, which means the default) and where it holds no rate at all.
-void frmWari_Settei::ResetReducedRate() {
+void frmWari_Settei::resetReducedRate() {
   const std::optional<std::int16_t> onFile = module_.reduced.onFile();
   if (onFile && *onFile != kDefaultReducedRate) {
-    WriteReducedLine(rt::IntegerToText(kDefaultReducedRate));
+    writeReducedLine(rt::IntegerToText(kDefaultReducedRate));
   }
 }
 
@@ -205,11 +205,11 @@ void frmWari_Settei::btnDefault_Click() {
   // Any failure of the settings file is fatal: the trap shows its box and ends the program. The
   // reduced rate's file says its own failure and the program goes on.
   try {
-    module_.WriteDefaultFile();
-    ResetReducedRate();
+    module_.writeDefaultFile();
+    resetReducedRate();
     module_.Pref_Load();
   } catch (const rt::Error& e) {
-    module_.Trap(e.number(), PrefTrap::DefaultButton, {});
+    module_.trap(e.number(), PrefTrap::DefaultButton, {});
   }
 }
 

@@ -593,10 +593,10 @@ TEST(FileFaultKilledSave, LeavesTheOldOrTheNewFileWhole) {
       try {
         rt::Files files;
         for (unsigned n = 0;; ++n) {
-          const int number = files.FreeFile();
-          files.Open(path, rt::FileMode::Output, number);
-          files.PrintLine(number, kSaverLines[n % 2]);
-          files.Close(number);
+          const int number = files.freeFile();
+          files.open(path, rt::FileMode::Output, number);
+          files.printLine(number, kSaverLines[n % 2]);
+          files.close(number);
           const char done = 1;
           if (::write(pipeFds[1], &done, 1) != 1) ::_exit(1);
         }
@@ -671,9 +671,9 @@ TEST_P(StickyFolder, ASaveOfAnotherUsersFileKeepsItWholeAndHis) {
     if (::setgid(kSaver) != 0 || ::setuid(kSaver) != 0) ::_exit(3);
     rt::Files files;
     try {
-      files.Open(path, rt::FileMode::Output, 1);
-      files.PrintLine(1, "15;25;35;8;");
-      files.Close(1);
+      files.open(path, rt::FileMode::Output, 1);
+      files.printLine(1, "15;25;35;8;");
+      files.close(1);
     } catch (const rt::Error& e) {
       ::_exit(e.number() == rt::kPathFileAccess ? 1 : 2);
     }
@@ -758,14 +758,14 @@ TEST(FileFaultTwoInstances, SavesNeverMixAndReportWhatTheyDid) {
     savers.push_back(Child([&, saver](int out) {
       rt::Files files;
       for (int n = 0; n < kSaves; ++n) {
-        const int number = files.FreeFile();
+        const int number = files.freeFile();
         try {
-          files.Open(path, rt::FileMode::Output, number);
-          files.PrintLine(number, lineOf(saver, n));
-          files.Close(number);
+          files.open(path, rt::FileMode::Output, number);
+          files.printLine(number, lineOf(saver, n));
+          files.close(number);
           Report(out, "saved " + lineOf(saver, n));
         } catch (const rt::Error& e) {
-          files.Abandon(number);
+          files.abandon(number);
           Report(out, "failed " + std::to_string(e.number()));
         }
       }

@@ -274,14 +274,14 @@ class Child {
 
 bool SaveThroughTheProgram(const fs::path& path, const std::string& line) {
   rt::Files files;
-  const int number = files.FreeFile();
+  const int number = files.freeFile();
   try {
-    files.Open(path, rt::FileMode::Output, number);
-    files.PrintLine(number, line);
-    files.Close(number);
+    files.open(path, rt::FileMode::Output, number);
+    files.printLine(number, line);
+    files.close(number);
     return true;
   } catch (const rt::Error&) {
-    files.Abandon(number);
+    files.abandon(number);
     return false;
   }
 }
@@ -340,8 +340,8 @@ TEST(Win32Child, DISABLED_Entry) {
       const std::string line = argument + ";" + std::to_string(n) + ";30;5;";
       Report(report, (SaveThroughTheProgram(path, line) ? "saved " : "failed ") + line + "\n");
       platform::Status status;
-      std::optional<platform::AppendFile> out = platform::AppendFile::Open(record, status);
-      if (!out || out->Append("instance " + argument + " line " + std::to_string(n) +
+      std::optional<platform::AppendFile> out = platform::AppendFile::open(record, status);
+      if (!out || out->append("instance " + argument + " line " + std::to_string(n) +
                               std::string(40, '.') + "\r\n") != platform::Status::Ok) {
         std::exit(4);
       }
@@ -482,7 +482,7 @@ TEST(Win32TwoInstances, SavesNeverMixAndLinesNeverInterleave) {
   // when a reader that does not wait on the lock finds no file.)
   for (int n = 0; n < 200; ++n) {
     platform::Status status;
-    const platform::Lock lock = platform::Lock::Acquire(rt::LockFileFor(path), status);
+    const platform::Lock lock = platform::Lock::acquire(rt::LockFileFor(path), status);
     EXPECT_EQ(status, platform::Status::Ok);
     platform::ReadResult read = platform::ReadRegularFile(path, 4096);
     seen.push_back(read.status == platform::Status::Ok ? read.bytes : "<unreadable>");

@@ -158,13 +158,13 @@ TEST(Lock, IsMadeIfMissingAndHeldUntilItGoes) {
     order += c;
   };
   {
-    platform::Lock first = platform::Lock::Acquire(folder / "f.lock", status);
+    platform::Lock first = platform::Lock::acquire(folder / "f.lock", status);
     ASSERT_EQ(status, Status::Ok);
     ASSERT_TRUE(first);
     EXPECT_TRUE(fs::is_regular_file(folder / "f.lock"));
     std::thread second([&] {
       Status s = Status::Failed;
-      const platform::Lock lock = platform::Lock::Acquire(folder / "f.lock", s);
+      const platform::Lock lock = platform::Lock::acquire(folder / "f.lock", s);
       EXPECT_EQ(s, Status::Ok);
       note('B');
     });
@@ -177,7 +177,7 @@ TEST(Lock, IsMadeIfMissingAndHeldUntilItGoes) {
     second.join();
   }
   EXPECT_EQ(order, std::string(4000, 'A') + "B");
-  EXPECT_FALSE(platform::Lock::Acquire(folder / "gone" / "f.lock", status));
+  EXPECT_FALSE(platform::Lock::acquire(folder / "gone" / "f.lock", status));
   EXPECT_EQ(status, Status::NoFolder);
 }
 
@@ -186,26 +186,26 @@ TEST(AppendFile, AddsAtTheEndAndNeverTruncates) {
   const fs::path path = folder / "log.csv";
   Status status = Status::Failed;
   {
-    std::optional<platform::AppendFile> file = platform::AppendFile::Open(path, status);
+    std::optional<platform::AppendFile> file = platform::AppendFile::open(path, status);
     ASSERT_EQ(status, Status::Ok);
     ASSERT_TRUE(file);
-    EXPECT_EQ(file->Size(), 0u);
-    EXPECT_EQ(file->LastByte(), std::nullopt);
-    EXPECT_EQ(file->Append("a,1\r\n"), Status::Ok);
-    EXPECT_EQ(file->Append("b,2"), Status::Ok);
-    EXPECT_EQ(file->Size(), 8u);
-    EXPECT_EQ(file->LastByte(), '2');
-    EXPECT_EQ(file->Append(""), Status::Ok);
+    EXPECT_EQ(file->size(), 0u);
+    EXPECT_EQ(file->lastByte(), std::nullopt);
+    EXPECT_EQ(file->append("a,1\r\n"), Status::Ok);
+    EXPECT_EQ(file->append("b,2"), Status::Ok);
+    EXPECT_EQ(file->size(), 8u);
+    EXPECT_EQ(file->lastByte(), '2');
+    EXPECT_EQ(file->append(""), Status::Ok);
   }
-  std::optional<platform::AppendFile> again = platform::AppendFile::Open(path, status);
+  std::optional<platform::AppendFile> again = platform::AppendFile::open(path, status);
   ASSERT_EQ(status, Status::Ok);
-  EXPECT_EQ(again->Size(), 8u);
-  EXPECT_EQ(again->LastByte(), '2');
-  EXPECT_EQ(again->Append("\r\nc,3\r\n"), Status::Ok);
-  EXPECT_EQ(again->LastByte(), '\n');
+  EXPECT_EQ(again->size(), 8u);
+  EXPECT_EQ(again->lastByte(), '2');
+  EXPECT_EQ(again->append("\r\nc,3\r\n"), Status::Ok);
+  EXPECT_EQ(again->lastByte(), '\n');
   platform::AppendFile moved = std::move(*again);
   again.reset();
-  EXPECT_EQ(moved.Append("d,4\r\n"), Status::Ok);
+  EXPECT_EQ(moved.append("d,4\r\n"), Status::Ok);
   EXPECT_EQ(Get(path), "a,1\r\nb,2\r\nc,3\r\nd,4\r\n");
 }
 
@@ -213,9 +213,9 @@ TEST(AppendFile, RefusesAFolderOrAMissingFolder) {
   TempFolder folder;
   fs::create_directory(folder / "dir");
   Status status = Status::Ok;
-  EXPECT_FALSE(platform::AppendFile::Open(folder / "dir", status));
+  EXPECT_FALSE(platform::AppendFile::open(folder / "dir", status));
   EXPECT_EQ(status, Status::NotRegular);
-  EXPECT_FALSE(platform::AppendFile::Open(folder / "gone" / "log.csv", status));
+  EXPECT_FALSE(platform::AppendFile::open(folder / "gone" / "log.csv", status));
   EXPECT_EQ(status, Status::NoFolder);
 }
 
@@ -225,16 +225,16 @@ TEST(AppendFile, NeverWaitsForALock) {
   TempFolder folder;
   const fs::path path = folder / "log.csv";
   Status status = Status::Failed;
-  std::optional<platform::AppendFile> first = platform::AppendFile::Open(path, status);
+  std::optional<platform::AppendFile> first = platform::AppendFile::open(path, status);
   ASSERT_EQ(status, Status::Ok);
   Status second = Status::Ok;
-  EXPECT_FALSE(platform::AppendFile::Open(path, second));
+  EXPECT_FALSE(platform::AppendFile::open(path, second));
   EXPECT_EQ(second, Status::Busy);
-  EXPECT_EQ(first->Append("A\n"), Status::Ok);
+  EXPECT_EQ(first->append("A\n"), Status::Ok);
   first.reset();
-  std::optional<platform::AppendFile> writer = platform::AppendFile::Open(path, status);
+  std::optional<platform::AppendFile> writer = platform::AppendFile::open(path, status);
   ASSERT_EQ(status, Status::Ok);
-  EXPECT_EQ(writer->Append("B\n"), Status::Ok);
+  EXPECT_EQ(writer->append("B\n"), Status::Ok);
   writer.reset();
   EXPECT_EQ(Get(path), "A\nB\n");
 }
@@ -243,17 +243,17 @@ TEST(AppendFile, NeverWaitsForALock) {
 TEST(Lock, TriedAtOnceAndSeenHeld) {
   TempFolder folder;
   const fs::path file = folder / "run.lock";
-  EXPECT_FALSE(platform::Lock::IsHeld(file));
+  EXPECT_FALSE(platform::Lock::isHeld(file));
   Status status = Status::Failed;
-  platform::Lock held = platform::Lock::TryAcquire(file, status);
+  platform::Lock held = platform::Lock::tryAcquire(file, status);
   ASSERT_TRUE(held);
-  EXPECT_TRUE(platform::Lock::IsHeld(file));
+  EXPECT_TRUE(platform::Lock::isHeld(file));
   Status again = Status::Ok;
-  EXPECT_FALSE(platform::Lock::TryAcquire(file, again));
+  EXPECT_FALSE(platform::Lock::tryAcquire(file, again));
   EXPECT_EQ(again, Status::Busy);
   held = platform::Lock();
-  EXPECT_FALSE(platform::Lock::IsHeld(file));
-  EXPECT_TRUE(platform::Lock::TryAcquire(file, again));
+  EXPECT_FALSE(platform::Lock::isHeld(file));
+  EXPECT_TRUE(platform::Lock::tryAcquire(file, again));
 }
 
 // ---------------------------------------------------------------------------------------------

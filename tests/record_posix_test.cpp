@@ -320,7 +320,7 @@ std::vector<PlaceCase> PlaceTable() {
        [](const fs::path& records, Writer& w) {
          Status status = Status::Failed;
          std::optional<platform::AppendFile> other =
-             platform::AppendFile::Open(records / kDay, status);
+             platform::AppendFile::open(records / kDay, status);
          ASSERT_EQ(status, Status::Ok);
          w.registered(rt::SaleRecordEntry{"7", "1", "", 0, "", rt::TaxKind::None, "7", "107"});
          EXPECT_EQ(w.failure().unwritten, 1u);

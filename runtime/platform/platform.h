@@ -60,12 +60,12 @@ class Lock {
   ~Lock();
   explicit operator bool() const { return handle_ != kNone; }
 
-  static Lock Acquire(const std::filesystem::path& lockFile, Status& status);
+  static Lock acquire(const std::filesystem::path& lockFile, Status& status);
   // The same without waiting: Busy when another holder has it.
-  static Lock TryAcquire(const std::filesystem::path& lockFile, Status& status);
+  static Lock tryAcquire(const std::filesystem::path& lockFile, Status& status);
   // Whether some process holds the lock of this file now (a missing file is held by none). Its
   // holder's lock ends with it, so a held lock is a live process.
-  static bool IsHeld(const std::filesystem::path& lockFile);
+  static bool isHeld(const std::filesystem::path& lockFile);
 
  private:
   static constexpr std::intptr_t kNone = -1;
@@ -90,15 +90,15 @@ class AppendFile {
   AppendFile& operator=(const AppendFile&) = delete;
   ~AppendFile();
 
-  static std::optional<AppendFile> Open(const std::filesystem::path& path, Status& status);
+  static std::optional<AppendFile> open(const std::filesystem::path& path, Status& status);
 
-  std::uint64_t Size() const;
+  std::uint64_t size() const;
   // The last byte of the file, if it has one: tells whether the previous writer ended its line.
-  std::optional<char> LastByte() const;
+  std::optional<char> lastByte() const;
   // Up to `length` bytes from `offset`: fewer where the file ends first; nullopt on an error.
-  std::optional<std::string> ReadAt(std::uint64_t offset, std::size_t length) const;
+  std::optional<std::string> readAt(std::uint64_t offset, std::size_t length) const;
   // One write of all bytes at the end of the file, then flushed to disk before it returns.
-  Status Append(std::string_view bytes);
+  Status append(std::string_view bytes);
 
  private:
   explicit AppendFile(std::intptr_t handle) : handle_(handle) {}

@@ -387,7 +387,7 @@ Lock::~Lock() {
   if (handle_ != kNone) Close(ToFd(handle_));
 }
 
-Lock Lock::Acquire(const fs::path& lockFile, Status& status) {
+Lock Lock::acquire(const fs::path& lockFile, Status& status) {
   const int fd = OpenLockFile(lockFile, status);
   if (fd < 0) return Lock();
   if (Retry([&] { return ::flock(fd, LOCK_EX); }) != 0) {
@@ -399,7 +399,7 @@ Lock Lock::Acquire(const fs::path& lockFile, Status& status) {
   return Lock(fd);
 }
 
-Lock Lock::TryAcquire(const fs::path& lockFile, Status& status) {
+Lock Lock::tryAcquire(const fs::path& lockFile, Status& status) {
   const int fd = OpenLockFile(lockFile, status);
   if (fd < 0) return Lock();
   if (Retry([&] { return ::flock(fd, LOCK_EX | LOCK_NB); }) != 0) {
@@ -411,7 +411,7 @@ Lock Lock::TryAcquire(const fs::path& lockFile, Status& status) {
   return Lock(fd);
 }
 
-bool Lock::IsHeld(const fs::path& lockFile) {
+bool Lock::isHeld(const fs::path& lockFile) {
   const Fd fd(Retry(
       [&] { return ::open(lockFile.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC); }));
   if (!fd) return false;
@@ -497,7 +497,7 @@ int LockWriters(const fs::path& folder, Status& status) {
 
 }  // namespace
 
-std::optional<AppendFile> AppendFile::Open(const fs::path& path, Status& status) {
+std::optional<AppendFile> AppendFile::open(const fs::path& path, Status& status) {
   // Read and write, so that the last byte can be read; O_APPEND puts every write at the end.
   // O_NONBLOCK keeps a FIFO in the file's place from holding the open.
   // A file made here is only durable once its folder's entry is: the first try creates it
@@ -548,14 +548,14 @@ std::optional<AppendFile> AppendFile::Open(const fs::path& path, Status& status)
   return file;
 }
 
-std::uint64_t AppendFile::Size() const {
+std::uint64_t AppendFile::size() const {
   struct stat st {};
   if (handle_ == kNone || ::fstat(ToFd(handle_), &st) != 0 || st.st_size < 0) return 0;
   return static_cast<std::uint64_t>(st.st_size);
 }
 
-std::optional<char> AppendFile::LastByte() const {
-  const std::uint64_t size = Size();
+std::optional<char> AppendFile::lastByte() const {
+  const std::uint64_t size = this->size();
   if (size == 0) return std::nullopt;
   char byte = 0;
   const ssize_t n =
@@ -564,7 +564,7 @@ std::optional<char> AppendFile::LastByte() const {
   return byte;
 }
 
-std::optional<std::string> AppendFile::ReadAt(std::uint64_t offset, std::size_t length) const {
+std::optional<std::string> AppendFile::readAt(std::uint64_t offset, std::size_t length) const {
   if (handle_ == kNone) return std::nullopt;
   std::string bytes(length, '\0');
   std::size_t done = 0;
@@ -581,7 +581,7 @@ std::optional<std::string> AppendFile::ReadAt(std::uint64_t offset, std::size_t 
   return bytes;
 }
 
-Status AppendFile::Append(std::string_view bytes) {
+Status AppendFile::append(std::string_view bytes) {
   if (handle_ == kNone) return Status::Failed;
   const int fd = ToFd(handle_);
   if (!bytes.empty()) {

@@ -358,7 +358,7 @@ Lock::~Lock() {
   if (handle_ != kNone) CloseHandle(toHandle(handle_));
 }
 
-Lock Lock::Acquire(const fs::path& lockFile, Status& status) {
+Lock Lock::acquire(const fs::path& lockFile, Status& status) {
   Handle h(CreateFileW(lockFile.c_str(), GENERIC_READ | GENERIC_WRITE, kShareAll, nullptr,
                        OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!h.valid() && GetLastError() == ERROR_ACCESS_DENIED) {
@@ -383,7 +383,7 @@ Lock Lock::Acquire(const fs::path& lockFile, Status& status) {
   return Lock(fromHandle(h.release()));
 }
 
-Lock Lock::TryAcquire(const fs::path& lockFile, Status& status) {
+Lock Lock::tryAcquire(const fs::path& lockFile, Status& status) {
   Handle h(CreateFileW(lockFile.c_str(), GENERIC_READ | GENERIC_WRITE, kShareAll, nullptr,
                        OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!h.valid() && GetLastError() == ERROR_ACCESS_DENIED) {
@@ -405,7 +405,7 @@ Lock Lock::TryAcquire(const fs::path& lockFile, Status& status) {
   return Lock(fromHandle(h.release()));
 }
 
-bool Lock::IsHeld(const fs::path& lockFile) {
+bool Lock::isHeld(const fs::path& lockFile) {
   Handle h(CreateFileW(lockFile.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
                        FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!h.valid()) return false;
@@ -433,7 +433,7 @@ AppendFile::~AppendFile() {
   if (handle_ != kNone) CloseHandle(toHandle(handle_));
 }
 
-std::optional<AppendFile> AppendFile::Open(const fs::path& path, Status& status) {
+std::optional<AppendFile> AppendFile::open(const fs::path& path, Status& status) {
   // Append data without write data: every write goes to the end of the file, whoever else
   // appends meanwhile.
   Handle h(CreateFileW(path.c_str(),
@@ -458,14 +458,14 @@ std::optional<AppendFile> AppendFile::Open(const fs::path& path, Status& status)
   return AppendFile(fromHandle(h.release()));
 }
 
-std::uint64_t AppendFile::Size() const {
+std::uint64_t AppendFile::size() const {
   LARGE_INTEGER size{};
   if (!GetFileSizeEx(toHandle(handle_), &size)) return 0;
   return static_cast<std::uint64_t>(size.QuadPart);
 }
 
-std::optional<char> AppendFile::LastByte() const {
-  const std::uint64_t size = Size();
+std::optional<char> AppendFile::lastByte() const {
+  const std::uint64_t size = this->size();
   if (size == 0) return std::nullopt;
   OVERLAPPED at{};
   const std::uint64_t offset = size - 1;
@@ -477,7 +477,7 @@ std::optional<char> AppendFile::LastByte() const {
   return byte;
 }
 
-std::optional<std::string> AppendFile::ReadAt(std::uint64_t offset, std::size_t length) const {
+std::optional<std::string> AppendFile::readAt(std::uint64_t offset, std::size_t length) const {
   std::string bytes(length, '\0');
   std::size_t done = 0;
   while (done < length) {
@@ -498,7 +498,7 @@ std::optional<std::string> AppendFile::ReadAt(std::uint64_t offset, std::size_t 
   return bytes;
 }
 
-Status AppendFile::Append(std::string_view bytes) {
+Status AppendFile::append(std::string_view bytes) {
   if (bytes.size() > 0xffffffffu) return Status::TooLarge;
   DWORD written = 0;
   const HANDLE h = toHandle(handle_);
