@@ -34,7 +34,7 @@ class Settings {
   bool clean() const { return started_.boxesShown() == 0 && !started_.program().runtime.ended(); }
 
   // The operator's save: 編集 on field 1, the key 5, 変更確定.
-  void Save() {
+  void save() {
     zeko::frmWari_Settei& w = program().frmWari_Settei;
     program().runtime.press(w.btnEdit[1]);
     program().runtime.press(w.keypad.btnNUM[5]);
