@@ -5,19 +5,12 @@
 
 #include "record/tape.h"
 #include "runtime/error.h"
+#include "runtime/money.h"
 #include "runtime/numeric.h"
 
 namespace zeko::record {
 
 namespace {
-
-std::optional<rt::Money> MoneyOf(std::string_view text) {
-  try {
-    return rt::TextToMoney(text);
-  } catch (const rt::Error&) {
-    return std::nullopt;
-  }
-}
 
 rt::Money Negated(rt::Money m) {
   // The one value without a negation: its sum overflows anyway.
@@ -95,7 +88,7 @@ PeriodFigures CountPeriod(std::span<const PeriodDay> days, const std::optional<C
     if (out.from.empty()) out.from = line.time;
     out.to = line.time;
     const bool prior = line.kind == Kind::Clear || line.kind == Kind::CarryOver;
-    const std::optional<rt::Money> amount = MoneyOf(prior ? line.priorTotal : line.amount);
+    const std::optional<rt::Money> amount = rt::MoneyOf(prior ? line.priorTotal : line.amount);
     switch (line.kind) {
       case Kind::Clear:
         ++out.clears;

@@ -3,29 +3,12 @@
 #include <algorithm>
 
 #include "runtime/error.h"
+#include "runtime/money.h"
 #include "runtime/numeric.h"
 
 namespace zeko::record {
 
 namespace {
-
-std::optional<rt::Money> MoneyOf(std::string_view text) {
-  // The amounts the register writes are mostly whole yen: worked out here, they cannot
-  // overflow; any other text goes through the runtime's conversion.
-  const bool negative = text.starts_with('-');
-  const std::string_view digits = text.substr(negative ? 1 : 0);
-  if (!digits.empty() && digits.size() <= 14 &&
-      digits.find_first_not_of("0123456789") == std::string_view::npos) {
-    std::int64_t yen = 0;
-    for (const char c : digits) yen = yen * 10 + (c - '0');
-    return rt::Money::fromRaw((negative ? -yen : yen) * rt::Money::kScale);
-  }
-  try {
-    return rt::TextToMoney(text);
-  } catch (const rt::Error&) {
-    return std::nullopt;
-  }
-}
 
 // The fields of a Line, as the figures read them.
 LineFields FieldsOf(const Line& line) {
@@ -97,7 +80,7 @@ void RunningFigures::Counted::count(const LineFields& line, std::size_t at) {
       return;
     case Kind::Sale:
       ++figures.sales;
-      if (const auto amount = MoneyOf(line[Field::Amount])) {
+      if (const auto amount = rt::MoneyOf(line[Field::Amount])) {
         figures.salesSum.add(*amount);
         if (line[Field::TaxRate].empty()) {
           figures.withoutTax.add(*amount);
@@ -153,14 +136,14 @@ rt::MoneySum& RunningFigures::Counted::rate(std::string_view text) {
 DayFigures RunningFigures::figures() const {
   DayFigures out = shown_.figures;
   for (RateFigures& r : out.byRate) {
-    const auto percent = MoneyOf(r.rate);
+    const auto percent = rt::MoneyOf(r.rate);
     r.tax =
         r.amounts.overflow || !percent ? rt::Money{} : rt::TaxIncluded(r.amounts.value, *percent);
   }
   // Lowest rate first; rates that are no number last, in the order of their texts, as are
   // texts of equal value ("8" and "8.0").
   std::sort(out.byRate.begin(), out.byRate.end(), [](const RateFigures& a, const RateFigures& b) {
-    const auto x = MoneyOf(a.rate), y = MoneyOf(b.rate);
+    const auto x = rt::MoneyOf(a.rate), y = rt::MoneyOf(b.rate);
     if (x && y && x->raw != y->raw) return x->raw < y->raw;
     if (x.has_value() != y.has_value()) return x.has_value();
     return a.rate < b.rate;

@@ -5,20 +5,12 @@
 
 #include "record/tax_rates.h"
 #include "runtime/error.h"
+#include "runtime/money.h"
 #include "runtime/numeric.h"
 
 namespace zeko::record {
 
 namespace {
-
-// A Money text of the record, or nullopt for one that is no number or does not fit.
-std::optional<rt::Money> MoneyOf(std::string_view text) {
-  try {
-    return rt::TextToMoney(text);
-  } catch (const rt::Error&) {
-    return std::nullopt;
-  }
-}
 
 std::string GroupDigits(std::string_view digits) {
   std::string out;
@@ -236,7 +228,7 @@ std::optional<CarryOverOffer> FindCarryOver(const RunningFigures& day, std::stri
     }
   }
   if (!previous || previous->endedNormally || previous->carriedOver) return std::nullopt;
-  if (previous->lastTotal == "0" || !MoneyOf(previous->lastTotal)) return std::nullopt;
+  if (previous->lastTotal == "0" || !rt::MoneyOf(previous->lastTotal)) return std::nullopt;
   if (isLive && isLive(previous->instance)) return std::nullopt;
   return CarryOverOffer{previous->instance, previous->lastTotal};
 }
@@ -273,7 +265,7 @@ ChangeDue ChangeFor(std::string_view tendered, std::string_view total) {
     due.text = "お預かり金額は円単位の数字で入力してください";
     return due;
   }
-  const auto sum = MoneyOf(total);
+  const auto sum = rt::MoneyOf(total);
   if (!sum) {
     due.state = ChangeDue::State::NotANumber;
     due.text = "合計金額が数字ではありません";

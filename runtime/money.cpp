@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <limits>
 
+#include "runtime/error.h"
+
 namespace zeko::rt {
 
 namespace {
@@ -29,6 +31,22 @@ void MoneySum::add(Money amount) {
     return;
   }
   value.raw = a + b;
+}
+
+std::optional<Money> MoneyOf(std::string_view text) {
+  const bool negative = text.starts_with('-');
+  const std::string_view digits = text.substr(negative ? 1 : 0);
+  if (!digits.empty() && digits.size() <= 14 &&
+      digits.find_first_not_of("0123456789") == std::string_view::npos) {
+    std::int64_t yen = 0;
+    for (const char c : digits) yen = yen * 10 + (c - '0');
+    return Money::fromRaw((negative ? -yen : yen) * Money::kScale);
+  }
+  try {
+    return TextToMoney(text);
+  } catch (const Error&) {
+    return std::nullopt;
+  }
 }
 
 Money TaxIncluded(Money sum, Money ratePercent) {

@@ -2,6 +2,9 @@
 // the till's closes and receipts share, beside the Money type it works on.
 #pragma once
 
+#include <optional>
+#include <string_view>
+
 #include "runtime/numeric.h"
 
 namespace zeko::rt {
@@ -14,6 +17,11 @@ struct MoneySum {
   void add(Money amount);
   friend bool operator==(const MoneySum&, const MoneySum&) = default;
 };
+
+// The amount a text of the record or a screen stands for; nullopt for a text that is no number or
+// does not fit Money. Whole yen, as the register writes them, are read without the general
+// conversion.
+std::optional<Money> MoneyOf(std::string_view text);
 
 // The tax a tax-inclusive sum holds at a rate in percent: floor(sum × r / (100 + r)) in whole
 // yen, exact for every Money (r may have up to four decimals). 0 for a rate of 0 or less.
