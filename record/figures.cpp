@@ -1,8 +1,6 @@
 #include "record/figures.h"
 
 #include <algorithm>
-#include <thread>
-#include <vector>
 
 #include "runtime/error.h"
 #include "runtime/money.h"
@@ -59,36 +57,13 @@ void RunningFigures::countLines(const DayRead& day, std::size_t from, std::size_
   }
 }
 
-void RunningFigures::countInParts(const DayRead& day, std::size_t from, std::size_t to,
-                                  Counted& into) {
-  // A part is worth a thread from some tens of thousands of lines: opening a long day.
-  constexpr std::size_t kLinesPerPart = 25000;
-  const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
-  const std::size_t parts = std::min({cores, std::size_t{4}, (to - from) / kLinesPerPart});
-  if (parts < 2) {
-    countLines(day, from, to, into);
-    return;
-  }
-  std::vector<Counted> counted(parts);
-  std::vector<std::thread> threads;
-  const std::size_t step = (to - from) / parts;
-  for (std::size_t p = 1; p < parts; ++p) {
-    const std::size_t begin = from + p * step, end = p + 1 == parts ? to : begin + step;
-    threads.emplace_back(
-        [&day, &counted, p, begin, end] { countLines(day, begin, end, counted[p]); });
-  }
-  countLines(day, from, from + step, into);
-  for (std::thread& t : threads) t.join();
-  for (std::size_t p = 1; p < parts; ++p) into.add(counted[p]);
-}
-
 void RunningFigures::follow(const DayRead& day) {
   const std::size_t n = day.size();
   // Settled: every line but the last whole one and one without its line end.
   std::size_t settle = n == 0 ? 0 : n - 1;
   if (!day.lastLineEnded() && settle > 0) --settle;
   if (settle > settledLines_) {
-    countInParts(day, settledLines_, settle, settled_);
+    countLines(day, settledLines_, settle, settled_);
     settledLines_ = settle;
   }
   shown_ = settled_;
@@ -133,38 +108,6 @@ void RunningFigures::Counted::count(const LineFields& line, std::size_t at) {
   if (line.kind == Kind::Start) {
     p.start = at;
     p.started = true;
-  }
-}
-
-void RunningFigures::Counted::add(const Counted& later) {
-  auto addSum = [](rt::MoneySum& to, const rt::MoneySum& sum) {
-    if (sum.overflow) {
-      to = rt::MoneySum{.value = {}, .overflow = true};
-    } else {
-      to.add(sum.value);
-    }
-  };
-  const DayFigures& f = later.figures;
-  figures.sales += f.sales;
-  figures.damaged += f.damaged;
-  addSum(figures.salesSum, f.salesSum);
-  addSum(figures.withoutTax, f.withoutTax);
-  for (const RateFigures& r : f.byRate) addSum(rate(r.rate), r.amounts);
-  for (std::size_t i = 0; i < f.instances.size(); ++i) {
-    const InstanceFigures& run = f.instances[i];
-    const Places& at = later.places[i];
-    InstanceFigures& mine = instance(run.instance);
-    Places& place = places[last];
-    mine.carriedOver = mine.carriedOver || run.carriedOver;
-    if (!at.wrote) continue;  // known there only as the run carried from
-    mine.lastTotal = run.lastTotal;
-    mine.endedNormally = run.endedNormally;
-    place.last = at.last;
-    place.wrote = true;
-    if (at.started) {
-      place.start = at.start;
-      place.started = true;
-    }
   }
 }
 

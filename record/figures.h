@@ -72,14 +72,10 @@ class RunningFigures {
     std::vector<Places> places;  // beside figures.instances
     std::size_t last = 0;        // the instance asked for last: nearly always the next one too
     void count(const LineFields& line, std::size_t at);
-    // Takes in what a stretch of lines right after this one's came to.
-    void add(const Counted& later);
     InstanceFigures& instance(std::string_view id);
     rt::MoneySum& rate(std::string_view text);
   };
   static void countLines(const DayRead& day, std::size_t from, std::size_t to, Counted& into);
-  // countLines over a long stretch, in parts side by side on the processor's cores.
-  static void countInParts(const DayRead& day, std::size_t from, std::size_t to, Counted& into);
 
   // A line is settled once the line after it is whole: only then is it known whether that one
   // marks it torn. The last lines are counted again on top of the settled ones at each follow().

@@ -405,51 +405,6 @@ TEST(Running, ADamagedLineMarksNoPlaceInTheFile) {
   EXPECT_EQ(fromFile.startOf("cccc0003"), 3u);
 }
 
-// A long day is counted in parts side by side: the parts' figures and places come to those of
-// the whole day, whatever falls at a part's edge (a run's start, a carry-over, a cut line).
-TEST(Running, ALongDayCountedInPartsComesToItsLines) {
-  const std::vector<std::string> runs{"aaaa0001", "bbbb0002", "cccc0003", "dddd0004"};
-  std::string bytes = std::string(kByteOrderMark) + std::string(HeaderRow());
-  for (int i = 0; i < 120000; ++i) {
-    const std::string& run = runs[static_cast<std::size_t>(i / 7 % 4)];
-    const std::int64_t n = i + 1;
-    if (i % 997 == 0) {
-      bytes += FormatLine(Start(i % 60, n, run));
-    } else if (i % 1499 == 0) {
-      bytes += FormatLine(Clear(i % 60, n, run, std::to_string(i)));
-    } else if (i % 2003 == 0) {
-      bytes += FormatLine(Carry(i % 60, n, run, runs[static_cast<std::size_t>(i % 3)], "700"));
-    } else if (i % 3001 == 0) {
-      bytes +=
-          FormatLine(Sale(i % 60, n, run, {"1", "", "", DiscountSource::None, 0, "", "1", "1"}))
-              .substr(0, 40) +
-          "\r\n" + FormatLine(Torn(i % 60, n, run));
-    } else if (i % 4999 == 0) {
-      bytes += FormatLine(End(i % 60, n, run, std::to_string(i)));
-    } else {
-      const std::string amount = std::to_string(100 + i % 900);
-      const char* tax = i % 3 == 0 ? "10" : (i % 3 == 1 ? "8" : "");
-      bytes += FormatLine(
-          Sale(i % 60, n, run, {amount, "", "", DiscountSource::None, 0, tax, amount, amount}));
-    }
-  }
-  const DayRead day(bytes);
-  const RunningFigures running(day);
-  const std::vector<Line> lines = day.lines();
-  EXPECT_EQ(running.figures(), ByHand(lines));
-  for (const std::string& run : runs) {
-    std::optional<std::size_t> start, last;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-      if (lines[i].kind == Kind::Damaged || lines[i].kind == Kind::Torn) continue;
-      if (lines[i].instance != run) continue;
-      last = i;
-      if (lines[i].kind == Kind::Start) start = i;
-    }
-    EXPECT_EQ(running.startOf(run), start) << run;
-    EXPECT_EQ(running.lastLineOf(run), last) << run;
-  }
-}
-
 // The run a carry-over came from is known by name only: it has no place of its own that day.
 TEST(Running, ARunKnownOnlyAsCarriedFromHasNoPlace) {
   const RunningFigures running = RunningOver(
