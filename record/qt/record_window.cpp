@@ -65,6 +65,8 @@ QColor RowBackground(RowKind kind) {
       return {232, 232, 232};
     case RowKind::CarryOver:
       return {214, 234, 255};
+    case RowKind::Receipt:
+      return {222, 244, 222};  // light green: a receipt went to the customer
     case RowKind::Damaged:
       return {255, 214, 214};
   }
