@@ -13,12 +13,14 @@
 
 #include "app/program.h"
 #include "record/qt/record_window.h"
+#include "record/qt/shop_outlet.h"
 #include "record/writer.h"
 #include "runtime/platform/platform.h"
 #include "runtime/qt/app_icon.h"
 #include "runtime/qt/front_end.h"
 #include "runtime/qt/qt_services.h"
 #include "runtime/qt/translations.h"
+#include "settings/shop_details.h"
 #include "zeko_version.h"
 
 namespace {
@@ -79,6 +81,11 @@ int main(int argc, char** argv) {
   window.writer = record.get();
   window.folder = record->folder();
   window.registerWindow = [&frontEnd, &program] { return frontEnd.window(program.frmZekoFunc); };
+  // Receipts: the shop's file beside the settings, the PDFs in a folder beside the records.
+  window.receipts = [folder]() -> std::unique_ptr<zeko::record::qt::ReceiptOutlet> {
+    return std::make_unique<zeko::record::qt::ShopReceiptOutlet>(
+        folder / std::string(zeko::kShopFileName), folder / "receipts");
+  };
   zeko::record::qt::RecordWindowOpener recordWindow(std::move(window));
   zeko::record::qt::ConnectRecordWindow(recordWindow, frontEnd, program.frmZekoFunc, record.get());
 

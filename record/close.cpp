@@ -110,6 +110,7 @@ PeriodFigures CountPeriod(std::span<const PeriodDay> days, const std::optional<C
       case Kind::Sale:
       case Kind::Start:
       case Kind::End:
+      case Kind::Receipt:
       case Kind::Torn:
       case Kind::Damaged:
         break;

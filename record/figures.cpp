@@ -97,6 +97,7 @@ void RunningFigures::Counted::count(const LineFields& line, std::size_t at) {
     case Kind::End:
     case Kind::PaidIn:  // cash in the drawer, no sale: the till's close counts it
     case Kind::PaidOut:
+    case Kind::Receipt:  // a paper for the customer; its sales are counted as sales
       break;
   }
   InstanceFigures& f = instance(line[Field::Instance]);

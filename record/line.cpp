@@ -15,7 +15,7 @@ constexpr std::string_view kHeader =
     "日時,番号,起動ID,種別,入力金額,個数,割引率,割引種別,税率,金額,合計金額,引継元,税区分,"
     "クリア・引継・入出金額\r\n";
 
-constexpr std::array<std::pair<Kind, std::string_view>, 8> kKinds{{
+constexpr std::array<std::pair<Kind, std::string_view>, 9> kKinds{{
     {Kind::Sale, "売上"},
     {Kind::Clear, "クリア"},
     {Kind::Start, "開始"},
@@ -24,11 +24,20 @@ constexpr std::array<std::pair<Kind, std::string_view>, 8> kKinds{{
     {Kind::Torn, "破損"},
     {Kind::PaidIn, "入金"},
     {Kind::PaidOut, "出金"},
+    {Kind::Receipt, "領収書"},
 }};
 
 bool HasReason(Kind kind) {
   return kind == Kind::PaidIn || kind == Kind::PaidOut;
 }
+
+// Kinds whose amount is no sale: it stands beside the other non-sale totals, so that 金額 sums
+// to the sales alone.
+bool HasAmountAside(Kind kind) {
+  return HasReason(kind) || kind == Kind::Receipt;
+}
+
+constexpr std::int64_t kSequenceScale = 1'000'000;  // a day's receipts: up to 999,999
 
 constexpr std::string_view kTyped = "任意";
 constexpr std::string_view kPresetPrefix = "固定";
@@ -186,6 +195,11 @@ bool FieldsReadable(const LineFields& f) {
     case Kind::PaidIn:
     case Kind::PaidOut:
       return IsAmount(f[Field::PriorTotal]) && IsAmount(f[Field::Total]);
+    case Kind::Receipt:
+      return IsAmount(f[Field::PriorTotal]) && IsAmount(f[Field::Total]) &&
+             (f[Field::Keyed].empty() || IsAmount(f[Field::Keyed])) &&
+             ParseReceiptNumber(f[Field::FromInstance]) &&
+             (f[Field::TaxKind].empty() || f[Field::TaxKind] == kReprintWord);
     case Kind::Start:
     case Kind::End:
       return IsAmount(f[Field::Total]);
@@ -225,9 +239,12 @@ std::string FormatLine(const Line& line) {
       line.discountRate, source, line.taxRate,
       // 金額 holds sales only, so that its column sums to them: cash paid in or out goes with
       // the other totals that are no sale.
-      HasReason(line.kind) ? std::string_view() : std::string_view(line.amount), line.total,
-      HasReason(line.kind) ? line.reason : line.fromInstance, line.taxKind,
-      HasReason(line.kind) ? line.amount : line.priorTotal};
+      HasAmountAside(line.kind) ? std::string_view() : std::string_view(line.amount), line.total,
+      line.kind == Kind::Receipt ? line.receiptNumber
+                                 : (HasReason(line.kind) ? line.reason : line.fromInstance),
+      line.kind == Kind::Receipt ? (line.reprint ? kReprintWord : std::string_view())
+                                 : std::string_view(line.taxKind),
+      HasAmountAside(line.kind) ? line.amount : line.priorTotal};
   for (std::size_t i = 0; i < fields.size(); ++i) {
     if (i > 0) out += ',';
     AppendField(out, fields[i]);
@@ -256,6 +273,53 @@ bool CheckLine(std::string_view text, LineFields& out) {
   return true;
 }
 
+std::int64_t ReceiptNumber(std::int32_t dateKey, std::int64_t sequence) {
+  return static_cast<std::int64_t>(dateKey) * kSequenceScale + sequence;
+}
+
+std::int32_t ReceiptNumberDay(std::int64_t number) {
+  const std::int64_t day = number / kSequenceScale;
+  return day >= 10000101 && day <= 99991231 ? static_cast<std::int32_t>(day) : 0;
+}
+
+std::int64_t ReceiptNumberSequence(std::int64_t number) {
+  return ReceiptNumberDay(number) != 0 ? number % kSequenceScale : number;
+}
+
+std::string ReceiptNumberText(std::int64_t number) {
+  const std::int32_t day = ReceiptNumberDay(number);
+  if (day == 0) return std::to_string(number);
+  std::string sequence = std::to_string(number % kSequenceScale);
+  if (sequence.size() < 4) sequence.insert(0, 4 - sequence.size(), '0');
+  return std::to_string(day) + "-" + sequence;
+}
+
+std::optional<std::int64_t> ParseReceiptNumber(std::string_view text) {
+  const auto digits = [](std::string_view t) {
+    return !t.empty() &&
+           std::all_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; });
+  };
+  const std::size_t dash = text.find('-');
+  if (dash == std::string_view::npos) {
+    if (!digits(text) || text.size() > 18) return std::nullopt;
+    const auto n = ParseNumber(text);
+    if (!n || ReceiptNumberText(*n) != text) return std::nullopt;
+    return n;
+  }
+  const std::string_view day = text.substr(0, dash), sequence = text.substr(dash + 1);
+  if (day.size() != 8 || !digits(day) || sequence.size() < 4 || sequence.size() > 6 ||
+      !digits(sequence)) {
+    return std::nullopt;
+  }
+  const auto d = ParseNumber(day);
+  const auto n = ParseNumber(sequence);
+  if (!d || !n) return std::nullopt;
+  const std::int64_t number = ReceiptNumber(static_cast<std::int32_t>(*d), *n);
+  // Only the text ReceiptNumberText gives back: one number, one text.
+  if (ReceiptNumberText(number) != text) return std::nullopt;
+  return number;
+}
+
 void AppendCsvField(std::string& out, std::string_view text) {
   AppendField(out, text);
 }
@@ -277,13 +341,19 @@ std::optional<Line> ParseLine(std::string_view text) {
   line.total = f[Field::Total];
   (HasReason(line.kind) ? line.reason : line.fromInstance) = f[Field::FromInstance];
   line.taxKind = f[Field::TaxKind];
+  if (line.kind == Kind::Receipt) {
+    line.receiptNumber = std::move(line.fromInstance);
+    line.fromInstance.clear();
+    line.reprint = line.taxKind == kReprintWord;
+    line.taxKind.clear();
+  }
   line.priorTotal = f[Field::PriorTotal];
   // An older クリア or 引継 line kept the prior total in 金額.
   if ((line.kind == Kind::Clear || line.kind == Kind::CarryOver) && line.priorTotal.empty()) {
     line.priorTotal = std::move(line.amount);
     line.amount.clear();
   }
-  if (HasReason(line.kind)) {
+  if (HasAmountAside(line.kind)) {
     line.amount = std::move(line.priorTotal);
     line.priorTotal.clear();
   }

@@ -24,10 +24,12 @@ enum class Kind {
   Torn,       // 破損: written by a writer that found the line before it cut short
   PaidIn,  // 入金: cash put into the drawer (金額), with its reason (in the 引継元 column)
   PaidOut,  // 出金: cash taken out of the drawer (金額), with its reason (in the 引継元 column)
+  Receipt,  // 領収書: a receipt given out, its number in 引継元 and its total beside the other
+            // totals
   Damaged,  // never written: a line the reader cannot take (cut short, or not a record line)
 };
 
-// "売上", "クリア", "開始", "終了", "引継", "破損", "入金", "出金"; "" for Damaged.
+// "売上", "クリア", "開始", "終了", "引継", "破損", "入金", "出金", "領収書"; "" for Damaged.
 std::string_view KindText(Kind kind);
 
 enum class DiscountSource {
@@ -56,6 +58,10 @@ struct Line {
   std::string priorTotal;
   // 入金/出金: why the cash went in or out, kept in 引継元, which these kinds leave unused.
   std::string reason;
+  // 領収書: the receipt's number (ReceiptNumberText), kept in 引継元; its total is `amount` and
+  // お預かり, when one was entered, `keyed`. A reprint says 再発行 in 税区分.
+  std::string receiptNumber;
+  bool reprint = false;
   std::string raw;  // Damaged: the line's text as found (without its line end)
   friend bool operator==(const Line&, const Line&) = default;
 };
@@ -112,6 +118,17 @@ bool CheckLine(std::string_view text, LineFields& out);
 // Appends one CSV field as FormatLine writes it (formula guard, line breaks as spaces, quotes
 // where needed): for other files kept by the same rules, such as the closes.
 void AppendCsvField(std::string& out, std::string_view text);
+
+// A receipt's number as the record and the receipt show it. Numbers are given per day:
+// ReceiptNumber(20261224, 1) is "20261224-0001". Any other number is its plain digits.
+std::int64_t ReceiptNumber(std::int32_t dateKey, std::int64_t sequence);
+std::string ReceiptNumberText(std::int64_t number);
+// The number of such a text; nullopt for any other text.
+std::optional<std::int64_t> ParseReceiptNumber(std::string_view text);
+// The day and the sequence of a per-day number; 0 and the number itself for any other.
+std::int32_t ReceiptNumberDay(std::int64_t number);
+std::int64_t ReceiptNumberSequence(std::int64_t number);
+inline constexpr std::string_view kReprintWord = "再発行";
 
 // The Line of a text that passes CheckLine; nullopt for any other text.
 std::optional<Line> ParseLine(std::string_view text);

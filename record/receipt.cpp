@@ -189,7 +189,7 @@ std::vector<ReceiptLine> LayOut(const Receipt& receipt, int columns) {
   b.centred(receipt.shop.name);
   for (const std::string& line : receipt.shop.lines) b.centred(line);
   if (!receipt.shop.registration.empty()) b.centred("登録番号 " + receipt.shop.registration);
-  b.row(DateTimeWords(receipt.time), "No." + std::to_string(receipt.number));
+  b.row(DateTimeWords(receipt.time), "No." + ReceiptNumberText(receipt.number));
   b.rule();
   bool anyReduced = false;
   for (const ReceiptItem& item : receipt.items) {

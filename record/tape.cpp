@@ -144,6 +144,16 @@ TapeRow ToRow(const Line& line) {
       set(Column::Amount, WithThousands(line.amount));
       set(Column::Total, WithThousands(line.total));
       break;
+    case Kind::Receipt: {
+      row.kind = RowKind::Receipt;
+      // Not in 金額: the sales it lists are there already.
+      std::string what = "No." + line.receiptNumber + (line.reprint ? " 【再発行】" : "") +
+                         "  合計 " + WithThousands(line.amount);
+      if (!line.keyed.empty()) what += "  お預かり " + WithThousands(line.keyed);
+      set(Column::What, std::move(what));
+      set(Column::Total, WithThousands(line.total));
+      break;
+    }
     case Kind::Torn:
       row.kind = RowKind::Damaged;
       set(Column::What, "前の行は書き込みの途中で途切れています");

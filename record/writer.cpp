@@ -104,6 +104,16 @@ void Writer::paidOut(std::string_view amount, std::string_view reason) {
            .reason = std::string(reason)});
 }
 
+void Writer::receiptPrinted(std::string_view number, std::string_view total, bool reprint,
+                            std::string_view tendered) {
+  add(Line{.kind = Kind::Receipt,
+           .keyed = std::string(tendered),
+           .amount = std::string(total),
+           .total = total_,
+           .receiptNumber = std::string(number),
+           .reprint = reprint});
+}
+
 void Writer::ended() {
   if (ended_) return;
   ended_ = true;

@@ -45,6 +45,11 @@ class Writer : public rt::SaleLog {
   // it ("1500"), with a short reason. The register's total is not touched.
   void paidIn(std::string_view amount, std::string_view reason);
   void paidOut(std::string_view amount, std::string_view reason);
+  // 領収書: a receipt given to the customer (printed, sent or saved), `number` as
+  // ReceiptNumberText writes it, `total` its total, `tendered` お預かり or "". The register's
+  // total is not touched.
+  void receiptPrinted(std::string_view number, std::string_view total, bool reprint,
+                      std::string_view tendered = {});
 
   // Tries the unwritten lines now; true when none are left.
   bool flush();

@@ -146,6 +146,30 @@ INSTANTIATE_TEST_SUITE_P(
                        .fromInstance = "ffff0000",
                        .priorTotal = "12345"},
                   "2026-12-22T10:15:00-03:30,2,0a1b2c3d,引継,,,,,,,12345,ffff0000,,12345\r\n"},
+        // The number in 引継元, お預かり in 入力金額, the total beside the other non-sale totals
+        // (金額 stays the sales'), a reprint's mark in 税区分.
+        FormatRow{"Receipt",
+                  Line{.kind = Kind::Receipt,
+                       .time = kTime,
+                       .number = 5,
+                       .instance = kId,
+                       .keyed = "3000",
+                       .amount = "2180",
+                       .total = "2180",
+                       .receiptNumber = "20261222-0001"},
+                  "2026-12-22T10:15:00+09:00,5,0a1b2c3d,領収書,3000,,,,,,2180,20261222-0001,,"
+                  "2180\r\n"},
+        FormatRow{"ReceiptReprint",
+                  Line{.kind = Kind::Receipt,
+                       .time = kTime,
+                       .number = 6,
+                       .instance = kId,
+                       .amount = "500",
+                       .total = "0",
+                       .receiptNumber = "20261222-0012",
+                       .reprint = true},
+                  "2026-12-22T10:15:00+09:00,6,0a1b2c3d,領収書,,,,,,,0,20261222-0012,再発行,"
+                  "500\r\n"},
         FormatRow{"TornMark", Line{.kind = Kind::Torn, .time = kTime, .number = 3, .instance = kId},
                   "2026-12-22T10:15:00+09:00,3,0a1b2c3d,破損,,,,,,,,,,\r\n"}),
     test::ByName{});
@@ -163,6 +187,12 @@ TEST(RecordFormat, RefusesLinesThatAreNoRecord) {
       "2026-12-22T10:15:00+09:00,1,0a1b2c3d,売上,\"1000,1,,,,1000,1000,",     // quote not closed
       "2026-12-22T10:15:00+09:00,1,0a1b2c3d,売上,\"10\"0,1,,,,1000,1000,",    // text after a quote
       "2026-12-22T10:15:00+09:00,1,0a1b2c3d,売上,10\"0,1,,,,1000,1000,",      // bare quote
+      // 領収書: a number that is none, a mark that is none, a total that is no amount.
+      "2026-12-22T10:15:00+09:00,5,0a1b2c3d,領収書,,,,,,,0,2026-1,,100",
+      "2026-12-22T10:15:00+09:00,5,0a1b2c3d,領収書,,,,,,,0,20261222-01,,100",
+      "2026-12-22T10:15:00+09:00,5,0a1b2c3d,領収書,,,,,,,0,20261222-0001,軽減,100",
+      "2026-12-22T10:15:00+09:00,5,0a1b2c3d,領収書,,,,,,,0,20261222-0001,,x",
+      "2026-12-22T10:15:00+09:00,5,0a1b2c3d,領収書,x,,,,,,0,20261222-0001,,100",
   };
   for (const std::string& text : bad) EXPECT_EQ(ParseLine(text), std::nullopt) << text;
 }

@@ -18,6 +18,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPalette>
 #include <QPushButton>
 #include <QScreen>
@@ -65,6 +66,8 @@ QColor RowBackground(RowKind kind) {
       return {232, 232, 232};
     case RowKind::CarryOver:
       return {214, 234, 255};
+    case RowKind::Receipt:
+      return {222, 244, 222};  // light green: a receipt went to the customer
     case RowKind::Damaged:
       return {255, 214, 214};
   }
@@ -103,6 +106,7 @@ constexpr auto kCarryReasonCaption = "引き継げない理由";
 constexpr auto kTotalCaption = "合計金額";
 constexpr auto kChangeCaption = "お釣り";
 constexpr auto kDayCaption = "日付";
+constexpr auto kReceiptCaption = "領収書のお知らせ";
 
 // A bare QWidget window is a "filler" to Qt's accessibility; a screen reader announces a window
 // by its role, so this one is a window.
@@ -364,6 +368,17 @@ void RecordWindow::build() {
   ShowValue(*change_, q(kChangeCaption), {});
   change_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   cashGrid->addWidget(change_, 3, 1, 1, 3);
+  // The customer's receipt: one button; a send that failed offers its retry beside it.
+  print_ = MakeButton(QStringLiteral("領収書を印刷(&P)"), QStringLiteral("領収書を印刷"), cash);
+  retry_ = MakeButton(QStringLiteral("再試行(&Y)"), QStringLiteral("領収書の再試行"), cash);
+  retry_->hide();
+  cashGrid->addWidget(print_, 4, 1, 1, 2);
+  cashGrid->addWidget(retry_, 4, 3);
+  receiptNotice_ = new QLabel(cash);
+  ShowNotice(*receiptNotice_, q(kReceiptCaption), {});
+  receiptNotice_->setWordWrap(true);
+  receiptNotice_->hide();
+  cashGrid->addWidget(receiptNotice_, 5, 0, 1, 4);
   side->addWidget(cash, 1);
   root->addLayout(side);
 
@@ -393,6 +408,8 @@ void RecordWindow::build() {
     till->activateWindow();
   });
   bottom->addWidget(closeTill);
+  shop_ = MakeButton(QStringLiteral("お店の情報(&S)"), QStringLiteral("お店の情報"), this);
+  bottom->addWidget(shop_);
   bottom->addStretch(1);
   version_ = new QLabel(this);
   ShowValue(*version_, QStringLiteral("バージョン"), QStringLiteral("zeko %1").arg(q(kVersion)));
@@ -409,6 +426,22 @@ void RecordWindow::build() {
   connect(copyAll_, &QPushButton::clicked, this, [this] { copy(true); });
   connect(openFolder_, &QPushButton::clicked, this, [this] { openRecordsFolder(); });
   connect(close_, &QPushButton::clicked, this, [this] { close(); });
+  connect(print_, &QPushButton::clicked, this, [this] { printReceipt(); });
+  connect(retry_, &QPushButton::clicked, this, [this] {
+    if (receipts_ && receipts_->retry()) {
+      retry_->hide();
+      showReceiptNotice(QStringLiteral("領収書をもう一度送っています…"), false);
+    }
+  });
+  connect(shop_, &QPushButton::clicked, this, [this] {
+    if (receipts_) receipts_->editShop(this);
+  });
+  table_->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(table_, &QWidget::customContextMenuRequested, this,
+          [this](const QPoint& at) { tapeMenu(at); });
+  if (context_.receipts) receipts_ = context_.receipts();
+  print_->setEnabled(receipts_ && context_.writer);
+  shop_->setEnabled(receipts_ != nullptr);
 
   // Other instances append to the same file; the window looks for their lines while it is shown.
   follow_ = new QTimer(this);
@@ -421,11 +454,14 @@ void RecordWindow::build() {
   setTabOrder(tendered_, quick_[0]);
   setTabOrder(quick_[0], quick_[1]);
   setTabOrder(quick_[1], quick_[2]);
-  setTabOrder(quick_[2], carryButton_);
+  setTabOrder(quick_[2], print_);
+  setTabOrder(print_, retry_);
+  setTabOrder(retry_, carryButton_);
   setTabOrder(carryButton_, copySelected_);
   setTabOrder(copySelected_, copyAll_);
   setTabOrder(copyAll_, openFolder_);
-  setTabOrder(openFolder_, close_);
+  setTabOrder(openFolder_, shop_);
+  setTabOrder(shop_, close_);
 
   // Esc and F2 close the window from any of its controls.
   installEventFilter(this);
@@ -704,6 +740,109 @@ void RecordWindow::openRecordsFolder() {
   const QUrl url = QUrl::fromLocalFile(QString::fromStdString(context_.folder.string()));
   if (!context_.openFolder(url))
     ShowNotice(*status_, q(kStatusCaption), QStringLiteral("記録フォルダを開けません"));
+}
+
+// --- receipts ---
+
+void RecordWindow::printReceipt() {
+  if (!receipts_ || !context_.writer) return;
+  if (receipts_->busy()) {
+    showReceiptNotice(QStringLiteral("前の領収書を送っています。"), true);
+    return;
+  }
+  const LocalTime now = context_.now();
+  const std::string date = DateText(now);
+  // Today's lines as the record has them: the shown tape when it is today's, else the file.
+  std::vector<Line> lines;
+  if (date == date_) {
+    followFile();
+    lines = model_.lines();
+  } else {
+    lines = ReadDay(context_.folder / DayFileName(date)).lines();
+  }
+  const std::int64_t number = NextReceiptNumber(lines, DateKeyOf(date), lastGiven_);
+  const ReceiptPlan plan = CurrentReceipt(lines, context_.writer->instance(), context_.reg->total(),
+                                          tendered_->text().toStdString(), now, number);
+  give(plan, false);
+}
+
+void RecordWindow::reprintReceipt(std::size_t row) {
+  if (!receipts_ || !context_.writer) return;
+  if (receipts_->busy()) {
+    showReceiptNotice(QStringLiteral("前の領収書を送っています。"), true);
+    return;
+  }
+  give(ReprintReceipt(model_.lines(), row), true);
+}
+
+void RecordWindow::give(const ReceiptPlan& plan, bool reprint) {
+  if (!plan.receipt) {
+    retry_->hide();
+    showReceiptNotice(q(plan.refusal), true);
+    return;
+  }
+  const Receipt& receipt = *plan.receipt;
+  Given given{ReceiptNumberText(receipt.number), rt::MoneyToText(plan.total),
+              receipt.tendered ? rt::MoneyToText(*receipt.tendered) : std::string(), reprint};
+  const std::int64_t before = lastGiven_;
+  if (!reprint) lastGiven_ = receipt.number;
+  retry_->hide();
+  showReceiptNotice(QStringLiteral("領収書 No.%1 を出しています…").arg(q(given.number)), false);
+  const std::int64_t number = receipt.number;
+  receipts_->give(receipt, this, [this, given, before, number](const ReceiptOutlet::Outcome& o) {
+    // Nothing came out and nothing can be retried: the number was not used.
+    if (!given.reprint && !o.retryable && o.state != ReceiptOutlet::Outcome::State::Given &&
+        lastGiven_ == number) {
+      lastGiven_ = before;
+    }
+    received(given, o);
+  });
+}
+
+void RecordWindow::received(const Given& given, const ReceiptOutlet::Outcome& outcome) {
+  using State = ReceiptOutlet::Outcome::State;
+  switch (outcome.state) {
+    case State::Given: {
+      retry_->hide();
+      context_.writer->receiptPrinted(given.number, given.total, given.reprint, given.tendered);
+      QString text = given.reprint ? QStringLiteral("領収書 No.%1 を再発行しました")
+                                   : QStringLiteral("領収書 No.%1 を出しました");
+      text = text.arg(q(given.number));
+      if (!outcome.message.empty()) text += QStringLiteral(": ") + q(outcome.message);
+      showReceiptNotice(text, false);
+      return;
+    }
+    case State::Cancelled:
+      retry_->hide();
+      showReceiptNotice(QStringLiteral("領収書の印刷を取り消しました。"), false);
+      return;
+    case State::Failed:
+      retry_->setVisible(outcome.retryable);
+      showReceiptNotice(QStringLiteral("領収書 No.%1 を出せませんでした: %2")
+                            .arg(q(given.number), q(outcome.message)),
+                        true);
+      return;
+  }
+}
+
+void RecordWindow::showReceiptNotice(const QString& text, bool red) {
+  ShowNotice(*receiptNotice_, q(kReceiptCaption), text);
+  QPalette palette = receiptNotice_->palette();
+  palette.setColor(QPalette::WindowText,
+                   red ? QColor(192, 0, 0) : QApplication::palette().color(QPalette::WindowText));
+  receiptNotice_->setPalette(palette);
+  receiptNotice_->setVisible(!text.isEmpty());
+}
+
+void RecordWindow::tapeMenu(const QPoint& at) {
+  const QModelIndex index = table_->indexAt(at);
+  if (!index.isValid() || !receipts_) return;
+  const auto row = static_cast<std::size_t>(index.row());
+  QMenu menu(this);
+  QAction* again = menu.addAction(QStringLiteral("領収書を再発行(&R)"));
+  const Kind kind = model_.line(row).kind;
+  again->setEnabled(kind == Kind::Sale || kind == Kind::Receipt);
+  if (menu.exec(table_->viewport()->mapToGlobal(at)) == again) reprintReceipt(row);
 }
 
 // --- the opener ---

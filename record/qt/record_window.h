@@ -18,8 +18,11 @@
 #include <string>
 #include <vector>
 
+#include "record/clock.h"
+#include "record/customer.h"
 #include "record/day_file.h"
 #include "record/figures.h"
+#include "record/qt/receipt_outlet.h"
 #include "record/register_link.h"
 #include "record/tape.h"
 #include "record/writer.h"
@@ -28,6 +31,7 @@ class QComboBox;
 class QGridLayout;
 class QLabel;
 class QLineEdit;
+class QPoint;
 class QPushButton;
 class QTableView;
 class QTimer;
@@ -78,6 +82,10 @@ struct RecordWindowContext {
   std::function<QWidget*()> registerWindow;
   // Opens a folder in the desktop's file manager; QDesktopServices by default.
   std::function<bool(const QUrl&)> openFolder;
+  // Makes the window's receipt outlet (the program's knows the shop); none: no receipts.
+  std::function<std::unique_ptr<ReceiptOutlet>()> receipts;
+  // The time a receipt is given out at, and so the day its number counts in.
+  Clock now = SystemNow;
 };
 
 class RecordWindow final : public QWidget {
@@ -95,6 +103,9 @@ class RecordWindow final : public QWidget {
   void lineAdded(const Line& line);
   // The writer's failure changed.
   void failureChanged() { showFailure(); }
+  // The current customer's receipt, or the receipt of the tape's row `row` again.
+  void printReceipt();
+  void reprintReceipt(std::size_t row);
 
   // --- for the tests and the benchmark ---
   TapeModel& model() { return model_; }
@@ -107,6 +118,10 @@ class RecordWindow final : public QWidget {
   QPushButton& copyAllButton() { return *copyAll_; }
   QPushButton& openFolderButton() { return *openFolder_; }
   QPushButton& closeButton() { return *close_; }
+  QPushButton& printButton() { return *print_; }
+  QPushButton& retryButton() { return *retry_; }
+  QPushButton& shopButton() { return *shop_; }
+  QLabel& receiptNotice() { return *receiptNotice_; }
   QLabel& registerTotal() { return *registerTotal_; }
   QLabel& change() { return *change_; }
   QLabel& carryOverText() { return *carryText_; }
@@ -135,6 +150,15 @@ class RecordWindow final : public QWidget {
   void carryOver();
   void copy(bool all);
   void openRecordsFolder();
+  // A receipt given to the outlet: what its line in the record says once it is out.
+  struct Given {
+    std::string number, total, tendered;
+    bool reprint = false;
+  };
+  void give(const ReceiptPlan& plan, bool reprint);
+  void received(const Given& given, const ReceiptOutlet::Outcome& outcome);
+  void showReceiptNotice(const QString& text, bool red);
+  void tapeMenu(const QPoint& at);
 
   RecordWindowContext context_;
   TapeModel model_;
@@ -145,16 +169,19 @@ class RecordWindow final : public QWidget {
   // The last recorded day before today, for a run that crashed before midnight; read once.
   std::optional<RunningFigures> dayBefore_;
   std::string dayBeforeFor_;
+  std::unique_ptr<ReceiptOutlet> receipts_;
+  std::int64_t lastGiven_ = 0;  // this run's last receipt number, printed or not
 
   QComboBox* days_ = nullptr;
   QTableView* table_ = nullptr;
   QLineEdit* tendered_ = nullptr;
   std::vector<QPushButton*> quick_;
   QPushButton *carryButton_ = nullptr, *copySelected_ = nullptr, *copyAll_ = nullptr,
-              *openFolder_ = nullptr, *close_ = nullptr;
+              *openFolder_ = nullptr, *close_ = nullptr, *print_ = nullptr, *retry_ = nullptr,
+              *shop_ = nullptr;
   QLabel *registerTotal_ = nullptr, *change_ = nullptr, *carryText_ = nullptr,
          *carryReason_ = nullptr, *failure_ = nullptr, *taxHint_ = nullptr, *status_ = nullptr,
-         *version_ = nullptr;
+         *version_ = nullptr, *receiptNotice_ = nullptr;
   QTimer* follow_ = nullptr;
   QWidget* carryBox_ = nullptr;
   QGridLayout* figureGrid_ = nullptr;

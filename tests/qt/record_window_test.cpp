@@ -515,16 +515,16 @@ TEST(RecordWindow, TabGoesThroughTheControlsInWorkingOrder) {
   RecordWindow& w = d.openWithF2();
   std::vector<std::string> order;
   QWidget* at = &w.days();
-  for (int i = 0; i < 11; ++i) {
+  for (int i = 0; i < 13; ++i) {
     order.push_back(at->accessibleName().toStdString());
     do {
       at = at->nextInFocusChain();
     } while (!(at->focusPolicy() & Qt::TabFocus) || !at->isVisibleTo(&w));
   }
-  EXPECT_THAT(
-      order, ElementsAre("日付 2026-12-22 (本日)", "売上記録の一覧", "お預かり",
-                         "1,000円をお預かり", "5,000円をお預かり", "10,000円をお預かり", "引き継ぐ",
-                         "選択行をコピー", "すべてコピー", "記録フォルダを開く", "閉じる"));
+  EXPECT_THAT(order, ElementsAre("日付 2026-12-22 (本日)", "売上記録の一覧", "お預かり",
+                                 "1,000円をお預かり", "5,000円をお預かり", "10,000円をお預かり",
+                                 "領収書を印刷", "引き継ぐ", "選択行をコピー", "すべてコピー",
+                                 "記録フォルダを開く", "お店の情報", "閉じる"));
 }
 
 TEST(RecordWindow, EveryControlHasASpokenName) {

@@ -1,0 +1,193 @@
+#include "record/customer.h"
+
+#include <algorithm>
+#include <charconv>
+
+#include "record/tape.h"
+#include "runtime/error.h"
+#include "runtime/numeric.h"
+
+namespace zeko::record {
+
+namespace {
+
+constexpr std::string_view kReducedKind = "軽減";
+
+std::optional<rt::Money> MoneyOf(std::string_view text) {
+  if (!rt::IsNumericText(text)) return std::nullopt;
+  try {
+    return rt::TextToMoney(text);
+  } catch (const rt::Error&) {
+    return std::nullopt;
+  }
+}
+
+bool EndsCustomer(const Line& line) {
+  return line.kind == Kind::Clear || line.kind == Kind::Start ||
+         (line.kind == Kind::Receipt && !line.reprint);
+}
+
+// The sales of `instance` after its last line that ends a customer before `end`; `ended`
+// is that line's place, or none.
+struct Found {
+  std::vector<ReceiptItem> items;
+  rt::MoneySum sum;
+  std::optional<std::size_t> ended;
+};
+Found SalesBefore(std::span<const Line> day, std::string_view instance, std::size_t end) {
+  Found found;
+  std::size_t from = 0;
+  for (std::size_t i = end; i-- > 0;) {
+    if (day[i].instance == instance && EndsCustomer(day[i])) {
+      found.ended = i;
+      from = i + 1;
+      break;
+    }
+  }
+  for (std::size_t i = from; i < end; ++i) {
+    const Line& line = day[i];
+    if (line.instance != instance || line.kind != Kind::Sale) continue;
+    found.items.push_back(ItemFromLine(line, line.taxKind == kReducedKind));
+    found.sum.add(found.items.back().amount);
+  }
+  return found;
+}
+
+std::string Yen(rt::Money m) {
+  return WithThousands(rt::MoneyToText(m));
+}
+
+ReceiptPlan Refused(std::string why) {
+  ReceiptPlan plan;
+  plan.refusal = std::move(why);
+  return plan;
+}
+
+// The panel's お預かり as an amount: digits with separators, as ChangeFor reads them.
+std::optional<rt::Money> TenderOf(std::string_view tendered) {
+  std::string digits;
+  for (const char c : tendered) {
+    if (c != ',' && c != ' ') digits += c;
+  }
+  return MoneyOf(digits);
+}
+
+}  // namespace
+
+ReceiptPlan CurrentReceipt(std::span<const Line> day, std::string_view instance,
+                           std::string_view registerTotal, std::string_view tendered,
+                           const LocalTime& now, std::int64_t number) {
+  const Found found = SalesBefore(day, instance, day.size());
+  const std::optional<rt::Money> total = MoneyOf(registerTotal);
+  if (!total) return Refused("合計金額が数字ではないため、領収書を作れません。");
+  if (found.items.empty()) {
+    if (found.ended && day[*found.ended].kind == Kind::Receipt) {
+      return Refused("この客の領収書は発行済みです。再発行は一覧の行から選んでください。");
+    }
+    return Refused("領収書にする売上がありません。");
+  }
+  if (found.sum.overflow || found.sum.value != *total) {
+    return Refused("記録の売上 " + Yen(found.sum.value) + " 円が合計金額 " + Yen(*total) +
+                   " 円と合わないため、領収書を作れません（引き継いだ合計や、まだ記録に書き込めて"
+                   "いない売上があります）。");
+  }
+  ReceiptPlan plan;
+  plan.total = *total;
+  Receipt receipt;
+  receipt.time = now;
+  receipt.number = number;
+  receipt.items = found.items;
+  const ChangeDue due = ChangeFor(tendered, registerTotal);
+  switch (due.state) {
+    case ChangeDue::State::Empty:
+      break;
+    case ChangeDue::State::Exact:
+    case ChangeDue::State::Change:
+      receipt.tendered = TenderOf(tendered);
+      break;
+    case ChangeDue::State::Short:
+      return Refused("お預かりが合計金額に足りません。");
+    case ChangeDue::State::NotANumber:
+      return Refused(due.text + "。");
+  }
+  plan.receipt = std::move(receipt);
+  return plan;
+}
+
+ReceiptPlan ReprintReceipt(std::span<const Line> day, std::size_t row) {
+  if (row >= day.size()) return Refused("再発行する行を選んでください。");
+  const Line& chosen = day[row];
+  // The original receipt line of the chosen row's customer.
+  std::optional<std::size_t> at;
+  if (chosen.kind == Kind::Receipt) {
+    for (std::size_t i = 0; i <= row; ++i) {
+      if (day[i].kind == Kind::Receipt && !day[i].reprint &&
+          day[i].receiptNumber == chosen.receiptNumber) {
+        at = i;
+        break;
+      }
+    }
+    if (!at) return Refused("元の領収書がこの日の記録にないため、再発行できません。");
+  } else if (chosen.kind == Kind::Sale) {
+    for (std::size_t i = row + 1; i < day.size() && !at; ++i) {
+      if (day[i].instance != chosen.instance || !EndsCustomer(day[i])) continue;
+      if (day[i].kind != Kind::Receipt) break;
+      at = i;
+    }
+    if (!at) return Refused("この売上の領収書はまだ発行されていません。");
+  } else {
+    return Refused("再発行する領収書か売上の行を選んでください。");
+  }
+  const Line& original = day[*at];
+  const Found found = SalesBefore(day, original.instance, *at);
+  const std::optional<rt::Money> total = MoneyOf(original.amount);
+  const std::optional<std::int64_t> number = ParseReceiptNumber(original.receiptNumber);
+  const std::optional<LocalTime> time = ParseLocalTime(original.time);
+  if (!total || !number || !time || found.sum.overflow || found.sum.value != *total) {
+    return Refused("記録の売上が領収書の合計と合わないため、再発行できません。");
+  }
+  Receipt receipt;
+  receipt.time = *time;
+  receipt.number = *number;
+  receipt.items = found.items;
+  receipt.reprint = true;
+  if (!original.keyed.empty()) receipt.tendered = MoneyOf(original.keyed);
+  ReceiptPlan plan;
+  plan.total = *total;
+  plan.receipt = std::move(receipt);
+  return plan;
+}
+
+std::int64_t NextReceiptNumber(std::span<const Line> day, std::int32_t date,
+                               std::int64_t lastGiven) {
+  std::int64_t highest = ReceiptNumberDay(lastGiven) == date ? lastGiven : 0;
+  for (const Line& line : day) {
+    if (line.kind != Kind::Receipt) continue;
+    const std::optional<std::int64_t> n = ParseReceiptNumber(line.receiptNumber);
+    if (n && ReceiptNumberDay(*n) == date) highest = std::max(highest, *n);
+  }
+  return highest == 0 ? ReceiptNumber(date, 1) : highest + 1;
+}
+
+std::optional<LocalTime> ParseLocalTime(std::string_view text) {
+  // 2026-12-22T19:20:05+09:00
+  if (text.size() != 25 || text[4] != '-' || text[7] != '-' || text[10] != 'T' || text[13] != ':' ||
+      text[16] != ':' || (text[19] != '+' && text[19] != '-') || text[22] != ':') {
+    return std::nullopt;
+  }
+  auto num = [&](std::size_t from, std::size_t n, int& out) {
+    const char* b = text.data() + from;
+    const auto r = std::from_chars(b, b + n, out);
+    return r.ec == std::errc() && r.ptr == b + n;
+  };
+  LocalTime t;
+  int oh = 0, om = 0;
+  if (!num(0, 4, t.year) || !num(5, 2, t.month) || !num(8, 2, t.day) || !num(11, 2, t.hour) ||
+      !num(14, 2, t.minute) || !num(17, 2, t.second) || !num(20, 2, oh) || !num(23, 2, om)) {
+    return std::nullopt;
+  }
+  t.offsetMinutes = (text[19] == '-' ? -1 : 1) * (oh * 60 + om);
+  return t;
+}
+
+}  // namespace zeko::record
