@@ -17,6 +17,7 @@
 #include "record/line.h"
 #include "record/writer.h"
 #include "runtime/numeric.h"
+#include "support/by_name.h"
 #include "support/temp_folder.h"
 
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
@@ -107,9 +108,7 @@ struct DayCase {
   std::function<std::vector<Close>(Counter&)> day;
   std::vector<Outcome> closes;
 };
-void PrintTo(const DayCase& c, std::ostream* os) {
-  *os << c.name;
-}
+using test::PrintTo;  // a row prints as its name
 
 class ScriptedDay : public ::testing::TestWithParam<DayCase> {};
 

@@ -63,9 +63,8 @@ struct CustomerRow {
   std::string registerTotal, tendered;
   std::vector<std::string> shown;  // a refusal is matched by its start
 };
-void PrintTo(const CustomerRow& row, std::ostream* os) {
-  *os << row.name;
-}
+using test::PrintTo;  // a row prints as its name
+
 class Customer : public ::testing::TestWithParam<CustomerRow> {};
 
 TEST_P(Customer, TakesTheSalesSinceTheLastClearOrReceipt) {

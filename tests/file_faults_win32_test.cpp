@@ -383,9 +383,7 @@ struct HoldCase {
   bool saves;
 };
 
-void PrintTo(const HoldCase& c, std::ostream* os) {
-  *os << c.name;
-}
+using test::PrintTo;  // a row prints as its name
 
 class Win32HeldFile : public ::testing::TestWithParam<HoldCase> {};
 

@@ -11,9 +11,12 @@
 #include <string>
 
 #include "runtime/error.h"
+#include "support/by_name.h"
 
 namespace zeko::rt {
 namespace {
+
+using test::PrintTo;  // a row prints as its name
 
 // The error number a call raises, or 0 when it returns normally.
 template <typename F>

@@ -52,9 +52,7 @@ struct ReadCase {
   Status status;
 };
 
-void PrintTo(const ReadCase& c, std::ostream* os) {
-  *os << c.name;
-}
+using test::PrintTo;  // a row prints as its name
 
 class ReadRegular : public ::testing::TestWithParam<ReadCase> {};
 

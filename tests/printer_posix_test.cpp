@@ -26,6 +26,8 @@
 namespace zeko::test {
 namespace {
 
+using test::PrintTo;  // a row prints as its name
+
 using platform::PrinterAddress;
 using platform::SendStatus;
 using std::chrono::milliseconds;

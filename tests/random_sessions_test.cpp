@@ -525,9 +525,7 @@ struct ScopeRow {
   int actions;
 };
 
-void PrintTo(const ScopeRow& row, std::ostream* os) {
-  *os << row.name;
-}
+using test::PrintTo;  // a row prints as its name
 
 class RandomSessions : public ::testing::TestWithParam<ScopeRow> {};
 

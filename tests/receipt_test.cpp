@@ -17,6 +17,8 @@
 namespace zeko::test {
 namespace {
 
+using test::PrintTo;  // a row prints as its name
+
 using record::Receipt;
 using record::ReceiptItem;
 using ::testing::ElementsAre;

@@ -40,9 +40,7 @@ struct SessionRow {
   std::vector<std::string> lines;  // after the start line: 種別 and on, without the line end
 };
 
-void PrintTo(const SessionRow& row, std::ostream* os) {
-  *os << row.name;
-}
+using test::PrintTo;  // a row prints as its name
 
 class RecordSession : public ::testing::TestWithParam<SessionRow> {};
 

@@ -70,9 +70,7 @@ struct SaleRow {
   std::vector<std::string> heard;  // the record's entries, as Heard spells them
   std::string total;               // 合計金額 as the screen shows it
 };
-void PrintTo(const SaleRow& row, std::ostream* os) {
-  *os << row.name;
-}
+using test::PrintTo;  // a row prints as its name
 
 class MixedSales : public ::testing::TestWithParam<SaleRow> {};
 
@@ -221,10 +219,6 @@ struct SequenceRow {
   const char* name;
   std::vector<KeyStep> steps;
 };
-void PrintTo(const SequenceRow& row, std::ostream* os) {
-  *os << row.name;
-}
-
 class TaxKeys : public ::testing::TestWithParam<SequenceRow> {};
 
 TEST_P(TaxKeys, OneTaxAnItemUntil売上Orｷｬﾝｾﾙ) {
@@ -453,10 +447,6 @@ struct FileRow {
   std::int16_t rate;           // in force after the start
   std::vector<rt::Box> boxes;  // at the start
 };
-void PrintTo(const FileRow& row, std::ostream* os) {
-  *os << row.name;
-}
-
 class ReducedFile : public ::testing::TestWithParam<FileRow> {};
 
 // Read at every load, said at most once while it stays unreadable, never written by a load.

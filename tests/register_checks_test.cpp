@@ -9,6 +9,8 @@
 namespace zeko::test {
 namespace {
 
+using test::PrintTo;  // a row prints as its name
+
 // BACK on the keypad empties the sales field without a check, as the focus stays on the key.
 void EmptySales(Session& s) {
   s.press(s.reg.keypad.btnBackSpace);

@@ -10,6 +10,8 @@
 namespace zeko::test {
 namespace {
 
+using test::PrintTo;  // a row prints as its name
+
 // A sale typed into the sales field and registered.
 Session& Sell(Session& s, std::string_view sales) {
   Fill(s, s.reg.txt販売金額, sales);

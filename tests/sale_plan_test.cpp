@@ -15,6 +15,8 @@
 namespace zeko::test {
 namespace {
 
+using test::PrintTo;  // a row prints as its name
+
 // One line for the whole plan, so a row compares everything at once.
 std::string Describe(const SalePlan& plan) {
   if (const auto* refused = std::get_if<SaleRefused>(&plan)) {

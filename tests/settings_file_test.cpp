@@ -11,6 +11,8 @@
 namespace zeko::test {
 namespace {
 
+using test::PrintTo;  // a row prints as its name
+
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 

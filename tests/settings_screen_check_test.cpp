@@ -25,9 +25,7 @@ struct CheckCase {
   const char* after;                        // field 1's text afterwards
 };
 
-void PrintTo(const CheckCase& c, std::ostream* os) {
-  *os << c.name;
-}
+using test::PrintTo;  // a row prints as its name
 
 using settings_text::kBlank;
 using settings_text::kBlankEnter;

@@ -442,9 +442,7 @@ struct OtherFieldCase {
   const char* file;                         // the file afterwards
 };
 
-void PrintTo(const OtherFieldCase& c, std::ostream* os) {
-  *os << c.name;
-}
+using test::PrintTo;  // a row prints as its name
 
 class SettingsOtherField : public ::testing::TestWithParam<OtherFieldCase> {};
 
@@ -497,10 +495,6 @@ struct SaveFailureCase {
   rt::Box box;
   const char* fileWhileBroken;
 };
-
-void PrintTo(const SaveFailureCase& c, std::ostream* os) {
-  *os << c.name;
-}
 
 class SettingsSaveFailure : public ::testing::TestWithParam<SaveFailureCase> {};
 
@@ -608,10 +602,6 @@ struct DefaultFailureCase {
   std::function<void(const Session&)> breakIt;
   rt::Box box;
 };
-
-void PrintTo(const DefaultFailureCase& c, std::ostream* os) {
-  *os << c.name;
-}
 
 class SettingsDefaultFailure : public ::testing::TestWithParam<DefaultFailureCase> {};
 

@@ -21,9 +21,7 @@ struct MatchRow {
   std::int32_t date;
   SettingsMatch want;
 };
-void PrintTo(const MatchRow& row, std::ostream* os) {
-  *os << row.name;
-}
+using test::PrintTo;  // a row prints as its name
 
 class RatesInForce : public ::testing::TestWithParam<MatchRow> {};
 

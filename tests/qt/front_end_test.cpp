@@ -75,9 +75,7 @@ struct PlaceRow {
   QRect geometry;  // in the control's container
 };
 
-void PrintTo(const PlaceRow& row, std::ostream* os) {
-  *os << row.name;
-}
+using test::PrintTo;  // a row prints as its name
 
 class Place : public ::testing::TestWithParam<PlaceRow> {};
 
@@ -182,10 +180,6 @@ struct NameRow {
   QAccessible::Role role;
   QString spoken;
 };
-
-void PrintTo(const NameRow& row, std::ostream* os) {
-  *os << row.name;
-}
 
 class SpokenNames : public ::testing::TestWithParam<NameRow> {};
 
@@ -523,10 +517,6 @@ struct TabRow {
   std::vector<QString> forward;  // the Qt focus widget after each Tab
 };
 
-void PrintTo(const TabRow& row, std::ostream* os) {
-  *os << row.name;
-}
-
 class TabOrder : public ::testing::TestWithParam<TabRow> {};
 
 TEST_P(TabOrder, TabAndShiftTabFollowTheScreensTabOrder) {
@@ -584,10 +574,6 @@ struct EnterRow {
   std::vector<rt::Box> boxes;
   rt::Control& (*focus)(Desk&);
 };
-
-void PrintTo(const EnterRow& row, std::ostream* os) {
-  *os << row.name;
-}
 
 class EnterInAField : public ::testing::TestWithParam<EnterRow> {};
 
@@ -820,10 +806,6 @@ struct BoxRow {
   QStringList buttons;
   rt::Answer answer;
 };
-
-void PrintTo(const BoxRow& row, std::ostream* os) {
-  *os << row.name;
-}
 
 // Shows the box through the service and answers it as the row says.
 rt::Answer ShowAndAnswer(const BoxRow& row, ShownBox& shown) {
