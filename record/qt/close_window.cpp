@@ -27,6 +27,7 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
+#include "record/qt/widgets.h"
 #include "record/tape.h"
 #include "runtime/numeric.h"
 #include "runtime/qt/fonts.h"
@@ -35,22 +36,9 @@ namespace zeko::record::qt {
 
 namespace {
 
-QString q(std::string_view utf8) {
-  return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
-}
-
-std::string Utf8(const QString& text) {
-  return text.toStdString();
-}
-
-void SetRed(QLabel& label, bool red) {
-  QPalette palette = label.palette();
-  palette.setColor(QPalette::WindowText, red ? QColor(192, 0, 0) : QColor(0, 0, 0));
-  label.setPalette(palette);
-}
-
 QString Amount(const rt::MoneySum& sum) {
-  return sum.overflow ? QStringLiteral("桁あふれ") : q(WithThousands(rt::MoneyToText(sum.value)));
+  return sum.overflow ? QStringLiteral("桁あふれ")
+                      : ToQString(WithThousands(rt::MoneyToText(sum.value)));
 }
 
 QFont ReportFont(double points) {
@@ -80,8 +68,8 @@ void PaintReport(QPagedPaintDevice& device, const std::vector<ReportLine>& lines
       y = 0;
     }
     const QRect row(0, y, width, step);
-    painter.drawText(row, Qt::AlignLeft | Qt::AlignVCenter, q(line.caption));
-    painter.drawText(row, Qt::AlignRight | Qt::AlignVCenter, q(line.value));
+    painter.drawText(row, Qt::AlignLeft | Qt::AlignVCenter, ToQString(line.caption));
+    painter.drawText(row, Qt::AlignRight | Qt::AlignVCenter, ToQString(line.value));
     y += step;
   }
 }
@@ -93,13 +81,6 @@ QLineEdit* AmountField(const QString& name, QWidget* parent) {
   field->setInputMethodHints(Qt::ImhDigitsOnly | Qt::ImhNoPredictiveText);
   field->setMaxLength(16);
   return field;
-}
-
-QPushButton* Button(const QString& caption, const QString& name, QWidget* parent) {
-  auto* button = new QPushButton(caption, parent);
-  button->setAccessibleName(name);
-  button->setAutoDefault(false);
-  return button;
 }
 
 }  // namespace
@@ -144,7 +125,8 @@ CloseWindow::CloseWindow(CloseWindowContext context)
   build();
   refresh();
   // The float carried from the last close; the operator may change it.
-  if (period_.last) float_->setText(q(WithThousands(rt::MoneyToText(period_.last->nextFloat))));
+  if (period_.last)
+    float_->setText(ToQString(WithThousands(rt::MoneyToText(period_.last->nextFloat))));
 }
 
 CloseWindow::~CloseWindow() = default;
@@ -190,8 +172,8 @@ void CloseWindow::build() {
   moveReason_->setMaxLength(40);
   labelled(moveGrid, 0, QStringLiteral("金額(&M)"), moveAmount_);
   labelled(moveGrid, 1, QStringLiteral("理由(&E)"), moveReason_);
-  paidIn_ = Button(QStringLiteral("入金(&I)"), QStringLiteral("入金"), moves);
-  paidOut_ = Button(QStringLiteral("出金(&O)"), QStringLiteral("出金"), moves);
+  paidIn_ = MakeButton(QStringLiteral("入金(&I)"), QStringLiteral("入金"), moves);
+  paidOut_ = MakeButton(QStringLiteral("出金(&O)"), QStringLiteral("出金"), moves);
   auto* moveButtons = new QHBoxLayout;
   moveButtons->addWidget(paidIn_);
   moveButtons->addWidget(paidOut_);
@@ -203,15 +185,17 @@ void CloseWindow::build() {
   const std::array<QString, kCashlessKinds.size()> keys{
       QStringLiteral("(&A)"), QStringLiteral("(&L)"), QStringLiteral("(&Q)")};
   for (std::size_t i = 0; i < kCashlessKinds.size(); ++i) {
-    cashless_[i] = AmountField(q(kCashlessKinds[i]), cashless);
-    labelled(cashlessGrid, static_cast<int>(i), q(kCashlessKinds[i]) + keys[i], cashless_[i]);
+    cashless_[i] = AmountField(ToQString(kCashlessKinds[i]), cashless);
+    labelled(cashlessGrid, static_cast<int>(i), ToQString(kCashlessKinds[i]) + keys[i],
+             cashless_[i]);
   }
   right->addWidget(cashless);
 
   auto* cash = new QGroupBox(QStringLiteral("現金の数"), this);
   auto* cashGrid = new QGridLayout(cash);
   for (std::size_t i = 0; i < kDenominations.size(); ++i) {
-    const QString yen = q(WithThousands(std::to_string(kDenominations[i]))) + QStringLiteral("円");
+    const QString yen =
+        ToQString(WithThousands(std::to_string(kDenominations[i]))) + QStringLiteral("円");
     pieces_[i] = AmountField(yen + QStringLiteral("の枚数"), cash);
     pieces_[i]->setMaxLength(9);
     subtotals_[i] = new QLabel(cash);
@@ -242,18 +226,18 @@ void CloseWindow::build() {
   right->addWidget(message_);
 
   auto* actions = new QGridLayout;
-  check_ = Button(QStringLiteral("点検(&K)"), QStringLiteral("点検"), this);
-  settle_ = Button(QStringLiteral("精算(&S)"), QStringLiteral("精算"), this);
+  check_ = MakeButton(QStringLiteral("点検(&K)"), QStringLiteral("点検"), this);
+  settle_ = MakeButton(QStringLiteral("精算(&S)"), QStringLiteral("精算"), this);
   paper_ = new QComboBox(this);
   paper_->setAccessibleName(QStringLiteral("用紙"));
   paper_->addItem(QStringLiteral("A4"));
   paper_->addItem(QStringLiteral("80mm ロール"));
   auto* paperLabel = new QLabel(QStringLiteral("用紙(&P)"), this);
   paperLabel->setBuddy(paper_);
-  pdf_ = Button(QStringLiteral("PDF保存(&D)"), QStringLiteral("PDFに保存"), this);
-  print_ = Button(QStringLiteral("印刷(&R)"), QStringLiteral("印刷"), this);
-  copy_ = Button(QStringLiteral("コピー(&C)"), QStringLiteral("集計をコピー"), this);
-  close_ = Button(QStringLiteral("閉じる"), QStringLiteral("閉じる"), this);
+  pdf_ = MakeButton(QStringLiteral("PDF保存(&D)"), QStringLiteral("PDFに保存"), this);
+  print_ = MakeButton(QStringLiteral("印刷(&R)"), QStringLiteral("印刷"), this);
+  copy_ = MakeButton(QStringLiteral("コピー(&C)"), QStringLiteral("集計をコピー"), this);
+  close_ = MakeButton(QStringLiteral("閉じる"), QStringLiteral("閉じる"), this);
   actions->addWidget(check_, 0, 0);
   actions->addWidget(settle_, 0, 1);
   actions->addWidget(paperLabel, 1, 0);
@@ -295,7 +279,7 @@ void CloseWindow::refresh() {
   period_ = ReadOpenPeriod(context_.folder);
   if (period_.status != platform::Status::Ok && period_.status != platform::Status::NotFound) {
     message_->setText(QStringLiteral("精算の記録を読めません: ") +
-                      q(FailureReason(period_.status)));
+                      ToQString(FailureReason(period_.status)));
     SetRed(*message_, true);
   }
   recount();
@@ -303,7 +287,7 @@ void CloseWindow::refresh() {
 
 CloseEntry CloseWindow::entry() const {
   CloseEntry e;
-  auto yen = [](const QLineEdit* field) { return ParseYen(Utf8(field->text())); };
+  auto yen = [](const QLineEdit* field) { return ParseYen(ToUtf8(field->text())); };
   e.openingFloat = yen(float_).value_or(rt::Money{});
   e.nextFloat =
       nextFloat_->text().isEmpty() ? e.openingFloat : yen(nextFloat_).value_or(rt::Money{});
@@ -311,7 +295,7 @@ CloseEntry CloseWindow::entry() const {
     e.cashless[i] = yen(cashless_[i]).value_or(rt::Money{});
   }
   for (std::size_t i = 0; i < pieces_.size(); ++i) {
-    e.count[i] = ParsePieces(Utf8(pieces_[i]->text())).value_or(0);
+    e.count[i] = ParsePieces(ToUtf8(pieces_[i]->text())).value_or(0);
   }
   return e;
 }
@@ -335,9 +319,9 @@ void CloseWindow::recount() {
     entriesValid_ = entriesValid_ && ok;
   };
   for (QLineEdit* field : {float_, nextFloat_})
-    mark(field, ParseYen(Utf8(field->text())).has_value());
-  for (QLineEdit* field : cashless_) mark(field, ParseYen(Utf8(field->text())).has_value());
-  for (QLineEdit* field : pieces_) mark(field, ParsePieces(Utf8(field->text())).has_value());
+    mark(field, ParseYen(ToUtf8(field->text())).has_value());
+  for (QLineEdit* field : cashless_) mark(field, ParseYen(ToUtf8(field->text())).has_value());
+  for (QLineEdit* field : pieces_) mark(field, ParsePieces(ToUtf8(field->text())).has_value());
 
   const CloseEntry e = entry();
   for (std::size_t i = 0; i < pieces_.size(); ++i) {
@@ -368,13 +352,13 @@ void CloseWindow::showReport() {
     label->setVisible(used);
     if (!used) continue;
     const ReportLine& line = lines[i / 2];
-    label->setText(q(i % 2 == 0 ? line.caption : line.value));
+    label->setText(ToQString(i % 2 == 0 ? line.caption : line.value));
     SetRed(*label, i % 2 == 1 && line.caption == "過不足" && line.value != "0");
   }
 }
 
 bool CloseWindow::paid(bool in) {
-  const auto amount = ParseYen(Utf8(moveAmount_->text()));
+  const auto amount = ParseYen(ToUtf8(moveAmount_->text()));
   const QString reason = moveReason_->text().simplified();
   if (!context_.writer) return false;
   if (!amount || amount->raw <= 0 || reason.isEmpty()) {
@@ -384,15 +368,15 @@ bool CloseWindow::paid(bool in) {
   }
   const std::string text = rt::MoneyToText(*amount);
   if (in) {
-    context_.writer->paidIn(text, Utf8(reason));
+    context_.writer->paidIn(text, ToUtf8(reason));
   } else {
-    context_.writer->paidOut(text, Utf8(reason));
+    context_.writer->paidOut(text, ToUtf8(reason));
   }
   const bool written = context_.writer->failure().unwritten == 0;
   message_->setText(
       written ? (in ? QStringLiteral("入金を記録しました") : QStringLiteral("出金を記録しました"))
               : QStringLiteral("記録に書き込めません。書き込めしだい集計に入ります: ") +
-                    q(context_.writer->failure().reason));
+                    ToQString(context_.writer->failure().reason));
   SetRed(*message_, !written);
   if (written) {
     moveAmount_->clear();
@@ -437,20 +421,20 @@ bool CloseWindow::settle() {
     case CloseWritten::State::Stale:
       pending_.reset();
       refresh();
-      context_.tell(q(result.reason));
+      context_.tell(ToQString(result.reason));
       return false;
     case CloseWritten::State::Failed:
       pending_ = c;
       message_->setText(QStringLiteral("精算を記録できません（%1）。精算はまだ済んでいません。"
                                        "直してからもう一度 精算 を押してください。")
-                            .arg(q(result.reason)));
+                            .arg(ToQString(result.reason)));
       SetRed(*message_, true);
       return false;
   }
   pending_.reset();
   // The next period: its float is what stays in the drawer; the count starts empty.
   const QSignalBlocker blockFloat(float_), blockNext(nextFloat_);
-  float_->setText(q(WithThousands(rt::MoneyToText(c.entry.nextFloat))));
+  float_->setText(ToQString(WithThousands(rt::MoneyToText(c.entry.nextFloat))));
   nextFloat_->clear();
   for (QLineEdit* field : cashless_) {
     const QSignalBlocker block(field);
@@ -491,7 +475,7 @@ void CloseWindow::print() {
 }
 
 void CloseWindow::copyReport() {
-  QApplication::clipboard()->setText(q(ReportText(current())));
+  QApplication::clipboard()->setText(ToQString(ReportText(current())));
   message_->setText(QStringLiteral("集計をコピーしました"));
   SetRed(*message_, false);
 }

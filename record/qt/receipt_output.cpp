@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "record/escpos.h"
+#include "record/qt/widgets.h"
 
 namespace zeko::record::qt {
 
@@ -27,10 +28,6 @@ namespace {
 
 constexpr double kMarginMm = 3;
 constexpr double kLineSpacing = 1.25;  // line height in ems
-
-QString Q(std::string_view utf8) {
-  return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
-}
 
 // A font whose full-width characters are exactly two half-width ones, as on the printer.
 QFont FixedPitchJapanese(double pixelSize) {
@@ -94,7 +91,8 @@ bool PaintReceipt(const Receipt& receipt, Paper paper, QPagedPaintDevice& device
     std::string run;
     int runStart = 0;
     auto flush = [&] {
-      if (!run.empty()) painter.drawText(QPointF(runStart * cell, y + metrics.ascent()), Q(run));
+      if (!run.empty())
+        painter.drawText(QPointF(runStart * cell, y + metrics.ascent()), ToQString(run));
       run.clear();
     };
     for (std::size_t i = 0; i < line.text.size();) {
@@ -128,7 +126,7 @@ std::string WriteReceiptPdf(const Receipt& receipt, Paper paper, const QString& 
   }
   {
     QPdfWriter writer(&file);
-    writer.setTitle(Q(receipt.title));
+    writer.setTitle(ToQString(receipt.title));
     writer.setCreator("zeko");
     writer.setPageSize(RollPage(paper, RollLengthMm(LayOut(receipt, Columns(paper)), paper)));
     writer.setPageMargins(QMarginsF(kMarginMm, kMarginMm, kMarginMm, kMarginMm),

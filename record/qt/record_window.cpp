@@ -34,6 +34,7 @@
 #include <tuple>
 
 #include "record/qt/close_window.h"
+#include "record/qt/widgets.h"
 #include "record/tax_rates.h"
 #include "runtime/forms.h"
 #include "runtime/qt/fonts.h"
@@ -44,59 +45,8 @@ namespace zeko::record::qt {
 
 namespace {
 
-QString q(std::string_view utf8) {
-  return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
-}
-
 // The window's text size: a little smaller than the screens' 12 points, for a dense table.
 constexpr double kPoints = 10.5;
-
-bool IsAmountColumn(int column) {
-  const auto c = static_cast<Column>(column);
-  return c == Column::Number || c == Column::Amount || c == Column::Total;
-}
-
-QColor RowBackground(RowKind kind) {
-  switch (kind) {
-    case RowKind::Sale:
-      return {};
-    case RowKind::Clear:
-      return {255, 236, 204};  // light orange: the total went back to 0
-    case RowKind::StartEnd:
-      return {232, 232, 232};
-    case RowKind::CarryOver:
-      return {214, 234, 255};
-    case RowKind::Receipt:
-      return {222, 244, 222};  // light green: a receipt went to the customer
-    case RowKind::Damaged:
-      return {255, 214, 214};
-  }
-  return {};
-}
-
-void SetRed(QLabel& label) {
-  QPalette palette = label.palette();
-  palette.setColor(QPalette::WindowText, QColor(192, 0, 0));
-  label.setPalette(palette);
-}
-
-// A value speaks with its caption: a screen reader that lands on the label, or reads the window
-// line by line, hears "売上合計 1,453", not the caption alone or a bare number.
-void ShowValue(QLabel& label, const QString& caption, const QString& value) {
-  if (label.text() != value) label.setText(value);
-  const QString spoken = value.isEmpty() || value.startsWith(caption)
-                             ? (value.isEmpty() ? caption : value)
-                             : caption + QLatin1Char(' ') + value;
-  if (label.accessibleName() != spoken) label.setAccessibleName(spoken);
-  if (label.accessibleDescription() != value) label.setAccessibleDescription(value);
-}
-
-// A notice says itself; while it is empty, its caption says what would be there.
-void ShowNotice(QLabel& label, const QString& caption, const QString& text) {
-  if (label.text() != text) label.setText(text);
-  const QString spoken = text.isEmpty() ? caption : text;
-  if (label.accessibleName() != spoken) label.setAccessibleName(spoken);
-}
 
 constexpr auto kStatusCaption = "お知らせ";
 constexpr auto kFailureCaption = "記録の書き込みエラー";
@@ -106,7 +56,6 @@ constexpr auto kCarryReasonCaption = "引き継げない理由";
 constexpr auto kTotalCaption = "合計金額";
 constexpr auto kChangeCaption = "お釣り";
 constexpr auto kDayCaption = "日付";
-constexpr auto kReceiptCaption = "領収書のお知らせ";
 
 // A bare QWidget window is a "filler" to Qt's accessibility; a screen reader announces a window
 // by its role, so this one is a window.
@@ -115,87 +64,7 @@ QAccessibleInterface* RecordWindowAccessible(const QString&, QObject* object) {
   return window ? new QAccessibleWidget(window, QAccessible::Window) : nullptr;
 }
 
-QPushButton* MakeButton(const QString& caption, const QString& name, QWidget* parent) {
-  auto* button = new QPushButton(caption, parent);
-  button->setAccessibleName(name);
-  button->setAutoDefault(false);
-  return button;
-}
-
 }  // namespace
-
-// --- the model ---
-
-int TapeModel::rowCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : static_cast<int>(size());
-}
-
-int TapeModel::columnCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : static_cast<int>(kColumns);
-}
-
-const TapeRow& TapeModel::row(int r) const {
-  if (r != cachedRow_) {
-    cached_ = ToRow(line(static_cast<std::size_t>(r)));
-    cachedRow_ = r;
-  }
-  return cached_;
-}
-
-QVariant TapeModel::data(const QModelIndex& index, int role) const {
-  if (!index.isValid() || index.row() >= rowCount() || index.column() >= columnCount()) return {};
-  switch (role) {
-    case Qt::DisplayRole:
-    case Qt::ToolTipRole:
-      return q(row(index.row()).cells[static_cast<std::size_t>(index.column())]);
-    case Qt::TextAlignmentRole:
-      return QVariant::fromValue(Qt::AlignVCenter |
-                                 (IsAmountColumn(index.column()) ? Qt::AlignRight : Qt::AlignLeft));
-    case Qt::BackgroundRole: {
-      const QColor color = RowBackground(row(index.row()).kind);
-      return color.isValid() ? QVariant(QBrush(color)) : QVariant();
-    }
-    case Qt::ForegroundRole:
-      return row(index.row()).kind == RowKind::Damaged ? QVariant(QBrush(QColor(160, 0, 0)))
-                                                       : QVariant();
-    default:
-      return {};
-  }
-}
-
-QVariant TapeModel::headerData(int section, Qt::Orientation orientation, int role) const {
-  if (orientation != Qt::Horizontal || section < 0 || section >= static_cast<int>(kColumns)) {
-    return {};
-  }
-  if (role == Qt::DisplayRole) return q(kColumnTitles[static_cast<std::size_t>(section)]);
-  return {};
-}
-
-void TapeModel::reset(DayRead day) {
-  beginResetModel();
-  day_ = std::move(day);
-  rows_ = day_.size();
-  cachedRow_ = -1;
-  endResetModel();
-}
-
-bool TapeModel::readGained(const std::filesystem::path& file) {
-  const std::size_t before = rows_;
-  const bool lastOpen = before > 0 && !day_.lastLineEnded();
-  if (!ReadGained(file, day_)) return false;
-  cachedRow_ = -1;
-  // A line that had no line end may have been finished, or marked torn by the line after it.
-  if (lastOpen) {
-    const int r = static_cast<int>(before) - 1;
-    emit dataChanged(index(r, 0), index(r, static_cast<int>(kColumns) - 1));
-  }
-  if (day_.size() > before) {
-    beginInsertRows({}, static_cast<int>(before), static_cast<int>(day_.size()) - 1);
-    rows_ = day_.size();
-    endInsertRows();
-  }
-  return true;
-}
 
 // --- the window ---
 
@@ -234,14 +103,14 @@ void RecordWindow::build() {
   auto* top = new QHBoxLayout;
   auto* dayLabel = new QLabel(QStringLiteral("日付(&D)"), this);
   days_ = new QComboBox(this);
-  days_->setAccessibleName(q(kDayCaption));
+  days_->setAccessibleName(ToQString(kDayCaption));
   days_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
   connect(days_, &QComboBox::currentIndexChanged, this, [this] { showDayName(); });
   dayLabel->setBuddy(days_);
   openFolder_ =
       MakeButton(QStringLiteral("記録フォルダを開く"), QStringLiteral("記録フォルダを開く"), this);
   status_ = new QLabel(this);
-  ShowNotice(*status_, q(kStatusCaption), {});
+  ShowNotice(*status_, ToQString(kStatusCaption), {});
   top->addWidget(dayLabel);
   top->addWidget(days_);
   top->addWidget(status_, 1);
@@ -249,14 +118,14 @@ void RecordWindow::build() {
   root->addLayout(top);
 
   failure_ = new QLabel(this);
-  ShowNotice(*failure_, q(kFailureCaption), {});
+  ShowNotice(*failure_, ToQString(kFailureCaption), {});
   failure_->setWordWrap(true);
   SetRed(*failure_);
   failure_->hide();
   root->addWidget(failure_);
 
   taxHint_ = new QLabel(this);
-  ShowNotice(*taxHint_, q(kTaxHintCaption), {});
+  ShowNotice(*taxHint_, ToQString(kTaxHintCaption), {});
   taxHint_->setWordWrap(true);
   SetRed(*taxHint_);
   taxHint_->hide();
@@ -266,10 +135,10 @@ void RecordWindow::build() {
   auto* carry = new QHBoxLayout(carryBox_);
   carry->setContentsMargins(0, 0, 0, 0);
   carryText_ = new QLabel(carryBox_);
-  ShowNotice(*carryText_, q(kCarryCaption), {});
+  ShowNotice(*carryText_, ToQString(kCarryCaption), {});
   carryButton_ = MakeButton(QStringLiteral("引き継ぐ"), QStringLiteral("引き継ぐ"), carryBox_);
   carryReason_ = new QLabel(carryBox_);
-  ShowNotice(*carryReason_, q(kCarryReasonCaption), {});
+  ShowNotice(*carryReason_, ToQString(kCarryReasonCaption), {});
   carryReason_->setWordWrap(true);
   SetRed(*carryReason_);
   carry->addWidget(carryText_);
@@ -302,7 +171,7 @@ void RecordWindow::build() {
   header.setHighlightSections(false);
   const int pad = metrics.horizontalAdvance(QStringLiteral("MM"));
   auto width = [&](Column c, const QString& sample) {
-    const QString title = q(kColumnTitles[static_cast<std::size_t>(c)]);
+    const QString title = ToQString(kColumnTitles[static_cast<std::size_t>(c)]);
     header.resizeSection(
         static_cast<int>(c),
         std::max(metrics.horizontalAdvance(sample), metrics.horizontalAdvance(title)) + pad);
@@ -334,11 +203,11 @@ void RecordWindow::build() {
   auto* cash = new QGroupBox(QStringLiteral("お預かり/お釣り"), this);
   cash->setAccessibleName(QStringLiteral("お預かり/お釣り"));
   auto* cashGrid = new QGridLayout(cash);
-  auto* totalLabel = new QLabel(q(kTotalCaption), cash);
+  auto* totalLabel = new QLabel(ToQString(kTotalCaption), cash);
   cashGrid->addWidget(totalLabel, 0, 0);
   registerTotal_ = new QLabel(cash);
   totalLabel->setBuddy(registerTotal_);
-  ShowValue(*registerTotal_, q(kTotalCaption), {});
+  ShowValue(*registerTotal_, ToQString(kTotalCaption), {});
   registerTotal_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   cashGrid->addWidget(registerTotal_, 0, 1, 1, 3);
   auto* tenderedLabel = new QLabel(QStringLiteral("お預かり(&A)"), cash);
@@ -352,7 +221,7 @@ void RecordWindow::build() {
   cashGrid->addWidget(tendered_, 1, 1, 1, 3);
   int column = 1;
   for (const int yen : {1000, 5000, 10000}) {
-    const QString caption = q(WithThousands(std::to_string(yen)));
+    const QString caption = ToQString(WithThousands(std::to_string(yen)));
     QPushButton* button = MakeButton(caption, caption + QStringLiteral("円をお預かり"), cash);
     connect(button, &QPushButton::clicked, this, [this, yen] {
       tendered_->setText(QString::number(yen));
@@ -361,11 +230,11 @@ void RecordWindow::build() {
     quick_.push_back(button);
     cashGrid->addWidget(button, 2, column++);
   }
-  auto* changeLabel = new QLabel(q(kChangeCaption), cash);
+  auto* changeLabel = new QLabel(ToQString(kChangeCaption), cash);
   cashGrid->addWidget(changeLabel, 3, 0);
   change_ = new QLabel(cash);
   changeLabel->setBuddy(change_);
-  ShowValue(*change_, q(kChangeCaption), {});
+  ShowValue(*change_, ToQString(kChangeCaption), {});
   change_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   cashGrid->addWidget(change_, 3, 1, 1, 3);
   // The customer's receipt: one button; a send that failed offers its retry beside it.
@@ -375,7 +244,7 @@ void RecordWindow::build() {
   cashGrid->addWidget(print_, 4, 1, 1, 2);
   cashGrid->addWidget(retry_, 4, 3);
   receiptNotice_ = new QLabel(cash);
-  ShowNotice(*receiptNotice_, q(kReceiptCaption), {});
+  ShowNotice(*receiptNotice_, ToQString(kReceiptCaption), {});
   receiptNotice_->setWordWrap(true);
   receiptNotice_->hide();
   cashGrid->addWidget(receiptNotice_, 5, 0, 1, 4);
@@ -412,7 +281,8 @@ void RecordWindow::build() {
   bottom->addWidget(shop_);
   bottom->addStretch(1);
   version_ = new QLabel(this);
-  ShowValue(*version_, QStringLiteral("バージョン"), QStringLiteral("zeko %1").arg(q(kVersion)));
+  ShowValue(*version_, QStringLiteral("バージョン"),
+            QStringLiteral("zeko %1").arg(ToQString(kVersion)));
   version_->setEnabled(false);  // greyed: for the record, not for work
   bottom->addWidget(version_);
   bottom->addWidget(close_);
@@ -511,9 +381,10 @@ void RecordWindow::showDay(const std::string& date) {
   std::sort(days.begin(), days.end(), std::greater<>());
   days_->clear();
   for (const std::string& day : days) {
-    days_->addItem(q(day) + (day == today ? QStringLiteral(" (本日)") : QString()), q(day));
+    days_->addItem(ToQString(day) + (day == today ? QStringLiteral(" (本日)") : QString()),
+                   ToQString(day));
   }
-  days_->setCurrentIndex(days_->findData(q(date)));
+  days_->setCurrentIndex(days_->findData(ToQString(date)));
   showDayName();
 
   DayRead read = ReadDay(context_.folder / DayFileName(date));
@@ -521,14 +392,14 @@ void RecordWindow::showDay(const std::string& date) {
     case platform::Status::Ok:
     case platform::Status::NotFound:
     case platform::Status::NoFolder:
-      ShowNotice(*status_, q(kStatusCaption), {});
+      ShowNotice(*status_, ToQString(kStatusCaption), {});
       break;
     case platform::Status::TooLarge:
-      ShowNotice(*status_, q(kStatusCaption),
+      ShowNotice(*status_, ToQString(kStatusCaption),
                  QStringLiteral("記録ファイルが大きすぎるため読めません"));
       break;
     default:
-      ShowNotice(*status_, q(kStatusCaption), QStringLiteral("記録ファイルを読めません"));
+      ShowNotice(*status_, ToQString(kStatusCaption), QStringLiteral("記録ファイルを読めません"));
       break;
   }
   figures_ = RunningFigures(read);
@@ -544,15 +415,15 @@ void RecordWindow::showDay(const std::string& date) {
 void RecordWindow::showDayName() {
   // The picker says what it picks and which day it shows. (On Linux Qt names a list box by its
   // current text and gives the caption as its label; the description says both there too.)
-  const QString name = q(kDayCaption) + QLatin1Char(' ') + days_->currentText();
+  const QString name = ToQString(kDayCaption) + QLatin1Char(' ') + days_->currentText();
   if (days_->accessibleName() != name) days_->setAccessibleName(name);
   if (days_->accessibleDescription() != name) days_->setAccessibleDescription(name);
 }
 
 void RecordWindow::lineAdded(const Line& line) {
   const std::string date = line.time.substr(0, 10);
-  if (days_->findData(q(date)) < 0) {
-    days_->insertItem(0, q(date) + QStringLiteral(" (本日)"), q(date));
+  if (days_->findData(ToQString(date)) < 0) {
+    days_->insertItem(0, ToQString(date) + QStringLiteral(" (本日)"), ToQString(date));
   }
   if (date == date_) followFile();
 }
@@ -603,7 +474,7 @@ void RecordWindow::showFigures() {
     caption->setVisible(used);
     value->setVisible(used);
     if (!used) continue;
-    const QString c = q(lines[i].caption), v = q(lines[i].value);
+    const QString c = ToQString(lines[i].caption), v = ToQString(lines[i].value);
     if (caption->text() != c) caption->setText(c);
     ShowValue(*value, c, v);
   }
@@ -615,22 +486,23 @@ void RecordWindow::showFailure() {
     return;
   }
   const Writer::Failure& f = context_.writer->failure();
-  ShowNotice(*failure_, q(kFailureCaption),
+  ShowNotice(*failure_, ToQString(kFailureCaption),
              QStringLiteral("記録に書き込めていない行が %1 行あります: %2")
                  .arg(f.unwritten)
-                 .arg(q(f.reason.empty() ? std::string("原因不明") : f.reason)));
+                 .arg(ToQString(f.reason.empty() ? std::string("原因不明") : f.reason)));
   failure_->show();
 }
 
 void RecordWindow::registerChanged() {
-  ShowValue(*registerTotal_, q(kTotalCaption), q(WithThousands(context_.reg->total())));
+  ShowValue(*registerTotal_, ToQString(kTotalCaption),
+            ToQString(WithThousands(context_.reg->total())));
   showChange();
   showTaxHint();
 }
 
 void RecordWindow::showChange() {
   const ChangeDue due = ChangeFor(tendered_->text().toStdString(), context_.reg->total());
-  ShowValue(*change_, q(kChangeCaption), q(due.text));
+  ShowValue(*change_, ToQString(kChangeCaption), ToQString(due.text));
   QPalette palette = change_->palette();
   palette.setColor(QPalette::WindowText,
                    due.state == ChangeDue::State::Short || due.state == ChangeDue::State::NotANumber
@@ -642,7 +514,7 @@ void RecordWindow::showChange() {
 void RecordWindow::showTaxHint() {
   const int rate = context_.reg->standardRate();
   const std::string hint = TaxRateHint(rate, DateKeyOf(context_.today()));
-  ShowNotice(*taxHint_, q(kTaxHintCaption), q(hint));
+  ShowNotice(*taxHint_, ToQString(kTaxHintCaption), ToQString(hint));
   taxHint_->setVisible(!hint.empty());
 }
 
@@ -677,12 +549,12 @@ void RecordWindow::showCarryOver() {
     carryBox_->hide();
     return;
   }
-  ShowNotice(*carryText_, q(kCarryCaption), q(CarryOverText(*offer)));
+  ShowNotice(*carryText_, ToQString(kCarryCaption), ToQString(CarryOverText(*offer)));
   carryBox_->show();
 }
 
 void RecordWindow::carryOver() {
-  ShowNotice(*carryReason_, q(kCarryReasonCaption), {});
+  ShowNotice(*carryReason_, ToQString(kCarryReasonCaption), {});
   if (!context_.writer || date_ != context_.today()) return;
   const std::optional<CarryOverOffer> offer = findCarryOver();
   if (!offer) return;
@@ -700,8 +572,8 @@ void RecordWindow::carryOver() {
     context_.writer->carriedOver(offer->instance, offer->total);
   });
   if (!done) {
-    ShowNotice(*carryReason_, q(kCarryReasonCaption),
-               q(refusal ? *refusal : std::string("今は引き継げません。")));
+    ShowNotice(*carryReason_, ToQString(kCarryReasonCaption),
+               ToQString(refusal ? *refusal : std::string("今は引き継げません。")));
     return;
   }
   showCarryOver();
@@ -719,7 +591,8 @@ void RecordWindow::copy(bool all) {
     }
     std::sort(rows.begin(), rows.end());
     if (rows.empty()) {
-      ShowNotice(*status_, q(kStatusCaption), QStringLiteral("コピーする行を選んでください"));
+      ShowNotice(*status_, ToQString(kStatusCaption),
+                 QStringLiteral("コピーする行を選んでください"));
       return;
     }
     std::vector<Line> selected;
@@ -727,122 +600,19 @@ void RecordWindow::copy(bool all) {
     for (const std::size_t r : rows) selected.push_back(model_.line(r));
     text = TabSeparated(selected);
   }
-  QApplication::clipboard()->setText(q(text));
-  ShowNotice(*status_, q(kStatusCaption), QStringLiteral("コピーしました"));
+  QApplication::clipboard()->setText(ToQString(text));
+  ShowNotice(*status_, ToQString(kStatusCaption), QStringLiteral("コピーしました"));
 }
 
 void RecordWindow::openRecordsFolder() {
   std::error_code error;
   if (!std::filesystem::is_directory(context_.folder, error)) {
-    ShowNotice(*status_, q(kStatusCaption), QStringLiteral("記録フォルダはまだありません"));
+    ShowNotice(*status_, ToQString(kStatusCaption), QStringLiteral("記録フォルダはまだありません"));
     return;
   }
   const QUrl url = QUrl::fromLocalFile(QString::fromStdString(context_.folder.string()));
   if (!context_.openFolder(url))
-    ShowNotice(*status_, q(kStatusCaption), QStringLiteral("記録フォルダを開けません"));
-}
-
-// --- receipts ---
-
-void RecordWindow::printReceipt() {
-  if (!receipts_ || !context_.writer) return;
-  if (receipts_->busy()) {
-    showReceiptNotice(QStringLiteral("前の領収書を送っています。"), true);
-    return;
-  }
-  const LocalTime now = context_.now();
-  const std::string date = DateText(now);
-  // Today's lines as the record has them: the shown tape when it is today's, else the file.
-  std::vector<Line> lines;
-  if (date == date_) {
-    followFile();
-    lines = model_.lines();
-  } else {
-    lines = ReadDay(context_.folder / DayFileName(date)).lines();
-  }
-  const std::int64_t number = NextReceiptNumber(lines, DateKeyOf(date), lastGiven_);
-  const ReceiptPlan plan = CurrentReceipt(lines, context_.writer->instance(), context_.reg->total(),
-                                          tendered_->text().toStdString(), now, number);
-  give(plan, false);
-}
-
-void RecordWindow::reprintReceipt(std::size_t row) {
-  if (!receipts_ || !context_.writer) return;
-  if (receipts_->busy()) {
-    showReceiptNotice(QStringLiteral("前の領収書を送っています。"), true);
-    return;
-  }
-  give(ReprintReceipt(model_.lines(), row), true);
-}
-
-void RecordWindow::give(const ReceiptPlan& plan, bool reprint) {
-  if (!plan.receipt) {
-    retry_->hide();
-    showReceiptNotice(q(plan.refusal), true);
-    return;
-  }
-  const Receipt& receipt = *plan.receipt;
-  Given given{ReceiptNumberText(receipt.number), rt::MoneyToText(plan.total),
-              receipt.tendered ? rt::MoneyToText(*receipt.tendered) : std::string(), reprint};
-  const std::int64_t before = lastGiven_;
-  if (!reprint) lastGiven_ = receipt.number;
-  retry_->hide();
-  showReceiptNotice(QStringLiteral("領収書 No.%1 を出しています…").arg(q(given.number)), false);
-  const std::int64_t number = receipt.number;
-  receipts_->give(receipt, this, [this, given, before, number](const ReceiptOutlet::Outcome& o) {
-    // Nothing came out and nothing can be retried: the number was not used.
-    if (!given.reprint && !o.retryable && o.state != ReceiptOutlet::Outcome::State::Given &&
-        lastGiven_ == number) {
-      lastGiven_ = before;
-    }
-    received(given, o);
-  });
-}
-
-void RecordWindow::received(const Given& given, const ReceiptOutlet::Outcome& outcome) {
-  using State = ReceiptOutlet::Outcome::State;
-  switch (outcome.state) {
-    case State::Given: {
-      retry_->hide();
-      context_.writer->receiptPrinted(given.number, given.total, given.reprint, given.tendered);
-      QString text = given.reprint ? QStringLiteral("領収書 No.%1 を再発行しました")
-                                   : QStringLiteral("領収書 No.%1 を出しました");
-      text = text.arg(q(given.number));
-      if (!outcome.message.empty()) text += QStringLiteral(": ") + q(outcome.message);
-      showReceiptNotice(text, false);
-      return;
-    }
-    case State::Cancelled:
-      retry_->hide();
-      showReceiptNotice(QStringLiteral("領収書の印刷を取り消しました。"), false);
-      return;
-    case State::Failed:
-      retry_->setVisible(outcome.retryable);
-      showReceiptNotice(QStringLiteral("領収書 No.%1 を出せませんでした: %2")
-                            .arg(q(given.number), q(outcome.message)),
-                        true);
-      return;
-  }
-}
-
-void RecordWindow::showReceiptNotice(const QString& text, bool red) {
-  ShowNotice(*receiptNotice_, q(kReceiptCaption), text);
-  QPalette palette = receiptNotice_->palette();
-  palette.setColor(QPalette::WindowText,
-                   red ? QColor(192, 0, 0) : QApplication::palette().color(QPalette::WindowText));
-  receiptNotice_->setPalette(palette);
-  receiptNotice_->setVisible(!text.isEmpty());
-}
-
-void RecordWindow::tapeMenu(const QPoint& at) {
-  const QModelIndex index = table_->indexAt(at);
-  if (!index.isValid() || !receipts_) return;
-  const auto row = static_cast<std::size_t>(index.row());
-  QMenu menu(this);
-  QAction* again = menu.addAction(QStringLiteral("領収書を再発行(&R)"));
-  const Kind kind = model_.line(row).kind;
-  again->setEnabled(kind == Kind::Sale || kind == Kind::Receipt);
-  if (menu.exec(table_->viewport()->mapToGlobal(at)) == again) reprintReceipt(row);
+    ShowNotice(*status_, ToQString(kStatusCaption), QStringLiteral("記録フォルダを開けません"));
 }
 
 // --- the opener ---

@@ -14,19 +14,12 @@
 #include <QVBoxLayout>
 #include <utility>
 
+#include "record/qt/widgets.h"
 #include "runtime/error.h"
 
 namespace zeko::record::qt {
 
 namespace {
-
-QString Q(std::string_view utf8) {
-  return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
-}
-
-std::string U(const QString& text) {
-  return text.toStdString();
-}
 
 constexpr std::pair<ReceiptOutput, const char*> kOutputs[] = {
     {ReceiptOutput::Pdf, "PDF ファイル"},
@@ -122,9 +115,9 @@ ShopDialog::ShopDialog(std::filesystem::path file, QWidget* parent, Warn warn)
   QStringList said;
   // A shop not set up yet has no file: nothing to tell.
   if (load.error != 0 && load.error != rt::kFileNotFound) {
-    said << Q(ShopFileMessage(load.error, false));
+    said << ToQString(ShopFileMessage(load.error, false));
   }
-  for (const std::string& p : load.problems) said << Q(p);
+  for (const std::string& p : load.problems) said << ToQString(p);
   if (!said.isEmpty()) {
     problem_->setText(said.join("\n"));
     problem_->show();
@@ -133,16 +126,16 @@ ShopDialog::ShopDialog(std::filesystem::path file, QWidget* parent, Warn warn)
 }
 
 void ShopDialog::showDetails(const ShopDetails& d) {
-  name_->setText(Q(d.name));
-  registration_->setText(Q(d.registration));
+  name_->setText(ToQString(d.name));
+  registration_->setText(ToQString(d.registration));
   QStringList lines;
-  for (const std::string& line : d.lines) lines << Q(line);
+  for (const std::string& line : d.lines) lines << ToQString(line);
   lines_->setPlainText(lines.join("\n"));
-  closing_->setText(Q(d.closing));
+  closing_->setText(ToQString(d.closing));
   output_->setCurrentIndex(output_->findData(static_cast<int>(d.output)));
-  host_->setText(Q(d.host));
+  host_->setText(ToQString(d.host));
   port_->setValue(d.port);
-  device_->setText(Q(d.device));
+  device_->setText(ToQString(d.device));
   const int baud = baud_->findData(static_cast<uint>(d.baud));
   baud_->setCurrentIndex(baud < 0 ? 0 : baud);
   paper_->setCurrentIndex(paper_->findData(static_cast<int>(d.paper)));
@@ -163,16 +156,16 @@ void ShopDialog::followOutput() {
 
 ShopDetails ShopDialog::fromFields() const {
   ShopDetails d;
-  d.name = U(name_->text().trimmed());
-  d.registration = NormalizeRegistration(U(registration_->text()));
+  d.name = ToUtf8(name_->text().trimmed());
+  d.registration = NormalizeRegistration(ToUtf8(registration_->text()));
   for (const QString& line : lines_->toPlainText().split('\n')) {
-    if (!line.trimmed().isEmpty()) d.lines.push_back(U(line.trimmed()));
+    if (!line.trimmed().isEmpty()) d.lines.push_back(ToUtf8(line.trimmed()));
   }
-  d.closing = U(closing_->text().trimmed());
+  d.closing = ToUtf8(closing_->text().trimmed());
   d.output = static_cast<ReceiptOutput>(output_->currentData().toInt());
-  d.host = U(host_->text().trimmed());
+  d.host = ToUtf8(host_->text().trimmed());
   d.port = static_cast<std::uint16_t>(port_->value());
-  d.device = U(device_->text().trimmed());
+  d.device = ToUtf8(device_->text().trimmed());
   d.baud = baud_->currentData().toUInt();
   d.paper = static_cast<Paper>(paper_->currentData().toInt());
   d.drawer = drawer_->isChecked();
@@ -181,11 +174,11 @@ ShopDetails ShopDialog::fromFields() const {
 
 void ShopDialog::accept() {
   const ShopDetails d = fromFields();
-  registration_->setText(Q(d.registration));  // shown as it will be printed
+  registration_->setText(ToQString(d.registration));  // shown as it will be printed
   const std::vector<std::string> problems = CheckShopDetails(d);
   if (!problems.empty()) {
     QStringList text;
-    for (const std::string& p : problems) text << Q(p);
+    for (const std::string& p : problems) text << ToQString(p);
     warn_(this, text.join("\n"));
     if (!d.registration.empty() && !IsRegistrationNumber(d.registration)) {
       registration_->setFocus();
@@ -195,7 +188,7 @@ void ShopDialog::accept() {
   }
   const int error = SaveShopDetails(file_, d);
   if (error != 0) {
-    warn_(this, Q(ShopFileMessage(error, true)));
+    warn_(this, ToQString(ShopFileMessage(error, true)));
     return;
   }
   details_ = d;

@@ -1,0 +1,116 @@
+// The 売上記録 window's receipts: the current customer's from the change panel, a reprint from
+// the tape, and what came of each.
+#include <QApplication>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTableView>
+
+#include "record/customer.h"
+#include "record/qt/record_window.h"
+#include "record/qt/widgets.h"
+
+namespace zeko::record::qt {
+
+void RecordWindow::printReceipt() {
+  if (!receipts_ || !context_.writer) return;
+  if (receipts_->busy()) {
+    showReceiptNotice(QStringLiteral("前の領収書を送っています。"), true);
+    return;
+  }
+  const LocalTime now = context_.now();
+  const std::string date = DateText(now);
+  // Today's lines as the record has them: the shown tape when it is today's, else the file.
+  std::vector<Line> lines;
+  if (date == date_) {
+    followFile();
+    lines = model_.lines();
+  } else {
+    lines = ReadDay(context_.folder / DayFileName(date)).lines();
+  }
+  const std::int64_t number = NextReceiptNumber(lines, DateKeyOf(date), lastGiven_);
+  const ReceiptPlan plan = CurrentReceipt(lines, context_.writer->instance(), context_.reg->total(),
+                                          tendered_->text().toStdString(), now, number);
+  give(plan, false);
+}
+
+void RecordWindow::reprintReceipt(std::size_t row) {
+  if (!receipts_ || !context_.writer) return;
+  if (receipts_->busy()) {
+    showReceiptNotice(QStringLiteral("前の領収書を送っています。"), true);
+    return;
+  }
+  give(ReprintReceipt(model_.lines(), row), true);
+}
+
+void RecordWindow::give(const ReceiptPlan& plan, bool reprint) {
+  if (!plan.receipt) {
+    retry_->hide();
+    showReceiptNotice(ToQString(plan.refusal), true);
+    return;
+  }
+  const Receipt& receipt = *plan.receipt;
+  Given given{ReceiptNumberText(receipt.number), rt::MoneyToText(plan.total),
+              receipt.tendered ? rt::MoneyToText(*receipt.tendered) : std::string(), reprint};
+  const std::int64_t before = lastGiven_;
+  if (!reprint) lastGiven_ = receipt.number;
+  retry_->hide();
+  showReceiptNotice(QStringLiteral("領収書 No.%1 を出しています…").arg(ToQString(given.number)),
+                    false);
+  const std::int64_t number = receipt.number;
+  receipts_->give(receipt, this, [this, given, before, number](const ReceiptOutlet::Outcome& o) {
+    // Nothing came out and nothing can be retried: the number was not used.
+    if (!given.reprint && !o.retryable && o.state != ReceiptOutlet::Outcome::State::Given &&
+        lastGiven_ == number) {
+      lastGiven_ = before;
+    }
+    received(given, o);
+  });
+}
+
+void RecordWindow::received(const Given& given, const ReceiptOutlet::Outcome& outcome) {
+  using State = ReceiptOutlet::Outcome::State;
+  switch (outcome.state) {
+    case State::Given: {
+      retry_->hide();
+      context_.writer->receiptPrinted(given.number, given.total, given.reprint, given.tendered);
+      QString text = given.reprint ? QStringLiteral("領収書 No.%1 を再発行しました")
+                                   : QStringLiteral("領収書 No.%1 を出しました");
+      text = text.arg(ToQString(given.number));
+      if (!outcome.message.empty()) text += QStringLiteral(": ") + ToQString(outcome.message);
+      showReceiptNotice(text, false);
+      return;
+    }
+    case State::Cancelled:
+      retry_->hide();
+      showReceiptNotice(QStringLiteral("領収書の印刷を取り消しました。"), false);
+      return;
+    case State::Failed:
+      retry_->setVisible(outcome.retryable);
+      showReceiptNotice(QStringLiteral("領収書 No.%1 を出せませんでした: %2")
+                            .arg(ToQString(given.number), ToQString(outcome.message)),
+                        true);
+      return;
+  }
+}
+
+void RecordWindow::showReceiptNotice(const QString& text, bool red) {
+  ShowNotice(*receiptNotice_, ToQString(kReceiptCaption), text);
+  QPalette palette = receiptNotice_->palette();
+  palette.setColor(QPalette::WindowText,
+                   red ? QColor(192, 0, 0) : QApplication::palette().color(QPalette::WindowText));
+  receiptNotice_->setPalette(palette);
+  receiptNotice_->setVisible(!text.isEmpty());
+}
+
+void RecordWindow::tapeMenu(const QPoint& at) {
+  const QModelIndex index = table_->indexAt(at);
+  if (!index.isValid() || !receipts_) return;
+  const auto row = static_cast<std::size_t>(index.row());
+  QMenu menu(this);
+  QAction* again = menu.addAction(QStringLiteral("領収書を再発行(&R)"));
+  const Kind kind = model_.line(row).kind;
+  again->setEnabled(kind == Kind::Sale || kind == Kind::Receipt);
+  if (menu.exec(table_->viewport()->mapToGlobal(at)) == again) reprintReceipt(row);
+}
+
+}  // namespace zeko::record::qt
