@@ -33,6 +33,7 @@
 #include <tuple>
 
 #include "record/qt/close_window.h"
+#include "record/receipt.h"
 #include "record/tax_rates.h"
 #include "runtime/forms.h"
 #include "runtime/qt/fonts.h"
@@ -324,7 +325,19 @@ void RecordWindow::build() {
   auto* side = new QHBoxLayout;
   auto* figures = new QGroupBox(QStringLiteral("集計"), this);
   figures->setAccessibleName(QStringLiteral("集計"));
-  figureGrid_ = new QGridLayout(figures);
+  auto* figureBox = new QVBoxLayout(figures);
+  figureGrid_ = new QGridLayout;
+  figureBox->addLayout(figureGrid_);
+  figureBox->addStretch(1);
+  auto* figureFoot = new QHBoxLayout;
+  legend_ = new QLabel(q(kReducedLegend), figures);
+  legend_->hide();
+  copyFigures_ =
+      MakeButton(QStringLiteral("集計をコピー(&F)"), QStringLiteral("集計をコピー"), figures);
+  figureFoot->addWidget(legend_);
+  figureFoot->addStretch(1);
+  figureFoot->addWidget(copyFigures_);
+  figureBox->addLayout(figureFoot);
   side->addWidget(figures, 1);
 
   auto* cash = new QGroupBox(QStringLiteral("お預かり/お釣り"), this);
@@ -364,6 +377,10 @@ void RecordWindow::build() {
   ShowValue(*change_, q(kChangeCaption), {});
   change_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   cashGrid->addWidget(change_, 3, 1, 1, 3);
+  // The total with what each rate holds, for a customer who asks for it in writing.
+  copyBreakdown_ = MakeButton(QStringLiteral("内訳付きでコピー(&B)"),
+                              QStringLiteral("合計金額を内訳付きでコピー"), cash);
+  cashGrid->addWidget(copyBreakdown_, cashGrid->rowCount(), 1, 1, 3);
   side->addWidget(cash, 1);
   root->addLayout(side);
 
@@ -408,6 +425,8 @@ void RecordWindow::build() {
   connect(copySelected_, &QPushButton::clicked, this, [this] { copy(false); });
   connect(copyAll_, &QPushButton::clicked, this, [this] { copy(true); });
   connect(openFolder_, &QPushButton::clicked, this, [this] { openRecordsFolder(); });
+  connect(copyFigures_, &QPushButton::clicked, this, [this] { copyFigures(); });
+  connect(copyBreakdown_, &QPushButton::clicked, this, [this] { copyBreakdown(); });
   connect(close_, &QPushButton::clicked, this, [this] { close(); });
 
   // Other instances append to the same file; the window looks for their lines while it is shown.
@@ -426,6 +445,9 @@ void RecordWindow::build() {
   setTabOrder(copySelected_, copyAll_);
   setTabOrder(copyAll_, openFolder_);
   setTabOrder(openFolder_, close_);
+  // The figures' copy after the tape they sum, the breakdown's after the cash it is paid with.
+  setTabOrder(table_, copyFigures_);
+  setTabOrder(quick_[2], copyBreakdown_);
 
   // Esc and F2 close the window from any of its controls.
   installEventFilter(this);
@@ -547,7 +569,9 @@ std::vector<FigureLine> RecordWindow::shownFigures() const {
 }
 
 void RecordWindow::showFigures() {
-  const std::vector<FigureLine> lines = FigureLines(figures_.figures());
+  const DayFigures figures = figures_.figures();
+  legend_->setVisible(HasReducedSales(figures));
+  const std::vector<FigureLine> lines = FigureLines(figures);
   while (figureLabels_.size() < lines.size()) {
     const int r = static_cast<int>(figureLabels_.size());
     auto* caption = new QLabel(figureGrid_->parentWidget());
@@ -604,8 +628,8 @@ void RecordWindow::showChange() {
 }
 
 void RecordWindow::showTaxHint() {
-  const int rate = context_.reg->standardRate();
-  const std::string hint = TaxRateHint(rate, DateKeyOf(context_.today()));
+  const std::string hint = TaxRateHint(context_.reg->standardRate(), context_.reg->reducedRate(),
+                                       DateKeyOf(context_.today()));
   ShowNotice(*taxHint_, q(kTaxHintCaption), q(hint));
   taxHint_->setVisible(!hint.empty());
 }
@@ -693,6 +717,41 @@ void RecordWindow::copy(bool all) {
   }
   QApplication::clipboard()->setText(q(text));
   ShowNotice(*status_, q(kStatusCaption), QStringLiteral("コピーしました"));
+}
+
+void RecordWindow::copyFigures() {
+  QApplication::clipboard()->setText(q(FiguresText(date_, FigureLines(figures_.figures()))));
+  ShowNotice(*status_, q(kStatusCaption), QStringLiteral("集計をコピーしました"));
+}
+
+void RecordWindow::copyBreakdown() {
+  auto say = [this](const QString& text) { ShowNotice(*status_, q(kStatusCaption), text); };
+  if (!context_.writer) {
+    say(QStringLiteral("売上記録を書いていないため、内訳付きではコピーできません。"));
+    return;
+  }
+  // Lines still in memory are sales of the total the file does not show yet.
+  if (context_.writer->failure().unwritten > 0) {
+    say(QStringLiteral("記録に書き込めていない行があるため、内訳付きではコピーできません。"));
+    return;
+  }
+  const std::string today = context_.today();
+  DayRead other;
+  const DayRead* day = &model_.day();
+  if (date_ == today) {
+    followFile();
+  } else {
+    other = ReadDay(context_.folder / DayFileName(today));
+    day = &other;
+  }
+  const TotalBreakdown breakdown =
+      BreakdownOf(*day, context_.writer->instance(), context_.reg->total());
+  if (breakdown.problem != TotalBreakdown::Problem::None) {
+    say(q(breakdown.text));
+    return;
+  }
+  QApplication::clipboard()->setText(q(breakdown.text));
+  say(QStringLiteral("合計金額を内訳付きでコピーしました"));
 }
 
 void RecordWindow::openRecordsFolder() {
