@@ -16,6 +16,7 @@
 #include "record/day_file.h"
 #include "record/figures.h"
 #include "record/line.h"
+#include "record/tape.h"
 #include "record/writer.h"
 #include "runtime/numeric.h"
 #include "support/by_name.h"
@@ -607,6 +608,9 @@ TEST(RecordWriter, ReadsTheFilesOfTheVersionBefore) {
   for (const Line& line : lines) today += FormatLine(line);
   EXPECT_EQ(Figures(day), Figures(DayRead(today)));
   EXPECT_EQ(Figures(day).damaged, 0u);
+  // The window words them as it did: no kind, no mark.
+  EXPECT_EQ(ToRow(lines[1]).cells[static_cast<std::size_t>(Column::What)], "1,000  税込10%");
+  EXPECT_EQ(FigureLines(Figures(day))[2], (FigureLine{"税込 10% 対象", "1,100（うち消費税 100）"}));
 }
 
 // A spreadsheet's SUM over 金額 is the day's sales: a クリア and a carry-over put their totals

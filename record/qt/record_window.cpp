@@ -307,7 +307,7 @@ void RecordWindow::build() {
   width(Column::Time, QStringLiteral("00:00:00"));
   width(Column::Number, QStringLiteral("000000"));
   width(Column::Kind, QStringLiteral("クリア"));
-  width(Column::What, QStringLiteral("10,000 × 3  −10%(固定1)  税込10%"));
+  width(Column::What, QStringLiteral("10,000 × 3  −10%(固定1)  軽減10%※"));
   width(Column::Amount, QStringLiteral("-99,999,999"));
   width(Column::Total, QStringLiteral("-999,999,999"));
   width(Column::Instance, QStringLiteral("00000000M"));  // hex ids: digits are the widest
