@@ -283,6 +283,7 @@ TEST(Tape, MarksReducedRateSalesAndTheCopyKeepsTheMark) {
       Sale(3, 3, "a", {"500", "", "", DiscountSource::None, 0, "8", "540", "2720"}),
       Sale(4, 4, "a", {"300", "", "", DiscountSource::None, 0, "", "300", "3020", "軽減"})};
   std::vector<std::string> what;
+  what.reserve(lines.size());
   for (const Line& line : lines) what.push_back(ToRow(line).cells[3]);
   EXPECT_THAT(what, ElementsAre("1,000  軽減8%※", "1,000  税込10%", "500  税込8%", "300"));
   EXPECT_EQ(TabSeparated(lines, std::vector<std::size_t>{0}),
