@@ -34,6 +34,10 @@ int Program::Link::standardRate() const {
   return program_.module.int固定割引率と消費税[4];
 }
 
+int Program::Link::reducedRate() const {
+  return program_.module.reduced.percent();
+}
+
 bool Program::Link::ended() const {
   return program_.runtime.ended();
 }

@@ -33,6 +33,7 @@ class Program {
     std::optional<std::string> visibleTotal() const override;
     std::string total() const override;
     int standardRate() const override;
+    int reducedRate() const override;
     bool ended() const override;
     bool carryIn(std::string_view total, const std::function<void()>& accepted) override;
 

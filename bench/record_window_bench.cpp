@@ -106,11 +106,12 @@ const BusyDay& Day() {
   return day;
 }
 
-// The register as the window sees it: a total of 0 and the standard rate.
+// The register as the window sees it: a total of 0 and the rates in force.
 struct StillRegister final : zeko::record::RegisterLink {
   std::optional<std::string> visibleTotal() const override { return "0"; }
   std::string total() const override { return "0"; }
   int standardRate() const override { return 10; }
+  int reducedRate() const override { return 8; }
   bool ended() const override { return false; }
   bool carryIn(std::string_view, const std::function<void()>&) override { return false; }
 };

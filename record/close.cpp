@@ -80,7 +80,8 @@ PeriodFigures CountPeriod(std::span<const PeriodDay> days, const std::optional<C
   const DayFigures day = Figures(lines);
   out.sales = day.sales;
   out.salesSum = day.salesSum;
-  out.byRate.assign(day.byRate.rbegin(), day.byRate.rend());
+  const std::vector<RateFigures> byRate = ByRateAlone(day.byRate);
+  out.byRate.assign(byRate.rbegin(), byRate.rend());
   out.withoutTax = day.withoutTax;
   out.damaged = day.damaged;
   for (const Line& line : lines) {

@@ -5,6 +5,7 @@
 #include "runtime/error.h"
 #include "runtime/money.h"
 #include "runtime/numeric.h"
+#include "runtime/services.h"
 
 namespace zeko::record {
 
@@ -19,13 +20,37 @@ LineFields FieldsOf(const Line& line) {
   };
   set(Field::Instance, line.instance);
   set(Field::TaxRate, line.taxRate);
+  set(Field::TaxKind, line.taxKind);
   set(Field::Amount, line.amount);
   set(Field::Total, line.total);
   set(Field::FromInstance, line.fromInstance);
   return f;
 }
 
+void WorkOutTax(RateFigures& r) {
+  const auto percent = rt::MoneyOf(r.rate);
+  r.tax = r.amounts.overflow || !percent ? rt::Money{} : rt::TaxIncluded(r.amounts.value, *percent);
+}
+
 }  // namespace
+
+std::vector<RateFigures> ByRateAlone(std::span<const RateFigures> byRate) {
+  std::vector<RateFigures> out;
+  for (const RateFigures& r : byRate) {
+    // Sorted by rate: one percentage's groups stand together.
+    if (out.empty() || out.back().rate != r.rate) {
+      out.push_back({r.rate, {}, {}, {}});
+    }
+    RateFigures& merged = out.back();
+    if (r.amounts.overflow) {
+      merged.amounts.overflow = true;
+    } else {
+      merged.amounts.add(r.amounts.value);
+    }
+  }
+  for (RateFigures& r : out) WorkOutTax(r);
+  return out;
+}
 
 DayFigures Figures(std::span<const Line> lines) {
   RunningFigures running;
@@ -85,7 +110,7 @@ void RunningFigures::Counted::count(const LineFields& line, std::size_t at) {
         if (line[Field::TaxRate].empty()) {
           figures.withoutTax.add(*amount);
         } else {
-          rate(line[Field::TaxRate]).add(*amount);
+          rate(line[Field::TaxRate], line[Field::TaxKind]).add(*amount);
         }
       }
       break;
@@ -125,29 +150,35 @@ InstanceFigures& RunningFigures::Counted::instance(std::string_view id) {
 }
 
 // A day has a rate or two: a short list beats a map.
-rt::MoneySum& RunningFigures::Counted::rate(std::string_view text) {
+rt::MoneySum& RunningFigures::Counted::rate(std::string_view text, std::string_view kind) {
+  // Only the two kinds the register writes name a group; a hand-edited kind counts as unsaid.
+  if (kind != rt::TaxKindName(rt::TaxKind::Standard) &&
+      kind != rt::TaxKindName(rt::TaxKind::Reduced)) {
+    kind = {};
+  }
   for (RateFigures& r : figures.byRate) {
-    if (r.rate == text) return r.amounts;
+    if (r.rate == text && r.kind == kind) return r.amounts;
   }
   RateFigures& added = figures.byRate.emplace_back();
   added.rate = std::string(text);
+  added.kind = std::string(kind);
   return added.amounts;
 }
 
 DayFigures RunningFigures::figures() const {
   DayFigures out = shown_.figures;
-  for (RateFigures& r : out.byRate) {
-    const auto percent = rt::MoneyOf(r.rate);
-    r.tax =
-        r.amounts.overflow || !percent ? rt::Money{} : rt::TaxIncluded(r.amounts.value, *percent);
-  }
+  for (RateFigures& r : out.byRate) WorkOutTax(r);
   // Lowest rate first; rates that are no number last, in the order of their texts, as are
-  // texts of equal value ("8" and "8.0").
-  std::sort(out.byRate.begin(), out.byRate.end(), [](const RateFigures& a, const RateFigures& b) {
+  // texts of equal value ("8" and "8.0"); at one rate, unsaid, then standard, then reduced.
+  auto kindOrder = [](std::string_view kind) {
+    return kind.empty() ? 0 : kind == rt::TaxKindName(rt::TaxKind::Standard) ? 1 : 2;
+  };
+  std::sort(out.byRate.begin(), out.byRate.end(), [&](const RateFigures& a, const RateFigures& b) {
     const auto x = rt::MoneyOf(a.rate), y = rt::MoneyOf(b.rate);
     if (x && y && x->raw != y->raw) return x->raw < y->raw;
     if (x.has_value() != y.has_value()) return x.has_value();
-    return a.rate < b.rate;
+    if (a.rate != b.rate) return a.rate < b.rate;
+    return kindOrder(a.kind) < kindOrder(b.kind);
   });
   return out;
 }

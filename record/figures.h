@@ -17,8 +17,9 @@ namespace zeko::record {
 
 struct RateFigures {
   std::string rate;      // as recorded, "10"
-  rt::MoneySum amounts;  // the amounts registered with 税込 at this rate
+  rt::MoneySum amounts;  // the amounts registered with a tax key at this rate
   rt::Money tax;         // rt::TaxIncluded(amounts), rounded once for the rate; 0 on overflow
+  std::string kind{};    // "標準" or "軽減"; "" for lines of older files, which did not say
   friend bool operator==(const RateFigures&, const RateFigures&) = default;
 };
 
@@ -31,9 +32,11 @@ struct InstanceFigures {
 };
 
 struct DayFigures {
-  std::size_t sales = 0;                   // count of 売上 lines
-  rt::MoneySum salesSum;                   // all amounts registered
-  std::vector<RateFigures> byRate;         // by rate, lowest first
+  std::size_t sales = 0;  // count of 売上 lines
+  rt::MoneySum salesSum;  // all amounts registered
+  // By rate and its kind, lowest rate first: a standard and a reduced rate of the same percent
+  // are summed apart.
+  std::vector<RateFigures> byRate;
   rt::MoneySum withoutTax;                 // amounts registered without 税込
   std::vector<InstanceFigures> instances;  // in order of first appearance
   std::size_t damaged = 0;
@@ -43,6 +46,10 @@ struct DayFigures {
 // Amounts that are no number (a hand-edited file) are left out of the sums.
 DayFigures Figures(std::span<const Line> lines);
 DayFigures Figures(const DayRead& day);  // the same, without building the lines
+
+// The groups of one percentage taken together whatever their kind, the tax worked out again
+// once for each rate: for the till's close, whose columns are by rate alone. Lowest first.
+std::vector<RateFigures> ByRateAlone(std::span<const RateFigures> byRate);
 
 // The figures of a day's file, kept up to date as the file grows: follow() counts only the
 // lines the day gained since the last call, so a window open on a long day follows each new
@@ -73,7 +80,7 @@ class RunningFigures {
     std::size_t last = 0;        // the instance asked for last: nearly always the next one too
     void count(const LineFields& line, std::size_t at);
     InstanceFigures& instance(std::string_view id);
-    rt::MoneySum& rate(std::string_view text);
+    rt::MoneySum& rate(std::string_view text, std::string_view kind);
   };
   static void countLines(const DayRead& day, std::size_t from, std::size_t to, Counted& into);
 

@@ -1,4 +1,4 @@
-// What the record's window needs of the register: the total as the operator sees it, the rate
+// What the record's window needs of the register: the total as the operator sees it, the rates
 // in the settings, and one request, a carry-over into a total of "0". The program fills it in;
 // the window knows no screen.
 #pragma once
@@ -19,6 +19,8 @@ class RegisterLink {
   virtual std::string total() const = 0;
   // The standard consumption tax rate in the settings, in percent.
   virtual int standardRate() const = 0;
+  // The reduced rate in the settings (軽減), in percent.
+  virtual int reducedRate() const = 0;
   // The program has ended: nothing goes into the register any more.
   virtual bool ended() const = 0;
   // Puts `total` into the register as an event of its own, run by the runtime like an operator's

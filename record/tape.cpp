@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <charconv>
 
+#include "record/receipt.h"
 #include "record/tax_rates.h"
 #include "runtime/error.h"
 #include "runtime/money.h"
 #include "runtime/numeric.h"
+#include "runtime/services.h"
 
 namespace zeko::record {
 
@@ -95,8 +97,16 @@ std::string SaleWords(const Line& line) {
                  ? "(固定" + std::to_string(line.preset) + ")"
                  : std::string("(任意)");
   }
-  if (!line.taxRate.empty()) words += "  税込" + line.taxRate + "%";
+  if (!line.taxRate.empty()) {
+    words += IsReducedSale(line) ? "  軽減" : "  税込";
+    words += line.taxRate + "%";
+  }
   return words;
+}
+
+bool IsReducedSale(const Line& line) {
+  return line.kind == Kind::Sale && !line.taxRate.empty() &&
+         line.taxKind == rt::TaxKindName(rt::TaxKind::Reduced);
 }
 
 TapeRow ToRow(const Line& line) {
@@ -111,7 +121,7 @@ TapeRow ToRow(const Line& line) {
   switch (line.kind) {
     case Kind::Sale:
       row.kind = RowKind::Sale;
-      set(Column::What, SaleWords(line));
+      set(Column::What, SaleWords(line) + (IsReducedSale(line) ? std::string(kReducedMark) : ""));
       set(Column::Amount, WithThousands(line.amount));
       set(Column::Total, WithThousands(line.total));
       break;
@@ -192,11 +202,77 @@ std::vector<FigureLine> FigureLines(const DayFigures& f) {
   for (const RateFigures& r : f.byRate) {
     const std::string tax =
         r.amounts.overflow ? std::string("桁あふれ") : WithThousands(rt::MoneyToText(r.tax));
-    out.push_back({"税込 " + r.rate + "% 対象", SumText(r.amounts) + "（うち消費税 " + tax + "）"});
+    const std::string kind = r.kind.empty() ? std::string("税込") : r.kind;
+    out.push_back(
+        {kind + " " + r.rate + "% 対象", SumText(r.amounts) + "（うち消費税 " + tax + "）"});
   }
   out.push_back({"税込なし", SumText(f.withoutTax)});
   if (f.damaged > 0) out.push_back({"読めない行", std::to_string(f.damaged) + " 行"});
   return out;
+}
+
+std::string FiguresText(std::string_view date, std::span<const FigureLine> lines) {
+  std::string out;
+  auto row = [&out](std::string_view caption, std::string_view value) {
+    AppendCell(out, caption);
+    out += '\t';
+    AppendCell(out, value);
+    out += "\r\n";
+  };
+  row("集計", date);
+  for (const FigureLine& line : lines) row(line.caption, line.value);
+  return out;
+}
+
+bool HasReducedSales(const DayFigures& figures) {
+  return std::any_of(figures.byRate.begin(), figures.byRate.end(), [](const RateFigures& r) {
+    return r.kind == rt::TaxKindName(rt::TaxKind::Reduced);
+  });
+}
+
+// --- the total with its breakdown ---
+
+TotalBreakdown BreakdownOf(const DayRead& day, std::string_view self,
+                           std::string_view registerTotal) {
+  using Problem = TotalBreakdown::Problem;
+  // Back from the end to this run's last クリア or its start: what makes up its total now.
+  std::vector<Line> sales;
+  bool carried = false;
+  for (std::size_t i = day.size(); i-- > 0;) {
+    Line line = day.line(i);
+    if (line.instance != self) continue;
+    if (line.kind == Kind::Clear || line.kind == Kind::Start) break;
+    if (line.kind == Kind::CarryOver) carried = true;
+    if (line.kind == Kind::Sale) sales.push_back(std::move(line));
+  }
+  std::reverse(sales.begin(), sales.end());
+  const DayFigures f = Figures(sales);
+  if (carried) {
+    return {Problem::CarriedOver,
+            "合計金額に引き継いだ金額が含まれるため、内訳付きではコピーできません。"};
+  }
+  const bool overflow = f.salesSum.overflow || f.withoutTax.overflow ||
+                        std::any_of(f.byRate.begin(), f.byRate.end(),
+                                    [](const RateFigures& r) { return r.amounts.overflow; });
+  if (overflow) return {Problem::Overflow, "金額が大きすぎるため、内訳を計算できません。"};
+  const std::optional<rt::Money> total = rt::MoneyOf(registerTotal);
+  if (!total || total->raw != f.salesSum.value.raw) {
+    return {Problem::Differs, "記録の売上 " + SumText(f.salesSum) + " 円が合計金額 " +
+                                  WithThousands(registerTotal) +
+                                  " 円と合わないため、内訳付きではコピーできません。"};
+  }
+  if (f.sales == 0) return {Problem::NoSales, "クリアのあとの売上がありません。"};
+  std::string text = "合計 " + SumText(f.salesSum) + "円";
+  for (const RateFigures& r : f.byRate) {
+    // Two groups of one percentage (both keys set to the same rate) say which is which.
+    const bool twin = std::count_if(f.byRate.begin(), f.byRate.end(),
+                                    [&](const RateFigures& o) { return o.rate == r.rate; }) > 1;
+    const std::string kind = !twin ? std::string() : r.kind.empty() ? "税込 " : r.kind + " ";
+    text += "\r\n（" + kind + r.rate + "%対象 " + SumText(r.amounts) + "円 内消費税 " +
+            WithThousands(rt::MoneyToText(r.tax)) + "円）";
+  }
+  if (f.withoutTax.value.raw != 0) text += "\r\n（税率指定なし " + SumText(f.withoutTax) + "円）";
+  return {Problem::None, text};
 }
 
 // --- carry-over ---
@@ -315,16 +391,22 @@ std::int32_t DateKeyOf(std::string_view date) {
   return DateKey(y, m, d);
 }
 
-std::string TaxRateHint(int percent, std::int32_t date) {
-  if (IsCurrentRate(percent, date)) return {};
+std::string TaxRateHint(int standard, int reduced, std::int32_t date) {
+  const SettingsMatch match = MatchSettings(standard, reduced, date);
+  if (match.both()) return {};
   std::string current;
   for (const TaxRate& rate : kTaxRates) {
     if (rate.since > date || (rate.until != 0 && date >= rate.until)) continue;
     if (!current.empty()) current += "・";
     current += rate.name;
   }
-  std::string hint =
-      "設定の消費税率 " + std::to_string(percent) + "% は、いまの消費税率ではありません";
+  std::string hint = "設定の";
+  if (!match.standard) hint += "消費税率 " + std::to_string(standard) + "%";
+  if (!match.standard && !match.reduced) hint += "・";
+  if (!match.reduced) hint += "軽減税率 " + std::to_string(reduced) + "%";
+  hint += !match.standard && !match.reduced ? " は、いまの税率ではありません"
+          : !match.standard                 ? " は、いまの消費税率ではありません"
+                                            : " は、いまの軽減税率ではありません";
   if (!current.empty()) hint += "（" + current + "）";
   return hint + "。";
 }

@@ -40,8 +40,10 @@ struct TapeRow {
 };
 
 // What was keyed and applied, in the order the register applies it:
-// "1,000 × 2  −10%(固定1)  税込5%".
+// "1,000 × 2  −10%(固定1)  税込5%", or "1,000  軽減8%" where the reduced rate's key added the tax.
 std::string SaleWords(const Line& line);
+// A sale at the reduced rate: its 内容 ends in the receipt's mark ("1,000  軽減8%※").
+bool IsReducedSale(const Line& line);
 TapeRow ToRow(const Line& line);
 
 // Tab-separated text with a header row and CR LF line ends, for a spreadsheet. Tabs and line
@@ -54,8 +56,35 @@ struct FigureLine {
   std::string caption, value;
   friend bool operator==(const FigureLine&, const FigureLine&) = default;
 };
+// Per rate the kind says which key added it: "標準 10% 対象", "軽減 8% 対象"; lines of older
+// files, which did not say, are "税込 10% 対象".
 std::vector<FigureLine> FigureLines(const DayFigures& figures);
+// The figures as the window lists them, for a spreadsheet: a row naming the day, then one row
+// of caption and value each, tab-separated, CR LF line ends.
+std::string FiguresText(std::string_view date, std::span<const FigureLine> lines);
+// Whether any sale of the figures was at the reduced rate (the window then shows the legend).
+bool HasReducedSales(const DayFigures& figures);
 
+// The register's total with what each rate holds, as a simplified invoice words it:
+//   合計 2,180円
+//   （8%対象 1,080円 内消費税 80円）
+//   （10%対象 1,100円 内消費税 100円）
+// worked out from this run's own sales since its last クリア in the day's record, and given only
+// when they add up to the register's total.
+struct TotalBreakdown {
+  enum class Problem {
+    None,
+    NoSales,      // nothing sold since the last クリア
+    CarriedOver,  // the total holds a total carried over from another run
+    Differs,      // the record's sales do not make the register's total
+    Overflow,
+  };
+  Problem problem = Problem::None;
+  std::string text;  // the copy when problem is None, else why there is none
+  friend bool operator==(const TotalBreakdown&, const TotalBreakdown&) = default;
+};
+TotalBreakdown BreakdownOf(const DayRead& day, std::string_view self,
+                           std::string_view registerTotal);
 // A total that the previous run left behind without ending normally: the instance whose last
 // line came last before this program's own start line. One that wrote after that line is still
 // running beside this one, not lost; an older run's loss is not the previous run's.
@@ -92,8 +121,9 @@ struct ChangeDue {
 // tendered: what the operator typed (digits, thousands separators allowed); total: 合計金額.
 ChangeDue ChangeFor(std::string_view tendered, std::string_view total);
 
-// The hint when the settings' tax rate is not a rate in force on that date; "" when it is.
-std::string TaxRateHint(int percent, std::int32_t date);
+// The hint when a rate in the settings, standard or reduced, is not the one in force on that
+// date (MatchSettings); "" when both are.
+std::string TaxRateHint(int standard, int reduced, std::int32_t date);
 // "2026-12-22" -> DateKey; 0 for any other text.
 std::int32_t DateKeyOf(std::string_view date);
 

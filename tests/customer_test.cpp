@@ -45,7 +45,7 @@ Line Given(std::string number, std::string total, bool reprint = false, std::str
   return l;
 }
 
-// "※1,000  税込8% 1080" for each item; or the refusal.
+// "※1,000  軽減8% 1080" for each item; or the refusal.
 std::vector<std::string> Shown(const ReceiptPlan& plan) {
   if (!plan.receipt) return {"refused: " + plan.refusal};
   std::vector<std::string> shown;
@@ -88,7 +88,7 @@ INSTANTIATE_TEST_SUITE_P(
                      Sale("1080", "8", "軽減"), Sale("1100", "10", "標準")},
                     "2180",
                     "3,000",
-                    {"※1,080  税込8% 1080", "1,100  税込10% 1100", "tendered 3000"}},
+                    {"※1,080  軽減8% 1080", "1,100  税込10% 1100", "tendered 3000"}},
         CustomerRow{"OtherRunsSalesAreNotThisCustomers",
                     {Sale("700", "", "", "other001"), Sale("300"), L(Kind::Clear, "0", "other001")},
                     "300",
@@ -129,7 +129,7 @@ TEST(Reprint, TheCustomerOfASaleOrOfAReceiptAsRecorded) {
     EXPECT_TRUE(plan.receipt->reprint);
     EXPECT_EQ(ReceiptNumberText(plan.receipt->number), "20261222-0007");
     EXPECT_EQ(plan.receipt->time, (LocalTime{2026, 12, 22, 10, 20, 0, 540}));
-    EXPECT_THAT(Shown(plan), ElementsAre("400 400", "※1,080  税込8% 1080", "tendered 2000"));
+    EXPECT_THAT(Shown(plan), ElementsAre("400 400", "※1,080  軽減8% 1080", "tendered 2000"));
   }
   EXPECT_THAT(ReprintReceipt(day, 3).refusal, HasSubstr("まだ発行されていません"));
   // A receipt whose sales the record no longer adds up to is not reprinted wrong.

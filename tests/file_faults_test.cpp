@@ -328,9 +328,7 @@ struct ReducedCase {
   std::int16_t rate;           // the reduced rate in force afterwards
 };
 
-void PrintTo(const ReducedCase& c, std::ostream* os) {
-  *os << c.name;
-}
+using test::PrintTo;  // a row prints as its name
 
 class ReducedFileFault : public ::testing::TestWithParam<ReducedCase> {};
 
@@ -499,10 +497,6 @@ struct ShapeCase {
   int error;
 };
 
-void PrintTo(const ShapeCase& c, std::ostream* os) {
-  *os << c.name;
-}
-
 class FileShape : public ::testing::TestWithParam<ShapeCase> {};
 
 TEST_P(FileShape, LoadsOrEndsAndASaveWritesOneCrLfLine) {
@@ -647,10 +641,6 @@ struct StickyCase {
   int mode;    // of the settings file, owned by a user who is not the saver
   bool saves;  // whether the other user's save succeeds
 };
-
-void PrintTo(const StickyCase& c, std::ostream* os) {
-  *os << c.name;
-}
 
 class StickyFolder : public ::testing::TestWithParam<StickyCase> {};
 

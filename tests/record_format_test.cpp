@@ -16,6 +16,7 @@
 #include "record/day_file.h"
 #include "record/figures.h"
 #include "record/line.h"
+#include "record/tape.h"
 #include "record/writer.h"
 #include "runtime/numeric.h"
 #include "support/by_name.h"
@@ -56,9 +57,7 @@ struct FormatRow {
   bool roundTrips = true;  // false where writing changes the text (line breaks, formulas)
 };
 
-void PrintTo(const FormatRow& row, std::ostream* os) {
-  *os << row.name;
-}
+using test::PrintTo;  // a row prints as its name
 
 class Format : public ::testing::TestWithParam<FormatRow> {};
 
@@ -235,10 +234,6 @@ struct DayRow {
   std::vector<Seen> want;
 };
 
-void PrintTo(const DayRow& row, std::ostream* os) {
-  *os << row.name;
-}
-
 class Day : public ::testing::TestWithParam<DayRow> {};
 
 TEST_P(Day, ReadsWholeLinesAndFlagsTheRest) {
@@ -294,10 +289,6 @@ struct TaxRow {
   const char* rate;
   const char* tax;
 };
-
-void PrintTo(const TaxRow& row, std::ostream* os) {
-  *os << row.name;
-}
 
 class Tax : public ::testing::TestWithParam<TaxRow> {};
 
@@ -381,10 +372,6 @@ struct RawDay {
   std::vector<std::string> lines;  // without line ends
   bool lastEnded = true;
 };
-
-void PrintTo(const RawDay& row, std::ostream* os) {
-  *os << row.name;
-}
 
 class FiguresFromBytes : public ::testing::TestWithParam<RawDay> {};
 
@@ -637,6 +624,9 @@ TEST(RecordWriter, ReadsTheFilesOfTheVersionBefore) {
   for (const Line& line : lines) today += FormatLine(line);
   EXPECT_EQ(Figures(day), Figures(DayRead(today)));
   EXPECT_EQ(Figures(day).damaged, 0u);
+  // The window words them as it did: no kind, no mark.
+  EXPECT_EQ(ToRow(lines[1]).cells[static_cast<std::size_t>(Column::What)], "1,000  税込10%");
+  EXPECT_EQ(FigureLines(Figures(day))[2], (FigureLine{"税込 10% 対象", "1,100（うち消費税 100）"}));
 }
 
 // A spreadsheet's SUM over 金額 is the day's sales: a クリア and a carry-over put their totals

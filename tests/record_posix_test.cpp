@@ -25,6 +25,7 @@
 #include "record/figures.h"
 #include "record/line.h"
 #include "record/writer.h"
+#include "support/by_name.h"
 #include "support/recorded.h"
 #include "support/register_helpers.h"
 #include "support/session.h"
@@ -290,9 +291,7 @@ struct PlaceCase {
   bool root = false;  // needs root to set up
 };
 
-void PrintTo(const PlaceCase& c, std::ostream* os) {
-  *os << c.name;
-}
+using test::PrintTo;  // a row prints as its name
 
 std::string Bytes(const fs::path& file) {
   return test::ReadFileBytes(file).value_or("<missing>");

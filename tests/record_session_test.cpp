@@ -11,6 +11,7 @@
 #include "record/day_file.h"
 #include "record/figures.h"
 #include "record/line.h"
+#include "record/tape.h"
 #include "record/writer.h"
 #include "support/by_name.h"
 #include "support/recorded.h"
@@ -155,6 +156,91 @@ INSTANTIATE_TEST_SUITE_P(
             [](Session& s) { s.keypad("700").press(s.reg.btnUpdate).press(s.reg.btnWari_Settei); },
             {"売上,700,1,,,,700,700,,,"}}),
     ByName{});
+
+// --- both rates: what the day's figures make of a session's mixed sales ---
+
+struct MixedRow {
+  const char* name;
+  std::function<void(Session&)> run;
+  std::string total;                        // 合計金額 as the screen shows it
+  std::vector<record::FigureLine> perRate;  // the figures' lines between 売上合計 and 税込なし
+  std::string withoutTax;
+};
+using test::PrintTo;  // a row prints as its name
+
+class MixedFigures : public ::testing::TestWithParam<MixedRow> {};
+
+// Standard 10 in ZekoPref.txt, reduced 8 by default: each rate is summed with the tax it
+// includes, rounded down once for the rate, never per item.
+TEST_P(MixedFigures, SumEachRateWithItsTax) {
+  const MixedRow& row = GetParam();
+  Recorded r(std::nullopt, "0a1b2c3d", "10;20;30;10;\r\n");
+  row.run(r.s);
+  EXPECT_EQ(r.s.reg.txt合計金額.text(), row.total);
+  const record::DayRead day(r.file());
+  const std::vector<record::FigureLine> lines = record::FigureLines(record::Figures(day));
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(lines[1], (record::FigureLine{"売上合計", record::WithThousands(row.total)}));
+  EXPECT_EQ(std::vector(lines.begin() + 2, lines.end() - 1), row.perRate);
+  EXPECT_EQ(lines.back(), (record::FigureLine{"税込なし", row.withoutTax}));
+}
+
+void Item(Session& s, std::string_view amount, rt::Button& key) {
+  s.keypad(amount).press(key).press(s.reg.btnUpdate);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Record, MixedFigures,
+    ::testing::Values(
+        MixedRow{"OneThousandAtEachRate",
+                 [](Session& s) {
+                   Item(s, "1000", s.reg.btnReducedTax);
+                   Item(s, "1000", s.reg.btnTax);
+                 },
+                 "2180",
+                 {{"軽減 8% 対象", "1,080（うち消費税 80）"},
+                  {"標準 10% 対象", "1,100（うち消費税 100）"}},
+                 "0"},
+        // 3 × 98 at 8 % is 317 (317.52 cut) and 10 is 10 (10.8 cut), twice: 337, whose tax is
+        // 24 (24.96 down); item by item it would be 23 + 0 + 0.
+        MixedRow{
+            "QuantitiesTaxedOncePerRate",
+            [](Session& s) {
+              s.keypad("98").press(s.reg.btnCount).keypad("3").press(s.reg.keypad.btnEnter);
+              s.press(s.reg.btnReducedTax).press(s.reg.btnUpdate);
+              Item(s, "10", s.reg.btnReducedTax);
+              Item(s, "10", s.reg.btnReducedTax);
+              s.keypad("150").press(s.reg.btnCount).keypad("2").press(s.reg.keypad.btnEnter);
+              s.press(s.reg.btnTax).press(s.reg.btnUpdate);
+            },
+            "667",
+            {{"軽減 8% 対象", "337（うち消費税 24）"}, {"標準 10% 対象", "330（うち消費税 30）"}},
+            "0"},
+        // Discounts first, then the tax: 1,000 −10 % at 8 % is 972; 1,000 −15 % at 10 % is 935;
+        // an untaxed 500 stays apart.
+        MixedRow{
+            "DiscountsAndAnUntaxedItem",
+            [](Session& s) {
+              s.keypad("1000").press(s.reg.btn割引率[1]).press(s.reg.btnReducedTax);
+              s.press(s.reg.btnUpdate);
+              s.keypad("1000");
+              Fill(s, s.reg.txt割引率, "15").key(rt::kKeyEnter);
+              s.press(s.reg.btnTax).press(s.reg.btnUpdate);
+              s.keypad("500").press(s.reg.btnUpdate);
+            },
+            "2407",
+            {{"軽減 8% 対象", "972（うち消費税 72）"}, {"標準 10% 対象", "935（うち消費税 85）"}},
+            "500"},
+        // ｷｬﾝｾﾙ takes the reduced rate back: the item goes in at the standard one.
+        MixedRow{"CancelThenTheOtherKey",
+                 [](Session& s) {
+                   s.keypad("200").press(s.reg.btnReducedTax).press(s.reg.btnCancel);
+                   s.press(s.reg.btnTax).press(s.reg.btnUpdate);
+                 },
+                 "220",
+                 {{"標準 10% 対象", "220（うち消費税 20）"}},
+                 "0"}),
+    [](const auto& row) { return row.param.name; });
 
 }  // namespace
 }  // namespace zeko::test

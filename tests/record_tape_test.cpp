@@ -3,7 +3,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <span>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "record/clock.h"
@@ -13,6 +15,7 @@
 #include "record/tape.h"
 #include "record/tax_rates.h"
 #include "record/writer.h"
+#include "support/by_name.h"
 
 namespace zeko::record {
 
@@ -53,6 +56,7 @@ struct SaleSpec {
   DiscountSource source = DiscountSource::None;
   int preset = 0;
   std::string tax, amount, total;
+  std::string taxKind{};  // "標準", "軽減", or "" as older files have it
 };
 
 Line Sale(int minute, std::int64_t n, std::string inst, const SaleSpec& s) {
@@ -67,6 +71,7 @@ Line Sale(int minute, std::int64_t n, std::string inst, const SaleSpec& s) {
   l.discountSource = s.source;
   l.preset = s.preset;
   l.taxRate = s.tax;
+  l.taxKind = s.taxKind;
   l.amount = s.amount;
   l.total = s.total;
   return l;
@@ -128,9 +133,7 @@ std::vector<Line> ReadBack(const std::vector<Line>& lines, std::size_t tornAt) {
 struct TextRow {
   std::string name, in, out;
 };
-void PrintTo(const TextRow& row, std::ostream* os) {
-  *os << row.name;
-}
+using test::PrintTo;  // a row prints as its name
 
 class Thousands : public ::testing::TestWithParam<TextRow> {};
 TEST_P(Thousands, GroupsTheWholePartKeepingSignAndDecimals) {
@@ -216,9 +219,6 @@ struct WordsRow {
   SaleSpec sale;
   std::string words;
 };
-void PrintTo(const WordsRow& row, std::ostream* os) {
-  *os << row.name;
-}
 class Words : public ::testing::TestWithParam<WordsRow> {};
 TEST_P(Words, SayWhatWasKeyedAndApplied) {
   EXPECT_EQ(SaleWords(Sale(0, 1, "x", GetParam().sale)), GetParam().words);
@@ -244,7 +244,17 @@ INSTANTIATE_TEST_SUITE_P(
                  "-5,000  税込10%"},
         WordsRow{"decimal_quantity",
                  {"1000", "1.5", "", DiscountSource::None, 0, "", "1500", "1500"},
-                 "1,000 × 1.5"}),
+                 "1,000 × 1.5"},
+        WordsRow{"standard_key",
+                 {"1000", "", "", DiscountSource::None, 0, "10", "1100", "1100", "標準"},
+                 "1,000  税込10%"},
+        WordsRow{"reduced_key",
+                 {"1000", "2", "10", DiscountSource::Preset, 1, "8", "1944", "1944", "軽減"},
+                 "1,000 × 2  −10%(固定1)  軽減8%"},
+        // A kind without a rate is no tax: nothing to name.
+        WordsRow{"reduced_kind_without_rate",
+                 {"1000", "", "", DiscountSource::None, 0, "", "1000", "1000", "軽減"},
+                 "1,000"}),
     [](const auto& row) { return row.param.name; });
 
 TEST(Tape, CopiesRowsAsTabSeparatedTextForASpreadsheet) {
@@ -258,6 +268,23 @@ TEST(Tape, CopiesRowsAsTabSeparatedTextForASpreadsheet) {
   const std::string all = TabSeparated(BusyDay());
   EXPECT_EQ(std::count(all.begin(), all.end(), '\n'), 12);  // the header and eleven rows
   EXPECT_TRUE(all.ends_with("10:09:00\t11\t終了\t正常終了\t\t2,241\tbbbb0002\r\n"));
+}
+
+// Reduced-rate sales end in the receipt's mark, on the tape and in its copy; the other sales,
+// older files' among them, read as before.
+TEST(Tape, MarksReducedRateSalesAndTheCopyKeepsTheMark) {
+  const std::vector<Line> lines = {
+      Sale(1, 1, "a", {"1000", "", "", DiscountSource::None, 0, "8", "1080", "1080", "軽減"}),
+      Sale(2, 2, "a", {"1000", "", "", DiscountSource::None, 0, "10", "1100", "2180", "標準"}),
+      Sale(3, 3, "a", {"500", "", "", DiscountSource::None, 0, "8", "540", "2720"}),
+      Sale(4, 4, "a", {"300", "", "", DiscountSource::None, 0, "", "300", "3020", "軽減"})};
+  std::vector<std::string> what;
+  what.reserve(lines.size());
+  for (const Line& line : lines) what.push_back(ToRow(line).cells[3]);
+  EXPECT_THAT(what, ElementsAre("1,000  軽減8%※", "1,000  税込10%", "500  税込8%", "300"));
+  EXPECT_EQ(TabSeparated(lines, std::vector<std::size_t>{0}),
+            "時刻\t番号\t種別\t内容\t金額\t合計金額\t起動\r\n"
+            "10:01:00\t1\t売上\t1,000  軽減8%※\t1,080\t1,080\ta\r\n");
 }
 
 // A cell a spreadsheet would run as a formula is copied as text, as the file keeps it; amounts
@@ -298,9 +325,6 @@ struct DayRow {
   std::string name;
   std::vector<Line> lines;
 };
-void PrintTo(const DayRow& row, std::ostream* os) {
-  *os << row.name;
-}
 // A day's file holding these lines (a damaged one as its raw text), as the record reads it.
 std::string FileBytes(std::span<const Line> lines) {
   std::string bytes = std::string(kByteOrderMark) + std::string(HeaderRow());
@@ -453,6 +477,48 @@ TEST(Figures, TaxIsRoundedDownOncePerRate) {
                           FigureLine{"税込なし", "0"}));
 }
 
+// Each key's rate is summed apart, a standard and a reduced rate of one percentage too; lines
+// that do not say (older files, a kind edited by hand) keep the older caption. The close takes
+// one percentage's groups together.
+TEST(Figures, SumEachRateOfEachKindApart) {
+  using S = DiscountSource;
+  const std::vector<Line> lines = {
+      Sale(0, 1, "a", {"1000", "", "", S::None, 0, "10", "1100", "1100", "標準"}),
+      Sale(1, 2, "a", {"1000", "", "", S::None, 0, "8", "1080", "2180", "軽減"}),
+      Sale(2, 3, "a", {"500", "", "", S::None, 0, "8", "540", "2720", "軽減"}),
+      Sale(3, 4, "a", {"100", "", "", S::None, 0, "10", "110", "2830"}),
+      Sale(4, 5, "a", {"200", "", "", S::None, 0, "10", "220", "3050", "他"}),
+      Sale(5, 6, "a", {"100", "", "", S::None, 0, "8", "108", "3158", "標準"}),
+      Sale(6, 7, "a", {"77", "", "", S::None, 0, "", "77", "3235", "軽減"})};
+  const DayFigures f = RunningOver(lines).figures();
+  EXPECT_EQ(f, Figures(lines));
+  EXPECT_THAT(FigureLines(f),
+              ElementsAre(FigureLine{"売上件数", "7 件"}, FigureLine{"売上合計", "3,235"},
+                          FigureLine{"標準 8% 対象", "108（うち消費税 8）"},
+                          FigureLine{"軽減 8% 対象", "1,620（うち消費税 120）"},
+                          FigureLine{"税込 10% 対象", "330（うち消費税 30）"},
+                          FigureLine{"標準 10% 対象", "1,100（うち消費税 100）"},
+                          FigureLine{"税込なし", "77"}));
+  EXPECT_TRUE(HasReducedSales(f));
+  EXPECT_FALSE(HasReducedSales(Figures(std::span(lines).subspan(3, 1))));
+  const std::vector<RateFigures> alone = ByRateAlone(f.byRate);
+  ASSERT_EQ(alone.size(), 2u);
+  EXPECT_EQ(alone[0], (RateFigures{"8", rt::MoneySum{rt::TextToMoney("1728")},
+                                   rt::TextToMoney("128")}));  // not 8 + 120
+  EXPECT_EQ(alone[1],
+            (RateFigures{"10", rt::MoneySum{rt::TextToMoney("1430")}, rt::TextToMoney("130")}));
+}
+
+TEST(Figures, CopyAsTheWindowListsThem) {
+  const std::vector<FigureLine> lines = {
+      {"売上件数", "2 件"}, {"軽減 8% 対象", "1,080（うち消費税 80）"}, {"=x", "-1,000"}};
+  EXPECT_EQ(FiguresText("2026-12-22", lines),
+            "集計\t2026-12-22\r\n"
+            "売上件数\t2 件\r\n"
+            "軽減 8% 対象\t1,080（うち消費税 80）\r\n"
+            "'=x\t-1,000\r\n");
+}
+
 TEST(Figures, AnOverflowingSumIsShownAsSuch) {
   const std::string big = "900000000000000";
   const std::vector<Line> lines = {
@@ -473,9 +539,6 @@ struct CarryRow {
   std::vector<std::string> live = {};  // instances that hold their run lock
   std::vector<Line> dayBefore = {};    // the last recorded day before
 };
-void PrintTo(const CarryRow& row, std::ostream* os) {
-  *os << row.name;
-}
 Line SaleTo(int minute, std::int64_t n, std::string inst, std::string total) {
   return Sale(minute, n, std::move(inst),
               {"100", "", "", DiscountSource::None, 0, "", "100", std::move(total)});
@@ -597,9 +660,6 @@ struct ChangeRow {
   std::int64_t yen;
   std::string text;
 };
-void PrintTo(const ChangeRow& row, std::ostream* os) {
-  *os << row.name;
-}
 class Change : public ::testing::TestWithParam<ChangeRow> {};
 TEST_P(Change, IsWorkedOutInWholeYen) {
   const ChangeRow& r = GetParam();
@@ -628,6 +688,93 @@ INSTANTIATE_TEST_SUITE_P(
                   "合計金額が数字ではありません"}),
     [](const auto& row) { return row.param.name; });
 
+// --- the total with its breakdown ---
+
+struct BreakdownRow {
+  std::string name;
+  std::vector<Line> lines;
+  std::string registerTotal;
+  TotalBreakdown breakdown;
+};
+class Breakdown : public ::testing::TestWithParam<BreakdownRow> {};
+TEST_P(Breakdown, OfThisRunsSalesSinceItsLastClear) {
+  EXPECT_EQ(BreakdownOf(DayRead(FileBytes(GetParam().lines)), "self", GetParam().registerTotal),
+            GetParam().breakdown);
+}
+
+Line Reduced(int minute, std::int64_t n, std::string inst, std::string keyed, std::string amount,
+             std::string total) {
+  return Sale(minute, n, std::move(inst),
+              {std::move(keyed), "", "", DiscountSource::None, 0, "8", std::move(amount),
+               std::move(total), "軽減"});
+}
+Line Standard(int minute, std::int64_t n, std::string inst, std::string keyed, std::string amount,
+              std::string total) {
+  return Sale(minute, n, std::move(inst),
+              {std::move(keyed), "", "", DiscountSource::None, 0, "10", std::move(amount),
+               std::move(total), "標準"});
+}
+
+using P = TotalBreakdown::Problem;
+const std::string kOneOfEach =
+    "合計 2,180円\r\n（8%対象 1,080円 内消費税 80円）\r\n（10%対象 1,100円 内消費税 100円）";
+
+INSTANTIATE_TEST_SUITE_P(
+    Total, Breakdown,
+    ::testing::Values(
+        BreakdownRow{"one_at_each_rate",
+                     {Start(0, 1, "self"), Reduced(1, 2, "self", "1000", "1080", "1080"),
+                      Standard(2, 3, "self", "1000", "1100", "2180")},
+                     "2180",
+                     {P::None, kOneOfEach}},
+        // Before the last クリア, and another run's sales in between, are no part of it.
+        BreakdownRow{"since_the_last_clear_and_only_its_own",
+                     {Start(0, 1, "self"), Standard(1, 2, "self", "5000", "5500", "5500"),
+                      Clear(2, 3, "self", "5500"), Start(3, 4, "other"),
+                      Reduced(4, 5, "self", "1000", "1080", "1080"),
+                      Standard(5, 6, "other", "300", "330", "330"),
+                      Standard(6, 7, "self", "1000", "1100", "2180")},
+                     "2180",
+                     {P::None, kOneOfEach}},
+        BreakdownRow{
+            "quantities_discounts_and_no_tax",
+            {Start(0, 1, "self"),
+             Sale(1, 2, "self",
+                  {"300", "3", "10", DiscountSource::Preset, 1, "8", "874", "874", "軽減"}),
+             Reduced(2, 3, "self", "100", "108", "982"),
+             Sale(3, 4, "self", {"1200", "", "", DiscountSource::None, 0, "", "1200", "2182"})},
+            "2182",
+            {P::None,
+             "合計 2,182円\r\n（8%対象 982円 内消費税 72円）\r\n（税率指定なし 1,200円）"}},
+        // Both keys at one percentage: each line says which key it was.
+        BreakdownRow{"both_keys_at_one_rate",
+                     {Start(0, 1, "self"), Reduced(1, 2, "self", "100", "108", "108"),
+                      Sale(2, 3, "self",
+                           {"100", "", "", DiscountSource::None, 0, "8", "108", "216", "標準"})},
+                     "216",
+                     {P::None,
+                      "合計 216円\r\n（標準 8%対象 108円 内消費税 8円）\r\n"
+                      "（軽減 8%対象 108円 内消費税 8円）"}},
+        BreakdownRow{"a_carried_total",
+                     {Start(0, 1, "self"), Carry(1, 2, "self", "lost", "5000"),
+                      Reduced(2, 3, "self", "1000", "1080", "6080")},
+                     "6080",
+                     {P::CarriedOver,
+                      "合計金額に引き継いだ金額が含まれるため、内訳付きではコピーできません。"}},
+        // A sale the file does not show (unwritten, or a start before midnight).
+        BreakdownRow{"the_record_falls_short",
+                     {Start(0, 1, "self"), Reduced(1, 2, "self", "1000", "1080", "1080")},
+                     "2180",
+                     {P::Differs,
+                      "記録の売上 1,080 円が合計金額 2,180 円と合わないため、"
+                      "内訳付きではコピーできません。"}},
+        BreakdownRow{"nothing_since_the_clear",
+                     {Start(0, 1, "self"), Reduced(1, 2, "self", "1000", "1080", "1080"),
+                      Clear(2, 3, "self", "1080")},
+                     "0",
+                     {P::NoSales, "クリアのあとの売上がありません。"}}),
+    [](const auto& row) { return row.param.name; });
+
 // --- tax rates ---
 
 struct RateRow {
@@ -636,9 +783,6 @@ struct RateRow {
   std::int32_t date;
   bool current;
 };
-void PrintTo(const RateRow& row, std::ostream* os) {
-  *os << row.name;
-}
 class Rates : public ::testing::TestWithParam<RateRow> {};
 TEST_P(Rates, AreInForceFromTheirDate) {
   EXPECT_EQ(IsCurrentRate(GetParam().percent, GetParam().date), GetParam().current);
@@ -660,12 +804,24 @@ INSTANTIATE_TEST_SUITE_P(
                       RateRow{"none_before_1989", 3, DateKey(1989, 3, 31), false}),
     [](const auto& row) { return row.param.name; });
 
-TEST(Rates, HintNamesTheRatesInForce) {
-  EXPECT_EQ(TaxRateHint(10, DateKey(2026, 12, 22)), "");
-  EXPECT_EQ(TaxRateHint(5, DateKey(2026, 12, 22)),
-            "設定の消費税率 5% は、いまの消費税率ではありません（標準税率 10%・軽減税率 8%）。");
-  EXPECT_EQ(TaxRateHint(10, DateKey(2010, 1, 1)),
-            "設定の消費税率 10% は、いまの消費税率ではありません（消費税 5%）。");
+TEST(Rates, HintNamesTheSettingsThatDifferAndTheRatesInForce) {
+  const std::int32_t today = DateKey(2026, 12, 22), before = DateKey(2010, 1, 1);
+  const std::string now = "（標準税率 10%・軽減税率 8%）。";
+  for (const auto& [standard, reduced, date, hint] :
+       std::vector<std::tuple<int, int, std::int32_t, std::string>>{
+           {10, 8, today, ""},
+           {5, 8, today, "設定の消費税率 5% は、いまの消費税率ではありません" + now},
+           // 8 % is a rate in force, but not the standard one.
+           {8, 8, today, "設定の消費税率 8% は、いまの消費税率ではありません" + now},
+           {10, 10, today, "設定の軽減税率 10% は、いまの軽減税率ではありません" + now},
+           {10, 0, today, "設定の軽減税率 0% は、いまの軽減税率ではありません" + now},
+           {8, 10, today, "設定の消費税率 8%・軽減税率 10% は、いまの税率ではありません" + now},
+           // No reduced rate in law then: whatever the setting, it is none in force.
+           {5, 8, before, "設定の軽減税率 8% は、いまの軽減税率ではありません（消費税 5%）。"},
+           {10, 8, before,
+            "設定の消費税率 10%・軽減税率 8% は、いまの税率ではありません（消費税 5%）。"}}) {
+    EXPECT_EQ(TaxRateHint(standard, reduced, date), hint) << standard << "/" << reduced;
+  }
 }
 
 TEST(Rates, DateKeysComeFromTheRecordsDates) {

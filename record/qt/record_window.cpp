@@ -35,6 +35,7 @@
 
 #include "record/qt/close_window.h"
 #include "record/qt/widgets.h"
+#include "record/receipt.h"
 #include "record/tax_rates.h"
 #include "runtime/forms.h"
 #include "runtime/qt/fonts.h"
@@ -179,7 +180,7 @@ void RecordWindow::build() {
   width(Column::Time, QStringLiteral("00:00:00"));
   width(Column::Number, QStringLiteral("000000"));
   width(Column::Kind, QStringLiteral("クリア"));
-  width(Column::What, QStringLiteral("10,000 × 3  −10%(固定1)  税込10%"));
+  width(Column::What, QStringLiteral("10,000 × 3  −10%(固定1)  軽減10%※"));
   width(Column::Amount, QStringLiteral("-99,999,999"));
   width(Column::Total, QStringLiteral("-999,999,999"));
   width(Column::Instance, QStringLiteral("00000000M"));  // hex ids: digits are the widest
@@ -197,7 +198,19 @@ void RecordWindow::build() {
   auto* side = new QHBoxLayout;
   auto* figures = new QGroupBox(QStringLiteral("集計"), this);
   figures->setAccessibleName(QStringLiteral("集計"));
-  figureGrid_ = new QGridLayout(figures);
+  auto* figureBox = new QVBoxLayout(figures);
+  figureGrid_ = new QGridLayout;
+  figureBox->addLayout(figureGrid_);
+  figureBox->addStretch(1);
+  auto* figureFoot = new QHBoxLayout;
+  legend_ = new QLabel(ToQString(kReducedLegend), figures);
+  legend_->hide();
+  copyFigures_ =
+      MakeButton(QStringLiteral("集計をコピー(&F)"), QStringLiteral("集計をコピー"), figures);
+  figureFoot->addWidget(legend_);
+  figureFoot->addStretch(1);
+  figureFoot->addWidget(copyFigures_);
+  figureBox->addLayout(figureFoot);
   side->addWidget(figures, 1);
 
   auto* cash = new QGroupBox(QStringLiteral("お預かり/お釣り"), this);
@@ -248,6 +261,10 @@ void RecordWindow::build() {
   receiptNotice_->setWordWrap(true);
   receiptNotice_->hide();
   cashGrid->addWidget(receiptNotice_, 5, 0, 1, 4);
+  // The total with what each rate holds, for a customer who asks for it in writing.
+  copyBreakdown_ = MakeButton(QStringLiteral("内訳付きでコピー(&B)"),
+                              QStringLiteral("合計金額を内訳付きでコピー"), cash);
+  cashGrid->addWidget(copyBreakdown_, cashGrid->rowCount(), 1, 1, 3);
   side->addWidget(cash, 1);
   root->addLayout(side);
 
@@ -295,6 +312,8 @@ void RecordWindow::build() {
   connect(copySelected_, &QPushButton::clicked, this, [this] { copy(false); });
   connect(copyAll_, &QPushButton::clicked, this, [this] { copy(true); });
   connect(openFolder_, &QPushButton::clicked, this, [this] { openRecordsFolder(); });
+  connect(copyFigures_, &QPushButton::clicked, this, [this] { copyFigures(); });
+  connect(copyBreakdown_, &QPushButton::clicked, this, [this] { copyBreakdown(); });
   connect(close_, &QPushButton::clicked, this, [this] { close(); });
   connect(print_, &QPushButton::clicked, this, [this] { printReceipt(); });
   connect(retry_, &QPushButton::clicked, this, [this] {
@@ -332,6 +351,9 @@ void RecordWindow::build() {
   setTabOrder(copyAll_, openFolder_);
   setTabOrder(openFolder_, shop_);
   setTabOrder(shop_, close_);
+  // The figures' copy after the tape they sum, the breakdown's after the cash it is paid with.
+  setTabOrder(table_, copyFigures_);
+  setTabOrder(quick_[2], copyBreakdown_);
 
   // Esc and F2 close the window from any of its controls.
   installEventFilter(this);
@@ -454,7 +476,9 @@ std::vector<FigureLine> RecordWindow::shownFigures() const {
 }
 
 void RecordWindow::showFigures() {
-  const std::vector<FigureLine> lines = FigureLines(figures_.figures());
+  const DayFigures figures = figures_.figures();
+  legend_->setVisible(HasReducedSales(figures));
+  const std::vector<FigureLine> lines = FigureLines(figures);
   while (figureLabels_.size() < lines.size()) {
     const int r = static_cast<int>(figureLabels_.size());
     auto* caption = new QLabel(figureGrid_->parentWidget());
@@ -512,8 +536,8 @@ void RecordWindow::showChange() {
 }
 
 void RecordWindow::showTaxHint() {
-  const int rate = context_.reg->standardRate();
-  const std::string hint = TaxRateHint(rate, DateKeyOf(context_.today()));
+  const std::string hint = TaxRateHint(context_.reg->standardRate(), context_.reg->reducedRate(),
+                                       DateKeyOf(context_.today()));
   ShowNotice(*taxHint_, ToQString(kTaxHintCaption), ToQString(hint));
   taxHint_->setVisible(!hint.empty());
 }
@@ -602,6 +626,42 @@ void RecordWindow::copy(bool all) {
   }
   QApplication::clipboard()->setText(ToQString(text));
   ShowNotice(*status_, ToQString(kStatusCaption), QStringLiteral("コピーしました"));
+}
+
+void RecordWindow::copyFigures() {
+  QApplication::clipboard()->setText(
+      ToQString(FiguresText(date_, FigureLines(figures_.figures()))));
+  ShowNotice(*status_, ToQString(kStatusCaption), QStringLiteral("集計をコピーしました"));
+}
+
+void RecordWindow::copyBreakdown() {
+  auto say = [this](const QString& text) { ShowNotice(*status_, ToQString(kStatusCaption), text); };
+  if (!context_.writer) {
+    say(QStringLiteral("売上記録を書いていないため、内訳付きではコピーできません。"));
+    return;
+  }
+  // Lines still in memory are sales of the total the file does not show yet.
+  if (context_.writer->failure().unwritten > 0) {
+    say(QStringLiteral("記録に書き込めていない行があるため、内訳付きではコピーできません。"));
+    return;
+  }
+  const std::string today = context_.today();
+  DayRead other;
+  const DayRead* day = &model_.day();
+  if (date_ == today) {
+    followFile();
+  } else {
+    other = ReadDay(context_.folder / DayFileName(today));
+    day = &other;
+  }
+  const TotalBreakdown breakdown =
+      BreakdownOf(*day, context_.writer->instance(), context_.reg->total());
+  if (breakdown.problem != TotalBreakdown::Problem::None) {
+    say(ToQString(breakdown.text));
+    return;
+  }
+  QApplication::clipboard()->setText(ToQString(breakdown.text));
+  say(QStringLiteral("合計金額を内訳付きでコピーしました"));
 }
 
 void RecordWindow::openRecordsFolder() {

@@ -94,6 +94,9 @@ class RecordWindow final : public QWidget {
   QPushButton& copySelectedButton() { return *copySelected_; }
   QPushButton& copyAllButton() { return *copyAll_; }
   QPushButton& openFolderButton() { return *openFolder_; }
+  QPushButton& copyFiguresButton() { return *copyFigures_; }
+  QPushButton& copyBreakdownButton() { return *copyBreakdown_; }
+  QLabel& reducedLegend() { return *legend_; }
   QPushButton& closeButton() { return *close_; }
   QPushButton& printButton() { return *print_; }
   QPushButton& retryButton() { return *retry_; }
@@ -126,6 +129,8 @@ class RecordWindow final : public QWidget {
   void showDayName();
   void carryOver();
   void copy(bool all);
+  void copyFigures();
+  void copyBreakdown();
   void openRecordsFolder();
   // A receipt given to the outlet: what its line in the record says once it is out.
   struct Given {
@@ -163,6 +168,8 @@ class RecordWindow final : public QWidget {
   QWidget* carryBox_ = nullptr;
   QGridLayout* figureGrid_ = nullptr;
   std::vector<std::pair<QLabel*, QLabel*>> figureLabels_;
+  QPushButton *copyFigures_ = nullptr, *copyBreakdown_ = nullptr;
+  QLabel* legend_ = nullptr;  // ※は軽減税率対象, while the day holds a reduced-rate sale
 };
 
 // Builds the window the first time it is asked for, and keeps it.

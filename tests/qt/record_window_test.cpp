@@ -28,6 +28,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "app/program.h"
@@ -68,11 +69,12 @@ Line Made(Kind kind, int minute, std::int64_t n, std::string instance, std::stri
 }
 
 Line SaleLine(int minute, std::int64_t n, std::string instance, std::string amount,
-              std::string total, std::string tax = "") {
+              std::string total, std::string tax = "", std::string kind = "") {
   Line l = Made(Kind::Sale, minute, n, std::move(instance), std::move(total));
   l.keyed = amount;
   l.amount = std::move(amount);
   l.taxRate = std::move(tax);
+  l.taxKind = std::move(kind);
   return l;
 }
 
@@ -138,9 +140,10 @@ class RecordDesk {
     if (!w || !w->isVisible()) throw std::runtime_error("the record window is not shown");
     return *w;
   }
-  // A sale keyed on the register as the operator does it.
-  void sell(const QString& amount) {
+  // A sale keyed on the register as the operator does it, with a tax key pressed if given.
+  void sell(const QString& amount, const rt::Button* taxKey = nullptr) {
     desk::KeyClicks(regFocus(), amount);
+    if (taxKey) desk::Click(*frontEnd->widget(*taxKey));
     desk::Click(*frontEnd->widget(program->frmZekoFunc.btnUpdate));
   }
   QString registerTotal() {
@@ -244,6 +247,80 @@ TEST(RecordWindow, ShowsTodaysTapeAndFigures) {
                           FigureLine{"税込なし", "1,000"}));
   // Rows are one line high each, whatever their text.
   EXPECT_EQ(w.table().verticalHeader()->sectionResizeMode(0), QHeaderView::Fixed);
+}
+
+// Standard 10 in ZekoPref.txt, reduced 8: 1,000 at 軽減 and 1,000 at 税込 on the register make
+// 2,180, and the window shows each rate with its tax, marks the reduced sale and copies both.
+TEST(RecordWindow, ShowsAndCopiesEachRateOfAMixedSale) {
+  RecordDesk d({}, "10;20;30;10;\r\n");
+  RecordWindow& w = d.openWithF2();
+  EXPECT_FALSE(w.reducedLegend().isVisible());
+  const auto& reg = d.program->frmZekoFunc;
+  d.sell("1000", &reg.btnReducedTax);
+  d.sell("1000", &reg.btnTax);
+  EXPECT_EQ(d.registerTotal(), "2180");
+  EXPECT_THAT(Column(w, record::Column::What),
+              ElementsAre("起動", "1,000  軽減8%※", "1,000  税込10%"));
+  EXPECT_TRUE(w.reducedLegend().isVisible());
+  EXPECT_EQ(w.reducedLegend().text(), "※は軽減税率対象");
+  EXPECT_THAT(w.shownFigures(),
+              ElementsAre(FigureLine{"売上件数", "2 件"}, FigureLine{"売上合計", "2,180"},
+                          FigureLine{"軽減 8% 対象", "1,080（うち消費税 80）"},
+                          FigureLine{"標準 10% 対象", "1,100（うち消費税 100）"},
+                          FigureLine{"税込なし", "0"}));
+  EXPECT_TRUE(w.taxHint().isHidden());
+
+  desk::Click(w.copyFiguresButton());
+  EXPECT_EQ(QApplication::clipboard()->text().toStdString(),
+            "集計\t2026-12-22\r\n売上件数\t2 件\r\n売上合計\t2,180\r\n"
+            "軽減 8% 対象\t1,080（うち消費税 80）\r\n標準 10% 対象\t1,100（うち消費税 100）\r\n"
+            "税込なし\t0\r\n");
+  EXPECT_EQ(w.status().text(), "集計をコピーしました");
+
+  desk::Click(w.copyBreakdownButton());
+  EXPECT_EQ(
+      QApplication::clipboard()->text().toStdString(),
+      "合計 2,180円\r\n（8%対象 1,080円 内消費税 80円）\r\n（10%対象 1,100円 内消費税 100円）");
+  EXPECT_EQ(w.status().text(), "合計金額を内訳付きでコピーしました");
+
+  // After a クリア only what came since counts, shown from another day too.
+  d.boxes->answers.push_back(rt::Answer::Yes);
+  desk::Click(*d.frontEnd->widget(reg.btnCLear2));
+  desk::Click(*d.frontEnd->widget(reg.txt販売金額));
+  d.sell("500", &reg.btnReducedTax);
+  EXPECT_EQ(d.registerTotal(), "540");
+  d.write("2026-12-20", {SaleLine(1, 1, "y", "700", "700")});
+  w.showDay("2026-12-20");
+  desk::Click(w.copyBreakdownButton());
+  EXPECT_EQ(QApplication::clipboard()->text().toStdString(),
+            "合計 540円\r\n（8%対象 540円 内消費税 40円）");
+}
+
+// When the record cannot say what makes up the total, the window says so and copies nothing.
+TEST(RecordWindow, CopiesNoBreakdownTheRecordDoesNotBearOut) {
+  RecordDesk d(CrashedMorning("12345"));
+  RecordWindow& w = d.openWithF2();
+  QApplication::clipboard()->setText(QStringLiteral("before"));
+  desk::Click(w.copyBreakdownButton());
+  EXPECT_EQ(w.status().text(), "クリアのあとの売上がありません。");
+  desk::Click(w.carryOverButton());
+  d.sell("1000");
+  EXPECT_EQ(d.registerTotal(), "13345");
+  desk::Click(w.copyBreakdownButton());
+  EXPECT_EQ(w.status().text(),
+            "合計金額に引き継いだ金額が含まれるため、内訳付きではコピーできません。");
+  d.boxes->answers.push_back(rt::Answer::Yes);
+  desk::Click(*d.frontEnd->widget(d.program->frmZekoFunc.btnCLear2));
+  // A sale still in memory: the folder replaced by a file.
+  fs::rename(d.records(), d.folder.path() / "moved");
+  std::ofstream(d.records()) << "not a folder";
+  desk::Click(*d.frontEnd->widget(d.program->frmZekoFunc.txt販売金額));
+  d.sell("300");
+  EXPECT_EQ(d.registerTotal(), "300");
+  desk::Click(w.copyBreakdownButton());
+  EXPECT_EQ(w.status().text(),
+            "記録に書き込めていない行があるため、内訳付きではコピーできません。");
+  EXPECT_EQ(QApplication::clipboard()->text(), "before");
 }
 
 TEST(RecordWindow, FollowsEachNewLineAtOnce) {
@@ -494,17 +571,24 @@ TEST(RecordWindow, ShowsUnwrittenLinesInRedUntilTheyAreWritten) {
   EXPECT_THAT(Column(w, record::Column::Amount), ::testing::Contains("300"));
 }
 
-TEST(RecordWindow, HintsWhenTheSettingsTaxRateIsNotInForce) {
-  for (const auto& [file, hint] :
-       {std::pair<std::string, std::string>{"10;20;30;5;\r\n",
-                                            "設定の消費税率 5% は、いまの消費税率ではありません"
-                                            "（標準税率 10%・軽減税率 8%）。"},
-        std::pair<std::string, std::string>{"10;20;30;10;\r\n", ""},
-        std::pair<std::string, std::string>{"10;20;30;8;\r\n", ""}}) {
-    RecordDesk d({}, file);
+TEST(RecordWindow, HintsWhenEitherTaxRateInTheSettingsIsNotInForce) {
+  const std::string now = "（標準税率 10%・軽減税率 8%）。";
+  for (const auto& [pref, reduced, hint] :
+       std::vector<std::tuple<std::string, std::string, std::string>>{
+           {"10;20;30;5;\r\n", "", "設定の消費税率 5% は、いまの消費税率ではありません" + now},
+           {"10;20;30;10;\r\n", "", ""},  // no ZekoReduced.txt: 8
+           {"10;20;30;10;\r\n", "8;\r\n", ""},
+           {"10;20;30;8;\r\n", "", "設定の消費税率 8% は、いまの消費税率ではありません" + now},
+           {"10;20;30;10;\r\n", "10;\r\n",
+            "設定の軽減税率 10% は、いまの軽減税率ではありません" + now}}) {
+    RecordDesk d({}, pref, false);
+    if (!reduced.empty()) {
+      std::ofstream(d.folder.path() / "ZekoReduced.txt", std::ios::binary) << reduced;
+    }
+    d.program->start();
     RecordWindow& w = d.openWithF2();
-    EXPECT_EQ(w.taxHint().text().toStdString(), hint) << file;
-    EXPECT_EQ(w.taxHint().isVisible(), !hint.empty()) << file;
+    EXPECT_EQ(w.taxHint().text().toStdString(), hint) << pref << reduced;
+    EXPECT_EQ(w.taxHint().isVisible(), !hint.empty()) << pref << reduced;
   }
 }
 
@@ -515,16 +599,17 @@ TEST(RecordWindow, TabGoesThroughTheControlsInWorkingOrder) {
   RecordWindow& w = d.openWithF2();
   std::vector<std::string> order;
   QWidget* at = &w.days();
-  for (int i = 0; i < 13; ++i) {
+  for (int i = 0; i < 15; ++i) {
     order.push_back(at->accessibleName().toStdString());
     do {
       at = at->nextInFocusChain();
     } while (!(at->focusPolicy() & Qt::TabFocus) || !at->isVisibleTo(&w));
   }
-  EXPECT_THAT(order, ElementsAre("日付 2026-12-22 (本日)", "売上記録の一覧", "お預かり",
-                                 "1,000円をお預かり", "5,000円をお預かり", "10,000円をお預かり",
-                                 "領収書を印刷", "引き継ぐ", "選択行をコピー", "すべてコピー",
-                                 "記録フォルダを開く", "お店の情報", "閉じる"));
+  EXPECT_THAT(
+      order, ElementsAre("日付 2026-12-22 (本日)", "売上記録の一覧", "集計をコピー", "お預かり",
+                         "1,000円をお預かり", "5,000円をお預かり", "10,000円をお預かり",
+                         "合計金額を内訳付きでコピー", "領収書を印刷", "引き継ぐ", "選択行をコピー",
+                         "すべてコピー", "記録フォルダを開く", "お店の情報", "閉じる"));
 }
 
 TEST(RecordWindow, EveryControlHasASpokenName) {
@@ -730,6 +815,7 @@ TEST(RecordWindowFit, EveryControlIsOnTheScreenAndTheDescriptionsReadWhole) {
   std::vector<Line> lines = CrashedMorning("12345");
   lines.push_back(SaleLine(3, 4, "lost0001", "108", "12453", "8"));
   lines.push_back(SaleLine(4, 5, "lost0001", "105", "12558", "5"));
+  lines.push_back(SaleLine(5, 6, "lost0001", "100", "12666", "8", "軽減"));  // and the legend
   RecordDesk d(lines);
   const QRect screen = d.regWindow().screen()->availableGeometry();
   if (screen.width() < 1280 || screen.height() < 720) {
@@ -740,7 +826,7 @@ TEST(RecordWindowFit, EveryControlIsOnTheScreenAndTheDescriptionsReadWhole) {
   std::ofstream(d.records()) << "not a folder";
   d.sell("3000");
   ASSERT_TRUE(w.failure().isVisible() && w.taxHint().isVisible() &&
-              w.carryOverButton().isVisible());
+              w.carryOverButton().isVisible() && w.reducedLegend().isVisible());
   QCoreApplication::processEvents();  // the layout takes the shown notices in
 
   const QRect frame = w.frameGeometry();
@@ -760,7 +846,7 @@ TEST(RecordWindowFit, EveryControlIsOnTheScreenAndTheDescriptionsReadWhole) {
   EXPECT_THAT(cut, IsEmpty());
 
   // A full sale's description fits its column, and the column is in view.
-  const QString described = QStringLiteral("1,000 × 3  −10%(固定1)  税込5%");
+  const QString described = QStringLiteral("1,000 × 3  −10%(固定1)  軽減8%※");
   QTableView& table = w.table();
   const int what = static_cast<int>(record::Column::What);
   EXPECT_GE(table.columnWidth(what), QFontMetrics(table.font()).horizontalAdvance(described) + 8);

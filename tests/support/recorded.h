@@ -28,12 +28,12 @@ class LateLog : public rt::SaleLog {
 inline constexpr record::LocalTime kRecordTime{2026, 12, 22, 10, 15, 0, 540};
 inline constexpr std::string_view kRecordDay = "2026-12-22.csv";
 
-// The default settings, the record at a fixed time under the instance "0a1b2c3d", in the
-// session's folder unless another records folder is given.
+// The default settings (or the given ZekoPref.txt), the record at a fixed time under the
+// instance "0a1b2c3d", in the session's folder unless another records folder is given.
 struct Recorded {
   explicit Recorded(std::optional<std::filesystem::path> elsewhere = std::nullopt,
-                    std::string instance = "0a1b2c3d")
-      : s(kDefaultFile, false, log) {
+                    std::string instance = "0a1b2c3d", std::string_view pref = kDefaultFile)
+      : s(pref, false, log) {
     records_ = elsewhere ? *elsewhere : s.folder.path() / "records";
     log->writer = std::make_unique<record::Writer>(
         records_, [] { return kRecordTime; }, std::move(instance));
