@@ -16,6 +16,7 @@
 #include "record/tax_rates.h"
 #include "record/writer.h"
 #include "support/by_name.h"
+#include "support/record_lines.h"
 
 namespace zeko::record {
 
@@ -29,76 +30,7 @@ using ::testing::ElementsAre;
 
 // --- a day's lines, as the writer makes them ---
 
-std::string At(int minute) {
-  return "2026-12-22T10:" + std::string(minute < 10 ? "0" : "") + std::to_string(minute) +
-         ":00+09:00";
-}
-
-Line Start(int minute, std::int64_t n, std::string inst) {
-  Line l;
-  l.kind = Kind::Start;
-  l.time = At(minute);
-  l.number = n;
-  l.instance = std::move(inst);
-  l.total = "0";
-  return l;
-}
-
-Line End(int minute, std::int64_t n, std::string inst, std::string total) {
-  Line l = Start(minute, n, std::move(inst));
-  l.kind = Kind::End;
-  l.total = std::move(total);
-  return l;
-}
-
-struct SaleSpec {
-  std::string keyed, quantity, rate;
-  DiscountSource source = DiscountSource::None;
-  int preset = 0;
-  std::string tax, amount, total;
-  std::string taxKind{};  // "標準", "軽減", or "" as older files have it
-};
-
-Line Sale(int minute, std::int64_t n, std::string inst, const SaleSpec& s) {
-  Line l;
-  l.kind = Kind::Sale;
-  l.time = At(minute);
-  l.number = n;
-  l.instance = std::move(inst);
-  l.keyed = s.keyed;
-  l.quantity = s.quantity;
-  l.discountRate = s.rate;
-  l.discountSource = s.source;
-  l.preset = s.preset;
-  l.taxRate = s.tax;
-  l.taxKind = s.taxKind;
-  l.amount = s.amount;
-  l.total = s.total;
-  return l;
-}
-
-Line Clear(int minute, std::int64_t n, std::string inst, std::string cleared) {
-  Line l = Start(minute, n, std::move(inst));
-  l.kind = Kind::Clear;
-  l.priorTotal = std::move(cleared);
-  return l;
-}
-
-Line Carry(int minute, std::int64_t n, std::string inst, std::string from, std::string total) {
-  Line l = Start(minute, n, std::move(inst));
-  l.kind = Kind::CarryOver;
-  l.fromInstance = std::move(from);
-  l.priorTotal = total;
-  l.total = std::move(total);
-  return l;
-}
-
-Line Torn(int minute, std::int64_t n, std::string inst) {
-  Line l = Start(minute, n, std::move(inst));
-  l.kind = Kind::Torn;
-  l.total.clear();
-  return l;
-}
+using namespace test::lines;
 
 // A busy morning: two instances, the first killed mid-line, two tax rates, every kind of line.
 std::vector<Line> BusyDay() {
@@ -325,16 +257,8 @@ struct DayRow {
   std::string name;
   std::vector<Line> lines;
 };
-// A day's file holding these lines (a damaged one as its raw text), as the record reads it.
-std::string FileBytes(std::span<const Line> lines) {
-  std::string bytes = std::string(kByteOrderMark) + std::string(HeaderRow());
-  for (const Line& line : lines) {
-    bytes += line.kind == Kind::Damaged ? line.raw + "\r\n" : FormatLine(line);
-  }
-  return bytes;
-}
 RunningFigures RunningOver(std::span<const Line> lines) {
-  return RunningFigures(DayRead(FileBytes(lines)));
+  return RunningFigures(DayRead(DayFile(lines)));
 }
 
 class Running : public ::testing::TestWithParam<DayRow> {};
@@ -391,7 +315,7 @@ DayFigures ByHand(std::span<const Line> lines) {
 // The day's file growing by a few bytes at a time, as another writer's appends would make it:
 // after each piece the running figures are those of the lines so far.
 TEST_P(Running, FollowingTheFileAsItGrowsComesToTheFiguresOfItsLines) {
-  const std::string bytes = FileBytes(GetParam().lines);
+  const std::string bytes = DayFile(GetParam().lines);
   for (const std::size_t piece : {std::size_t{1}, std::size_t{7}, std::size_t{100}}) {
     DayRead day(std::string{});
     RunningFigures running(day);
@@ -698,7 +622,7 @@ struct BreakdownRow {
 };
 class Breakdown : public ::testing::TestWithParam<BreakdownRow> {};
 TEST_P(Breakdown, OfThisRunsSalesSinceItsLastClear) {
-  EXPECT_EQ(BreakdownOf(DayRead(FileBytes(GetParam().lines)), "self", GetParam().registerTotal),
+  EXPECT_EQ(BreakdownOf(DayRead(DayFile(GetParam().lines)), "self", GetParam().registerTotal),
             GetParam().breakdown);
 }
 

@@ -41,6 +41,7 @@
 #include "record/writer.h"
 #include "runtime/qt/front_end.h"
 #include "runtime/qt/qt_services.h"
+#include "support/record_lines.h"
 #include "support/session.h"
 #include "zeko_version.h"
 
@@ -58,30 +59,11 @@ LocalTime Morning(int minute) {
   return LocalTime{2026, 12, 22, 10, minute, 0, 540};
 }
 
-Line Made(Kind kind, int minute, std::int64_t n, std::string instance, std::string total) {
-  Line l;
-  l.kind = kind;
-  l.time = TimeText(Morning(minute));
-  l.number = n;
-  l.instance = std::move(instance);
-  l.total = std::move(total);
-  return l;
-}
-
-Line SaleLine(int minute, std::int64_t n, std::string instance, std::string amount,
-              std::string total, std::string tax = "", std::string kind = "") {
-  Line l = Made(Kind::Sale, minute, n, std::move(instance), std::move(total));
-  l.keyed = amount;
-  l.amount = std::move(amount);
-  l.taxRate = std::move(tax);
-  l.taxKind = std::move(kind);
-  return l;
-}
+using test::lines::Made;
+using test::lines::SaleOf;
 
 std::string FileOf(const std::vector<Line>& lines) {
-  std::string bytes = std::string(kByteOrderMark) + std::string(HeaderRow());
-  for (const Line& line : lines) bytes += FormatLine(line);
-  return bytes;
+  return test::lines::DayFile(lines);
 }
 
 // The program as main() wires it, with the record's window, in a temporary folder.
@@ -173,8 +155,8 @@ std::vector<std::string> Column(RecordWindow& w, record::Column c) {
 // A morning of an instance that was killed with 12,345 on its screen.
 std::vector<Line> CrashedMorning(const std::string& total = "12345", bool ended = false) {
   std::vector<Line> lines = {Made(Kind::Start, 0, 1, "lost0001", "0"),
-                             SaleLine(1, 2, "lost0001", "345", "345", "10"),
-                             SaleLine(2, 3, "lost0001", total, total)};
+                             SaleOf(1, 2, "lost0001", "345", "345", "10"),
+                             SaleOf(2, 3, "lost0001", total, total)};
   if (ended) lines.push_back(Made(Kind::End, 3, 4, "lost0001", total));
   return lines;
 }
@@ -230,7 +212,7 @@ TEST(RecordWindow, TheRegistersBackgroundMenuOpensIt) {
 
 TEST(RecordWindow, ShowsTodaysTapeAndFigures) {
   std::vector<Line> lines = CrashedMorning("1000", true);
-  lines.push_back(SaleLine(4, 5, "lost0001", "108", "1108", "8"));
+  lines.push_back(SaleOf(4, 5, "lost0001", "108", "1108", "8"));
   RecordDesk d(lines);
   RecordWindow& w = d.openWithF2();
   EXPECT_EQ(w.shownDate(), kToday);
@@ -289,7 +271,7 @@ TEST(RecordWindow, ShowsAndCopiesEachRateOfAMixedSale) {
   desk::Click(*d.frontEnd->widget(reg.txt販売金額));
   d.sell("500", &reg.btnReducedTax);
   EXPECT_EQ(d.registerTotal(), "540");
-  d.write("2026-12-20", {SaleLine(1, 1, "y", "700", "700")});
+  d.write("2026-12-20", {SaleOf(1, 1, "y", "700", "700")});
   w.showDay("2026-12-20");
   desk::Click(w.copyBreakdownButton());
   EXPECT_EQ(QApplication::clipboard()->text().toStdString(),
@@ -357,8 +339,8 @@ TEST(RecordWindow, ASaleOnTheRegisterAppearsWhileItIsOpen) {
 }
 
 TEST(RecordWindow, ShowsOtherDaysFromTheList) {
-  RecordDesk d({SaleLine(1, 1, "x", "100", "100")});
-  d.write("2026-12-20", {SaleLine(1, 1, "y", "700", "700"), SaleLine(2, 2, "y", "800", "1500")});
+  RecordDesk d({SaleOf(1, 1, "x", "100", "100")});
+  d.write("2026-12-20", {SaleOf(1, 1, "y", "700", "700"), SaleOf(2, 2, "y", "800", "1500")});
   d.write("2026-12-21", {});
   RecordWindow& w = d.openWithF2();
   QComboBox& days = w.days();
@@ -374,7 +356,7 @@ TEST(RecordWindow, ShowsOtherDaysFromTheList) {
 }
 
 TEST(RecordWindow, CopiesSelectedRowsOrAllAsTabSeparatedText) {
-  RecordDesk d({SaleLine(1, 1, "x", "100", "100"), SaleLine(2, 2, "x", "2500", "2600")});
+  RecordDesk d({SaleOf(1, 1, "x", "100", "100"), SaleOf(2, 2, "x", "2500", "2600")});
   RecordWindow& w = d.openWithF2();
   w.table().selectRow(1);
   desk::Click(w.copySelectedButton());
@@ -527,7 +509,7 @@ TEST(RecordWindow, NeverOffersTheTotalOfARunThatIsStillGoing) {
 TEST(RecordWindow, OffersTheTotalACrashLeftOnTheDayBefore) {
   RecordDesk d({}, test::kDefaultFile, false);
   d.write("2026-12-21",
-          {Made(Kind::Start, 0, 1, "lost0001", "0"), SaleLine(1, 2, "lost0001", "5000", "5000")});
+          {Made(Kind::Start, 0, 1, "lost0001", "0"), SaleOf(1, 2, "lost0001", "5000", "5000")});
   d.program->start();
   RecordWindow& w = d.openWithF2();
   EXPECT_TRUE(w.carryOverButton().isVisible());
@@ -696,7 +678,7 @@ TEST(RecordWindow, AScreenReaderHearsEveryValueWithItsCaption) {
 
 TEST(RecordWindow, TheDayPickerSaysWhichDayItShows) {
   RecordDesk d;
-  d.write("2026-12-20", {SaleLine(1, 1, "y", "700", "700")});
+  d.write("2026-12-20", {SaleOf(1, 1, "y", "700", "700")});
   RecordWindow& w = d.openWithF2();
   EXPECT_EQ(Spoken(w.days(), QAccessible::Description), "日付 2026-12-22 (本日)");
   EXPECT_THAT(Spoken(w.days()).toStdString(), ::testing::HasSubstr("2026-12-22 (本日)"));
@@ -724,7 +706,7 @@ TEST(RecordWindow, TheWriteErrorIsHeard) {
 // --- desktop habits ---
 
 TEST(RecordWindow, CtrlCCopiesTheSelectedRowsAndCtrlASelectsAll) {
-  RecordDesk d({SaleLine(1, 1, "x", "100", "100"), SaleLine(2, 2, "x", "2500", "2600")});
+  RecordDesk d({SaleOf(1, 1, "x", "100", "100"), SaleOf(2, 2, "x", "2500", "2600")});
   RecordWindow& w = d.openWithF2();
   w.table().setFocus();
   w.table().selectRow(1);
@@ -789,7 +771,7 @@ TEST(RecordWindow, FollowsTheLinesOfAnotherInstance) {
 
   // A line cut short shows as damaged until it is whole; its sale counts only then.
   const fs::path file = d.records() / DayFileName(kToday);
-  Line late = SaleLine(41, 6, "othr0001", "50", "1550");
+  Line late = SaleOf(41, 6, "othr0001", "50", "1550");
   const std::string bytes = FormatLine(late);
   std::ofstream(file, std::ios::binary | std::ios::app) << bytes.substr(0, 20);
   w.followFile();
@@ -813,9 +795,9 @@ TEST(RecordWindow, FollowsTheLinesOfAnotherInstance) {
 TEST(RecordWindowFit, EveryControlIsOnTheScreenAndTheDescriptionsReadWhole) {
   // The fullest window: every notice shown, three rates in the figures.
   std::vector<Line> lines = CrashedMorning("12345");
-  lines.push_back(SaleLine(3, 4, "lost0001", "108", "12453", "8"));
-  lines.push_back(SaleLine(4, 5, "lost0001", "105", "12558", "5"));
-  lines.push_back(SaleLine(5, 6, "lost0001", "100", "12666", "8", "軽減"));  // and the legend
+  lines.push_back(SaleOf(3, 4, "lost0001", "108", "12453", "8"));
+  lines.push_back(SaleOf(4, 5, "lost0001", "105", "12558", "5"));
+  lines.push_back(SaleOf(5, 6, "lost0001", "100", "12666", "8", "軽減"));  // and the legend
   RecordDesk d(lines);
   const QRect screen = d.regWindow().screen()->availableGeometry();
   if (screen.width() < 1280 || screen.height() < 720) {
