@@ -108,7 +108,8 @@ struct DayCase {
   std::function<std::vector<Close>(Counter&)> day;
   std::vector<Outcome> closes;
 };
-using test::PrintTo;  // a row prints as its name
+// A row prints as its name; GoogleTest finds this through the row's namespace.
+using test::PrintTo;  // NOLINT(misc-unused-using-decls)
 
 class ScriptedDay : public ::testing::TestWithParam<DayCase> {};
 

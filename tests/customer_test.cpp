@@ -63,7 +63,8 @@ struct CustomerRow {
   std::string registerTotal, tendered;
   std::vector<std::string> shown;  // a refusal is matched by its start
 };
-using test::PrintTo;  // a row prints as its name
+// A row prints as its name; GoogleTest finds this through the row's namespace.
+using test::PrintTo;  // NOLINT(misc-unused-using-decls)
 
 class Customer : public ::testing::TestWithParam<CustomerRow> {};
 

@@ -328,7 +328,8 @@ struct ReducedCase {
   std::int16_t rate;           // the reduced rate in force afterwards
 };
 
-using test::PrintTo;  // a row prints as its name
+// A row prints as its name; GoogleTest finds this through the row's namespace.
+using test::PrintTo;  // NOLINT(misc-unused-using-decls)
 
 class ReducedFileFault : public ::testing::TestWithParam<ReducedCase> {};
 

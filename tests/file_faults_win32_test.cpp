@@ -383,7 +383,8 @@ struct HoldCase {
   bool saves;
 };
 
-using test::PrintTo;  // a row prints as its name
+// A row prints as its name; GoogleTest finds this through the row's namespace.
+using test::PrintTo;  // NOLINT(misc-unused-using-decls)
 
 class Win32HeldFile : public ::testing::TestWithParam<HoldCase> {};
 

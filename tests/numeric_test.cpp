@@ -16,7 +16,8 @@
 namespace zeko::rt {
 namespace {
 
-using test::PrintTo;  // a row prints as its name
+// A row prints as its name; GoogleTest finds this through the row's namespace.
+using test::PrintTo;  // NOLINT(misc-unused-using-decls)
 
 // The error number a call raises, or 0 when it returns normally.
 template <typename F>

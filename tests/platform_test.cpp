@@ -52,7 +52,8 @@ struct ReadCase {
   Status status;
 };
 
-using test::PrintTo;  // a row prints as its name
+// A row prints as its name; GoogleTest finds this through the row's namespace.
+using test::PrintTo;  // NOLINT(misc-unused-using-decls)
 
 class ReadRegular : public ::testing::TestWithParam<ReadCase> {};
 

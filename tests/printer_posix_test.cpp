@@ -26,7 +26,8 @@
 namespace zeko::test {
 namespace {
 
-using test::PrintTo;  // a row prints as its name
+// A row prints as its name; GoogleTest finds this through the row's namespace.
+using test::PrintTo;  // NOLINT(misc-unused-using-decls)
 
 using platform::PrinterAddress;
 using platform::SendStatus;

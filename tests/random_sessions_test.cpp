@@ -525,7 +525,8 @@ struct ScopeRow {
   int actions;
 };
 
-using test::PrintTo;  // a row prints as its name
+// A row prints as its name; GoogleTest finds this through the row's namespace.
+using test::PrintTo;  // NOLINT(misc-unused-using-decls)
 
 class RandomSessions : public ::testing::TestWithParam<ScopeRow> {};
 

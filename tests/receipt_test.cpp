@@ -17,7 +17,8 @@
 namespace zeko::test {
 namespace {
 
-using test::PrintTo;  // a row prints as its name
+// A row prints as its name; GoogleTest finds this through the row's namespace.
+using test::PrintTo;  // NOLINT(misc-unused-using-decls)
 
 using record::Receipt;
 using record::ReceiptItem;

@@ -57,7 +57,8 @@ struct FormatRow {
   bool roundTrips = true;  // false where writing changes the text (line breaks, formulas)
 };
 
-using test::PrintTo;  // a row prints as its name
+// A row prints as its name; GoogleTest finds this through the row's namespace.
+using test::PrintTo;  // NOLINT(misc-unused-using-decls)
 
 class Format : public ::testing::TestWithParam<FormatRow> {};
 

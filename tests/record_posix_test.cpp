@@ -291,7 +291,8 @@ struct PlaceCase {
   bool root = false;  // needs root to set up
 };
 
-using test::PrintTo;  // a row prints as its name
+// A row prints as its name; GoogleTest finds this through the row's namespace.
+using test::PrintTo;  // NOLINT(misc-unused-using-decls)
 
 std::string Bytes(const fs::path& file) {
   return test::ReadFileBytes(file).value_or("<missing>");

@@ -41,7 +41,8 @@ struct SessionRow {
   std::vector<std::string> lines;  // after the start line: 種別 and on, without the line end
 };
 
-using test::PrintTo;  // a row prints as its name
+// A row prints as its name; GoogleTest finds this through the row's namespace.
+using test::PrintTo;  // NOLINT(misc-unused-using-decls)
 
 class RecordSession : public ::testing::TestWithParam<SessionRow> {};
 
@@ -166,7 +167,6 @@ struct MixedRow {
   std::vector<record::FigureLine> perRate;  // the figures' lines between 売上合計 and 税込なし
   std::string withoutTax;
 };
-using test::PrintTo;  // a row prints as its name
 
 class MixedFigures : public ::testing::TestWithParam<MixedRow> {};
 

@@ -65,7 +65,8 @@ std::vector<Line> ReadBack(const std::vector<Line>& lines, std::size_t tornAt) {
 struct TextRow {
   std::string name, in, out;
 };
-using test::PrintTo;  // a row prints as its name
+// A row prints as its name; GoogleTest finds this through the row's namespace.
+using test::PrintTo;  // NOLINT(misc-unused-using-decls)
 
 class Thousands : public ::testing::TestWithParam<TextRow> {};
 TEST_P(Thousands, GroupsTheWholePartKeepingSignAndDecimals) {

@@ -70,7 +70,8 @@ struct SaleRow {
   std::vector<std::string> heard;  // the record's entries, as Heard spells them
   std::string total;               // 合計金額 as the screen shows it
 };
-using test::PrintTo;  // a row prints as its name
+// A row prints as its name; GoogleTest finds this through the row's namespace.
+using test::PrintTo;  // NOLINT(misc-unused-using-decls)
 
 class MixedSales : public ::testing::TestWithParam<SaleRow> {};
 

@@ -9,7 +9,8 @@
 namespace zeko::test {
 namespace {
 
-using test::PrintTo;  // a row prints as its name
+// A row prints as its name; GoogleTest finds this through the row's namespace.
+using test::PrintTo;  // NOLINT(misc-unused-using-decls)
 
 // BACK on the keypad empties the sales field without a check, as the focus stays on the key.
 void EmptySales(Session& s) {

@@ -10,7 +10,8 @@
 namespace zeko::test {
 namespace {
 
-using test::PrintTo;  // a row prints as its name
+// A row prints as its name; GoogleTest finds this through the row's namespace.
+using test::PrintTo;  // NOLINT(misc-unused-using-decls)
 
 // A sale typed into the sales field and registered.
 Session& Sell(Session& s, std::string_view sales) {

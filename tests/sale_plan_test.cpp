@@ -15,7 +15,8 @@
 namespace zeko::test {
 namespace {
 
-using test::PrintTo;  // a row prints as its name
+// A row prints as its name; GoogleTest finds this through the row's namespace.
+using test::PrintTo;  // NOLINT(misc-unused-using-decls)
 
 // One line for the whole plan, so a row compares everything at once.
 std::string Describe(const SalePlan& plan) {

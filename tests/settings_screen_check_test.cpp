@@ -25,7 +25,8 @@ struct CheckCase {
   const char* after;                        // field 1's text afterwards
 };
 
-using test::PrintTo;  // a row prints as its name
+// A row prints as its name; GoogleTest finds this through the row's namespace.
+using test::PrintTo;  // NOLINT(misc-unused-using-decls)
 
 using settings_text::kBlank;
 using settings_text::kBlankEnter;

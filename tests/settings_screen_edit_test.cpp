@@ -442,7 +442,8 @@ struct OtherFieldCase {
   const char* file;                         // the file afterwards
 };
 
-using test::PrintTo;  // a row prints as its name
+// A row prints as its name; GoogleTest finds this through the row's namespace.
+using test::PrintTo;  // NOLINT(misc-unused-using-decls)
 
 class SettingsOtherField : public ::testing::TestWithParam<OtherFieldCase> {};
 

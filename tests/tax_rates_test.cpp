@@ -21,7 +21,8 @@ struct MatchRow {
   std::int32_t date;
   SettingsMatch want;
 };
-using test::PrintTo;  // a row prints as its name
+// A row prints as its name; GoogleTest finds this through the row's namespace.
+using test::PrintTo;  // NOLINT(misc-unused-using-decls)
 
 class RatesInForce : public ::testing::TestWithParam<MatchRow> {};
 

@@ -75,7 +75,8 @@ struct PlaceRow {
   QRect geometry;  // in the control's container
 };
 
-using test::PrintTo;  // a row prints as its name
+// A row prints as its name; GoogleTest finds this through the row's namespace.
+using test::PrintTo;  // NOLINT(misc-unused-using-decls)
 
 class Place : public ::testing::TestWithParam<PlaceRow> {};
 

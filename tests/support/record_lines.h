@@ -58,7 +58,7 @@ inline record::Line Sale(int minute, std::int64_t n, std::string inst, const Sal
 }
 
 // A sale keyed as it was registered, nothing applied but the tax, if any.
-inline record::Line SaleOf(int minute, std::int64_t n, std::string inst, std::string amount,
+inline record::Line SaleOf(int minute, std::int64_t n, std::string inst, const std::string& amount,
                            std::string total, std::string tax = "", std::string kind = "") {
   return Sale(minute, n, std::move(inst),
               {.keyed = amount,
