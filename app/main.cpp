@@ -4,9 +4,12 @@
 #include <QCommandLineParser>
 #include <QFileInfo>
 #include <QIcon>
+#include <QSocketNotifier>
 #include <QStringList>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <iostream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -82,6 +85,28 @@ int main(int argc, char** argv) {
   zeko::record::qt::RecordWindowOpener recordWindow(std::move(window));
   zeko::record::qt::ConnectRecordWindow(recordWindow, frontEnd, program.frmZekoFunc, record.get());
 
+  // Asked to end by the system (SIGTERM at a shutdown): the event loop ends; what the record
+  // could not write is saved below, not lost.
+  const std::intptr_t endRequests = zeko::platform::WatchEndRequests();
+  std::unique_ptr<QSocketNotifier> endNotifier;
+  if (endRequests >= 0) {
+    endNotifier = std::make_unique<QSocketNotifier>(endRequests, QSocketNotifier::Read);
+    QObject::connect(endNotifier.get(), &QSocketNotifier::activated, &app, [endRequests] {
+      if (zeko::platform::TakeEndRequest(endRequests)) QApplication::quit();
+    });
+  }
+
   program.start();
-  return QApplication::exec();
+  const int exitCode = QApplication::exec();
+  // An end no one answered for, or 終了 past the question: the lines still in memory go to a
+  // file the next start tells of.
+  record->flush();
+  if (const auto saved = record->saveToFallback()) {
+    std::cerr << "zeko: 売上記録: 書き込めなかった行を保存しました: "
+              << std::string(reinterpret_cast<const char*>(saved->u8string().c_str())) << "\n";
+  } else if (record->unwritten().lines > 0) {
+    std::cerr << "zeko: 売上記録: 書き込めなかった " << record->unwritten().lines
+              << " 行を保存できませんでした\n";
+  }
+  return exitCode;
 }

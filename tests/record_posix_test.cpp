@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -455,6 +456,169 @@ TEST(RecordRunLock, HeldForTheWritersLife) {
   int status = 0;
   ASSERT_EQ(::waitpid(child, &status, 0), child);
   EXPECT_FALSE(IsRunning(records, "aaaa0001"));
+}
+
+}  // namespace
+}  // namespace zeko::record
+
+namespace zeko::record {
+namespace {
+
+// ---------------------------------------------------------------------------------------------
+// The end and the start with lines the record could not write. A file stands where the records
+// folder should be, so every line of the run waits in memory; 終了 then asks what to do with
+// them, and whatever is left goes to a fallback file that the next start tells of.
+
+constexpr std::string_view kInstance = "0a1b2c3d";
+
+struct EndCase {
+  std::string name;
+  std::deque<rt::UnwrittenChoice> answers;
+  std::deque<std::optional<fs::path>> files;  // relative to the program's folder
+  bool freeTheFolderWhileAsked = false;
+  std::size_t questions = 0;
+  // Where the four lines (開始, two sales, 終了) end up, relative to the program's folder.
+  std::string linesIn;
+};
+
+void PrintTo(const EndCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+std::vector<std::string> KindsAndAmounts(const fs::path& file) {
+  std::vector<std::string> out;
+  for (const Line& l : ReadDay(file).lines()) {
+    out.push_back(std::string(KindText(l.kind)) + " " + l.amount + " " + std::to_string(l.number));
+  }
+  return out;
+}
+
+class RecordEnd : public ::testing::TestWithParam<EndCase> {};
+
+TEST_P(RecordEnd, NothingUnwrittenIsLost) {
+  using enum rt::UnwrittenChoice;
+  const EndCase& c = GetParam();
+  test::TempFolder place;
+  const fs::path records = place.path() / "records";
+  std::ofstream(records) << "not a folder";
+  std::optional<fs::path> fallback;
+  {
+    test::Recorded r(records, std::string(kInstance));
+    // The register goes on after the start's box.
+    r.sell("100").sell("20");
+    EXPECT_EQ(r.s.reg.txt合計金額.text(), "120");
+    r.s.unwritten->answers = c.answers;
+    for (const auto& file : c.files) {
+      r.s.unwritten->files.push_back(file ? std::optional(place.path() / *file) : std::nullopt);
+    }
+    if (c.freeTheFolderWhileAsked) r.s.unwritten->beforeAnswer = [&] { fs::remove(records); };
+    r.s.press(r.s.reg.btnQuit);
+    EXPECT_TRUE(r.s.runtime.ended());
+    ASSERT_EQ(r.s.unwritten->asked.size(), c.questions);
+    EXPECT_EQ(r.s.unwritten->asked.front(),
+              (rt::Unwritten{4, "記録フォルダかファイルの場所に別のものがあります", records}));
+    // What main does once the event loop is over.
+    fallback = r.writer().saveToFallback();
+    EXPECT_EQ(r.writer().unwritten().lines, 0u);
+  }
+  const std::vector<std::string> four = {"開始  1", "売上 100 2", "売上 20 3", "終了  4"};
+  EXPECT_EQ(KindsAndAmounts(place.path() / c.linesIn), four);
+  EXPECT_EQ(fallback.has_value(), c.linesIn.starts_with("zeko-unwritten-"));
+
+  // The next start tells where they went, in a box of its own, and the register goes on.
+  test::Recorded next(records, "0a1b2c3e");
+  std::vector<std::string> told;
+  for (const rt::Box& box : next.s.boxes->log) {
+    EXPECT_EQ(box.title, "売上記録");
+    EXPECT_EQ(box.icon, rt::Icon::Warning);
+    told.push_back(box.text.find((place.path() / c.linesIn).string()) != std::string::npos
+                       ? "names the file"
+                       : box.text.substr(0, box.text.find('\n')));
+  }
+  std::vector<std::string> expected;
+  if (!c.freeTheFolderWhileAsked) expected.push_back("売上記録を書き込めません。");
+  if (fallback) expected.push_back("names the file");
+  EXPECT_EQ(told, expected);
+  next.sell("5");
+  EXPECT_EQ(next.s.reg.txt合計金額.text(), "5");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Record, RecordEnd,
+    ::testing::Values(EndCase{"retried_once_the_folder_is_free",
+                              {rt::UnwrittenChoice::Retry},
+                              {},
+                              true,
+                              1,
+                              "records/2026-12-22.csv"},
+                      EndCase{"saved_where_the_operator_chose",
+                              {rt::UnwrittenChoice::SaveElsewhere},
+                              {fs::path("saved.csv")},
+                              false,
+                              1,
+                              "saved.csv"},
+                      EndCase{"retry_that_fails_asks_again",
+                              {rt::UnwrittenChoice::Retry, rt::UnwrittenChoice::SaveElsewhere},
+                              {fs::path("saved.csv")},
+                              false,
+                              2,
+                              "saved.csv"},
+                      // The save dialog backed out of, then 終了する: the fallback beside the
+                      // program, as the records folder cannot take it.
+                      EndCase{"ended_past_the_question_goes_to_the_fallback",
+                              {rt::UnwrittenChoice::SaveElsewhere, rt::UnwrittenChoice::EndAnyway},
+                              {std::nullopt},
+                              false,
+                              2,
+                              "zeko-unwritten-0a1b2c3d.csv"},
+                      // A file that cannot be written is no save: the question comes again.
+                      EndCase{
+                          "save_that_fails_asks_again",
+                          {rt::UnwrittenChoice::SaveElsewhere, rt::UnwrittenChoice::SaveElsewhere},
+                          {fs::path("no-such-folder/saved.csv"), fs::path("saved.csv")},
+                          false,
+                          2,
+                          "saved.csv"}),
+    [](const auto& row) { return row.param.name; });
+
+// At the start: a box in the record's own words when the first line cannot be written (what,
+// why, where), none when the only trouble is a lock another writer holds for a moment, and a
+// run whose records folder is fine shows nothing. At a SIGTERM main saves what waits into the
+// records folder when it can take it.
+TEST(RecordStart, SaysOnceWhenTheRecordCannotBeWritten) {
+  test::TempFolder place;
+  const fs::path records = place.path() / "records";
+  {
+    std::ofstream(records) << "not a folder";
+    test::Recorded r(records);
+    ASSERT_EQ(r.s.boxes->log.size(), 1u);
+    const rt::Box& box = r.s.boxes->log.front();
+    EXPECT_EQ(box.title, "売上記録");
+    EXPECT_EQ(box.icon, rt::Icon::Warning);
+    EXPECT_EQ(box.buttons, rt::Buttons::Ok);
+    EXPECT_THAT(box.text, ::testing::HasSubstr("売上記録を書き込めません"));
+    EXPECT_THAT(box.text, ::testing::HasSubstr("記録フォルダかファイルの場所に別のものがあります"));
+    EXPECT_THAT(box.text, ::testing::HasSubstr(records.string()));
+    // Later failures keep quiet: the window and the title show them.
+    r.sell("7");
+    EXPECT_EQ(r.s.boxes->log.size(), 1u);
+    EXPECT_EQ(r.writer().failure().unwritten, 2u);
+    fs::remove(records);
+  }
+  {
+    fs::create_directories(records);
+    Status status = Status::Failed;
+    std::optional<platform::AppendFile> other =
+        platform::AppendFile::Open(records / test::kRecordDay, status);
+    ASSERT_EQ(status, Status::Ok);
+    test::Recorded r(records, "0a1b2c3f");
+    EXPECT_THAT(r.s.boxes->log, ::testing::IsEmpty());
+    EXPECT_EQ(r.writer().failure().status, Status::Busy);
+    EXPECT_EQ(r.writer().saveToFallback(), FallbackFile(records, "0a1b2c3f"));
+    other.reset();
+    EXPECT_EQ(KindsAndAmounts(FallbackFile(records, "0a1b2c3f")),
+              std::vector<std::string>{"開始  1"});
+  }
 }
 
 }  // namespace
