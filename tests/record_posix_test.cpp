@@ -623,3 +623,87 @@ TEST(RecordStart, SaysOnceWhenTheRecordCannotBeWritten) {
 
 }  // namespace
 }  // namespace zeko::record
+
+namespace zeko::record {
+namespace {
+
+// ---------------------------------------------------------------------------------------------
+// Junk in a day's file: each kind is one damaged row however many bytes or line ends it holds,
+// its text no longer than a line may be, the whole lines around it read, and a writer numbers
+// on from the last whole line. Work stays in proportion to the bytes, not to the junk's rows.
+
+struct JunkCase {
+  std::string name;
+  std::string junk;
+  bool endsWithLineEnd;
+};
+
+void PrintTo(const JunkCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+std::string RandomBytes(std::size_t n) {
+  std::mt19937 random(7);
+  std::string out(n, '\0');
+  for (char& c : out) c = static_cast<char>(random() & 0xFF);
+  return out;
+}
+
+class RecordJunk : public ::testing::TestWithParam<JunkCase> {};
+
+TEST_P(RecordJunk, IsOneDamagedLineReadInOnePass) {
+  const JunkCase& c = GetParam();
+  const std::string header = std::string(kByteOrderMark) + std::string(HeaderRow());
+  const std::string first = "2026-12-22T12:00:00+09:00,1,ffff0009,売上,5,1,,,,5,5,,,\r\n";
+  const std::string after = "2026-12-22T12:00:01+09:00,7,ffff0009,売上,6,1,,,,6,11,,,\r\n";
+  test::TempFolder folder;
+  const fs::path records = folder.path() / "records";
+  fs::create_directories(records);
+  std::string bytes = header + first + c.junk;
+  if (c.endsWithLineEnd) bytes += "\r\n" + after;
+  std::ofstream(records / kDay, std::ios::binary) << bytes;
+
+  const DayRead read = ReadDay(records / kDay);
+  ASSERT_EQ(read.status, Status::Ok);
+  ASSERT_EQ(read.size(), c.endsWithLineEnd ? 3u : 2u);
+  EXPECT_FALSE(read.damaged(0));
+  EXPECT_TRUE(read.damaged(1));
+  EXPECT_LE(read.text(1).size(), kMaxLineBytes + 1);
+  EXPECT_EQ(read.line(1).kind, Kind::Damaged);
+  EXPECT_LE(read.line(1).raw.size(), kMaxLineBytes + 1);
+  if (c.endsWithLineEnd) {
+    EXPECT_EQ(read.line(2).amount, "6");
+  }
+  const DayFigures figures = Figures(read);
+  EXPECT_EQ(figures.sales, c.endsWithLineEnd ? 2u : 1u);
+  EXPECT_EQ(figures.damaged, 1u);
+
+  // The same file read as it grew, a piece at a time: the same rows.
+  DayRead grown(std::string(bytes.substr(0, header.size() + first.size() + 5)));
+  for (std::size_t at = header.size() + first.size() + 5; at < bytes.size(); at += 65536) {
+    grown.extend(std::string_view(bytes).substr(at, 65536));
+  }
+  EXPECT_EQ(grown.size(), read.size());
+
+  // A writer goes on after the last whole line's number, after a line end of its own.
+  Writer w(records, Noon(), "0a1b2c3d");
+  w.started();
+  EXPECT_EQ(w.failure().unwritten, 0u);
+  const DayRead now = ReadDay(records / kDay);
+  EXPECT_EQ(now.lines().back().kind, Kind::Start);
+  EXPECT_EQ(now.lines().back().number, c.endsWithLineEnd ? 8 : 3);  // 3: after a 破損 line
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Record, RecordJunk,
+    ::testing::Values(JunkCase{"nul_run_of_a_mebibyte", std::string(1u << 20, '\0'), false},
+                      JunkCase{"nul_run_then_lines", std::string(1u << 20, '\0'), true},
+                      JunkCase{"binary_junk_with_line_ends", RandomBytes(4u << 20), true},
+                      JunkCase{"line_of_eight_mebibytes", std::string(8u << 20, '7'), true},
+                      JunkCase{"line_one_byte_too_long", std::string(kMaxLineBytes + 1, 'a'), true},
+                      JunkCase{"stray_control_character", "2026-12-22T12:00:00+09:00,2\x01,x",
+                               true}),
+    [](const auto& row) { return row.param.name; });
+
+}  // namespace
+}  // namespace zeko::record
