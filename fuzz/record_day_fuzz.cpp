@@ -24,7 +24,8 @@ namespace record = zeko::record;
 bool WrittenAsIs(const record::Line& line) {
   for (const std::string* text :
        {&line.keyed, &line.quantity, &line.discountRate, &line.taxRate, &line.amount, &line.total,
-        &line.fromInstance, &line.time, &line.instance}) {
+        &line.fromInstance, &line.time, &line.instance, &line.taxKind, &line.priorTotal,
+        &line.reason}) {
     if (text->find_first_of("\r\n") != std::string::npos) return false;
     if (!text->empty() && std::string_view("=+-@\t").find(text->front()) != std::string::npos) {
       return false;

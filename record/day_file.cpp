@@ -22,17 +22,6 @@ bool IsDayFileName(std::string_view name) {
   return true;
 }
 
-// Every record line starts with its date ("2026-12-22T..."); a piece that does not is no line
-// of any writer, whatever else it holds.
-bool StartsWithDate(std::string_view text) {
-  if (text.size() < 10) return false;
-  for (std::size_t i = 0; i < 10; ++i) {
-    const bool dash = i == 4 || i == 7;
-    if (dash ? text[i] != '-' : (text[i] < '0' || text[i] > '9')) return false;
-  }
-  return true;
-}
-
 // Paths as UTF-8 for names, whatever the system's own encoding of them.
 std::string Utf8(const fs::path& path) {
   const std::u8string text = path.u8string();

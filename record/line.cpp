@@ -221,7 +221,9 @@ std::string FormatLine(const Line& line) {
 
 bool CheckLine(std::string_view text, LineFields& out) {
   out.kind = Kind::Damaged;
-  if (text.size() > kMaxLineBytes || FirstJunkByte(text) != text.size()) return false;
+  if (text.size() > kMaxLineBytes || !StartsWithDate(text) || FirstJunkByte(text) != text.size()) {
+    return false;
+  }
   if (!SplitFields(text, out)) return false;
   const auto kind = std::find_if(kKinds.begin(), kKinds.end(), [&](const auto& entry) {
     return entry.second == out[Field::Kind];
