@@ -22,10 +22,9 @@ namespace record = zeko::record;
 
 // Writing changes a text with a line break or one a spreadsheet would run as a formula.
 bool WrittenAsIs(const record::Line& line) {
-  for (const std::string* text :
-       {&line.keyed, &line.quantity, &line.discountRate, &line.taxRate, &line.amount, &line.total,
-        &line.fromInstance, &line.time, &line.instance, &line.taxKind, &line.priorTotal,
-        &line.reason}) {
+  for (const std::string* text : {&line.keyed, &line.quantity, &line.discountRate, &line.taxRate,
+                                  &line.amount, &line.total, &line.fromInstance, &line.time,
+                                  &line.instance, &line.taxKind, &line.priorTotal, &line.reason}) {
     if (text->find_first_of("\r\n") != std::string::npos) return false;
     if (!text->empty() && std::string_view("=+-@\t").find(text->front()) != std::string::npos) {
       return false;
