@@ -4,9 +4,13 @@
 #include <QCommandLineParser>
 #include <QFileInfo>
 #include <QIcon>
+#include <QSocketNotifier>
 #include <QStringList>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <iostream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -89,6 +93,41 @@ int main(int argc, char** argv) {
   zeko::record::qt::RecordWindowOpener recordWindow(std::move(window));
   zeko::record::qt::ConnectRecordWindow(recordWindow, frontEnd, program.frmZekoFunc, record.get());
 
+  // What the record could not write is saved to a file the next start names, never lost.
+  auto saveUnwritten = [&record]() noexcept {
+    try {
+      record->flush();
+      if (const auto saved = record->saveToFallback()) {
+        const std::u8string where = saved->u8string();
+        std::cerr << "zeko: 売上記録: 書き込めなかった行を保存しました: "
+                  << std::string(where.begin(), where.end()) << "\n";
+      } else if (record->unwritten().lines > 0) {
+        std::cerr << "zeko: 売上記録: 書き込めなかった " << record->unwritten().lines
+                  << " 行を保存できませんでした\n";
+      }
+    } catch (...) {
+      // Out of memory at the very end: nothing more can be done than the save already tried.
+    }
+  };
+
+  // Asked to end by the system (SIGTERM at a shutdown): the lines are saved and the program
+  // ends there, whatever box is up; the handler itself only wakes the event loop.
+  const std::intptr_t endRequests = zeko::platform::WatchEndRequests();
+  std::unique_ptr<QSocketNotifier> endNotifier;
+  if (endRequests >= 0) {
+    endNotifier = std::make_unique<QSocketNotifier>(endRequests, QSocketNotifier::Read);
+    QObject::connect(endNotifier.get(), &QSocketNotifier::activated, &app,
+                     [endRequests, &saveUnwritten] {
+                       if (!zeko::platform::TakeEndRequest(endRequests)) return;
+                       saveUnwritten();
+                       std::fflush(nullptr);
+                       std::_Exit(128 + 15);  // as a SIGTERM ends a program
+                     });
+  }
+
   program.start();
-  return QApplication::exec();
+  const int exitCode = QApplication::exec();
+  // 終了 past the question about unwritten lines.
+  saveUnwritten();
+  return exitCode;
 }

@@ -14,7 +14,13 @@ Program::Program(rt::Services services) : runtime(std::move(services)) {
 
 void Program::start() {
   runtime.saleLog().started();
-  runtime.start([this] { frmZekoFunc.show(); });
+  runtime.start([this] {
+    frmZekoFunc.show();
+    // What the record has to say comes once the register is up, and the register goes on.
+    for (const rt::Box& notice : runtime.saleLog().startNotices()) {
+      runtime.msgBox(notice.text, notice.title, notice.icon, notice.buttons);
+    }
+  });
 }
 
 std::optional<std::string> Program::Link::visibleTotal() const {

@@ -291,6 +291,52 @@ void BM_ReopenAfterOneNewLine(benchmark::State& state) {
 }
 BENCHMARK(BM_ReopenAfterOneNewLine)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+// F2 on a day whose file has a few lines and then 4 MiB of junk after them (a NUL run, binary
+// bytes with line ends, one over-long line): opening the window, painted. Under 100 ms each.
+void OpenOnJunk(benchmark::State& state, const std::string& junk) {
+  App();
+  const fs::path folder = Day().folder / "junk";
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  std::string bytes =
+      std::string(zeko::record::kByteOrderMark) + std::string(zeko::record::HeaderRow());
+  for (int i = 0; i < 20; ++i) bytes += zeko::record::FormatLine(MakeLine(i));
+  bytes += junk;
+  std::ofstream(folder / zeko::record::DayFileName(kDay), std::ios::binary) << bytes;
+  std::int64_t rows = 0;
+  for (auto _ : state) {
+    Register reg;
+    auto context = reg.context(folder);
+    const auto start = Clock::now();
+    {
+      zeko::record::qt::RecordWindow window(context);
+      window.show();
+      benchmark::DoNotOptimize(window.grab());
+      rows = window.model().rowCount();
+    }
+    state.SetIterationTime(Since(start) / 1000.0);
+  }
+  state.counters["rows"] = static_cast<double>(rows);
+}
+void BM_OpenOn4MiBOfNul(benchmark::State& state) {
+  OpenOnJunk(state, std::string(4u << 20, '\0'));
+}
+void BM_OpenOn4MiBOfBinaryJunk(benchmark::State& state) {
+  std::string junk(4u << 20, '\0');
+  std::uint32_t x = 7;
+  for (char& c : junk) {
+    x = x * 1664525u + 1013904223u;
+    c = static_cast<char>(x >> 24);
+  }
+  OpenOnJunk(state, junk);
+}
+void BM_OpenOnA4MiBLine(benchmark::State& state) {
+  OpenOnJunk(state, std::string(4u << 20, '7') + "\r\n");
+}
+BENCHMARK(BM_OpenOn4MiBOfNul)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenOn4MiBOfBinaryJunk)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenOnA4MiBLine)->UseManualTime()->Unit(benchmark::kMillisecond);
+
 // What the program pays at start-up for the window: the opener alone.
 void BM_StartUpCostOfTheOpener(benchmark::State& state) {
   App();

@@ -47,20 +47,31 @@ void DayRead::scan(std::size_t from) {
   const char* const data = bytes_.data();
   const char* const end = data + bytes_.size();
   lastEnded_ = true;
+  auto add = [&](const char* p, const char* stop) {
+    const auto length = static_cast<std::size_t>(stop - p);
+    // Each byte is looked at once: a piece is junk by its length, or by its first junk byte.
+    const std::size_t junkAt =
+        length > kMaxLineBytes ? kMaxLineBytes : FirstJunkByte(std::string_view(p, length));
+    const bool junk = junkAt < length || !StartsWithDate(std::string_view(p, length));
+    const auto begin = static_cast<std::uint32_t>(p - data);
+    if (junk && !spans_.empty() && spans_.back().junk) {
+      // Junk right after junk: one damaged line, so a run of it costs one row.
+      spans_.back().length = static_cast<std::uint32_t>(stop - data) - spans_.back().begin;
+      return;
+    }
+    spans_.push_back(Span{begin, static_cast<std::uint32_t>(length),
+                          static_cast<std::uint32_t>(std::min(length, junkAt + 1)), junk});
+  };
   for (const char* p = data + from; p < end;) {
     const auto* lf =
         static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
     if (!lf) {
-      spans_.push_back(
-          Span{static_cast<std::uint32_t>(p - data), static_cast<std::uint32_t>(end - p)});
+      add(p, end);
       lastEnded_ = false;
       break;
     }
     const char* stop = lf > p && lf[-1] == '\r' ? lf - 1 : lf;
-    if (stop > p) {  // an empty line is no line
-      spans_.push_back(
-          Span{static_cast<std::uint32_t>(p - data), static_cast<std::uint32_t>(stop - p)});
-    }
+    if (stop > p) add(p, stop);  // an empty line is no line
     p = lf + 1;
   }
 }
@@ -85,12 +96,12 @@ void DayRead::extend(std::string_view gained) {
 
 std::string_view DayRead::text(std::size_t i) const {
   const Span span = spans_.at(i);
-  return std::string_view(bytes_).substr(span.begin, span.length);
+  return std::string_view(bytes_).substr(span.begin, span.shown);
 }
 
 bool DayRead::damaged(std::size_t i) const {
   LineFields f;
-  if (!CheckLine(text(i), f)) return true;
+  if (spans_.at(i).junk || !CheckLine(text(i), f)) return true;
   if (i + 1 == spans_.size()) return !lastEnded_;
   // The writer of the next line found this one cut short.
   return CheckLine(text(i + 1), f) && f.kind == Kind::Torn;

@@ -21,7 +21,9 @@ inline constexpr std::size_t kMaxFileBytes = 64u << 20;
 // for, so that a day of any length opens at about the speed of reading the file.
 //
 // A line is Damaged when it does not parse, when it has no line end (the last line, cut short),
-// or when a 破損 line follows it.
+// or when a 破損 line follows it. Junk (a piece over kMaxLineBytes, or with a NUL or another
+// control character) is found in one pass over its bytes and never parsed: a run of it, however
+// many line ends it holds, is one damaged line, whose text is only its first bytes.
 class DayRead {
  public:
   DayRead() = default;
@@ -33,8 +35,10 @@ class DayRead {
   std::size_t size() const { return spans_.size(); }  // lines, the header left out
   bool empty() const { return spans_.empty(); }
   Line line(std::size_t i) const;
-  std::string_view text(std::size_t i) const;  // the line as in the file, without its line end
-  std::vector<Line> lines() const;             // every line, in file order
+  // The line as in the file, without its line end; for junk its bytes up to the first that
+  // makes it junk, at most kMaxLineBytes + 1 of them (so no check takes it for a line).
+  std::string_view text(std::size_t i) const;
+  std::vector<Line> lines() const;  // every line, in file order
   bool lastLineEnded() const { return lastEnded_; }
   // Whether line i is damaged, judged by its own text and the line after it.
   bool damaged(std::size_t i) const;
@@ -49,6 +53,8 @@ class DayRead {
  private:
   struct Span {
     std::uint32_t begin, length;
+    std::uint32_t shown;  // the bytes text() gives: all of a line, the start of junk
+    bool junk;
   };
   void scan(std::size_t from);
   std::string bytes_;

@@ -73,7 +73,10 @@ void AppendField(std::string& out, std::string_view text) {
   std::string field;
   field.reserve(text.size() + 1);
   if (LooksLikeFormula(text)) field += '\'';
-  for (const char c : text) field += (c == '\r' || c == '\n') ? ' ' : c;
+  // Line breaks and other control characters become spaces: no reader takes them for a line.
+  for (const char c : text) {
+    field += static_cast<unsigned char>(c) < 0x20 && c != '\t' ? ' ' : c;
+  }
   if (field.find_first_of(",\"") == std::string::npos) {
     out += field;
     return;
@@ -255,6 +258,9 @@ std::string FormatLine(const Line& line) {
 
 bool CheckLine(std::string_view text, LineFields& out) {
   out.kind = Kind::Damaged;
+  if (text.size() > kMaxLineBytes || !StartsWithDate(text) || FirstJunkByte(text) != text.size()) {
+    return false;
+  }
   if (!SplitFields(text, out)) return false;
   const auto kind = std::find_if(kKinds.begin(), kKinds.end(), [&](const auto& entry) {
     return entry.second == out[Field::Kind];

@@ -109,9 +109,36 @@ struct LineFields {
   std::string_view operator[](Field f) const { return at[static_cast<std::size_t>(f)]; }
 };
 
+// No record line is longer (a whole sale is about 100 bytes, a reason at most 40 characters):
+// anything longer is junk, skipped as damaged without being parsed.
+inline constexpr std::size_t kMaxLineBytes = 4u << 10;
+
+// Where the first byte no record line holds stands (a control character other than a tab: a
+// NUL, a stray CR, binary junk); text.size() when there is none.
+inline std::size_t FirstJunkByte(std::string_view text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c < 0x20 && c != '\t') return i;
+  }
+  return text.size();
+}
+
+// Every record line starts with its date ("2026-12-22T..."); a text that does not is no line
+// of any writer, whatever else it holds.
+inline bool StartsWithDate(std::string_view text) {
+  if (text.size() < 10) return false;
+  for (std::size_t i = 0; i < 10; ++i) {
+    const bool dash = i == 4 || i == 7;
+    if (dash ? text[i] != '-' : (text[i] < '0' || text[i] > '9')) return false;
+  }
+  return true;
+}
+
 // The one check of a record line: true when `text` (without its line end) is a well-formed
 // line whose every field reads as what its kind makes of it (amounts and totals that fit Money,
-// rates and quantities that are numbers or empty), its kind and fields then in `out`. Readers that
+// rates and quantities that are numbers or empty), its kind and fields then in `out`. A text
+// over kMaxLineBytes, not starting with a date, or with a control character other than a tab,
+// is no line. Readers that
 // only look use it without building a Line.
 bool CheckLine(std::string_view text, LineFields& out);
 

@@ -38,6 +38,43 @@ std::string_view FailureReason(platform::Status status) {
   return {};
 }
 
+fs::path FallbackFile(const fs::path& folder, std::string_view instance) {
+  return folder / ("unwritten-" + std::string(instance) + ".csv");
+}
+
+fs::path FallbackFileBesideProgram(const fs::path& folder, std::string_view instance) {
+  return folder.parent_path() / ("zeko-unwritten-" + std::string(instance) + ".csv");
+}
+
+namespace {
+
+// Files an earlier run left its unwritten lines in, in either place, by name.
+std::vector<fs::path> FallbackFilesIn(const fs::path& folder) {
+  std::vector<fs::path> found;
+  const std::pair<fs::path, std::string_view> places[] = {
+      {folder, "unwritten-"}, {folder.parent_path(), "zeko-unwritten-"}};
+  for (const auto& [place, prefix] : places) {
+    std::error_code ec;
+    for (fs::directory_iterator it(place, ec), end; !ec && it != end; it.increment(ec)) {
+      const std::string name = it->path().filename().string();
+      if (name.starts_with(prefix) && name.ends_with(".csv") && it->is_regular_file(ec)) {
+        found.push_back(it->path());
+      }
+    }
+  }
+  std::sort(found.begin(), found.end());
+  return found;
+}
+
+std::string PathText(const fs::path& path) {
+  const std::u8string text = path.u8string();
+  return std::string(text.begin(), text.end());
+}
+
+constexpr std::string_view kNoticeTitle = "売上記録";
+
+}  // namespace
+
 fs::path RunLockFile(const fs::path& folder, std::string_view instance) {
   return folder / (".run-" + std::string(instance) + ".lock");
 }
@@ -122,6 +159,60 @@ void Writer::ended() {
 
 bool Writer::flush() {
   return writeAll();
+}
+
+std::vector<rt::Box> Writer::startNotices() {
+  std::vector<rt::Box> notices;
+  // A lock another writer holds for a moment is no failure to tell of; it is tried again.
+  if (failure_.unwritten > 0 && failure_.status != platform::Status::Busy) {
+    notices.push_back(rt::Box{
+        "売上記録を書き込めません。\n\n理由: " + failure_.reason +
+            "\n記録フォルダ: " + PathText(folder_) +
+            "\n\nこのままレジを使えますが、記録の行は書き込めるようになるまでメモリに残り、"
+            "売上記録の画面に赤で件数が出ます。このフォルダに書き込めるようにしてください。",
+        std::string(kNoticeTitle), rt::Icon::Warning, rt::Buttons::Ok});
+  }
+  for (const fs::path& file : FallbackFilesIn(folder_)) {
+    notices.push_back(
+        rt::Box{"前に終了したとき書き込めなかった売上記録の行が、次のファイルに残っています。\n\n" +
+                    PathText(file) +
+                    "\n\n中の行を確かめて、その日の記録に加えてください。ファイルを移すか消すと、"
+                    "この知らせは出なくなります。",
+                std::string(kNoticeTitle), rt::Icon::Warning, rt::Buttons::Ok});
+  }
+  return notices;
+}
+
+rt::Unwritten Writer::unwritten() const {
+  if (pending_.empty()) return {};
+  return rt::Unwritten{pending_.size(), failure_.reason, folder_};
+}
+
+bool Writer::saveUnwritten(const fs::path& file) {
+  if (pending_.empty()) return true;
+  std::string bytes = std::string(kByteOrderMark) + std::string(HeaderRow());
+  std::int64_t number = 0;
+  for (const Pending& pending : pending_) {
+    Line line = pending.line;
+    line.number = ++number;
+    bytes += FormatLine(line);
+  }
+  if (platform::ReplaceContents(file, bytes) != platform::Status::Ok) return false;
+  // A line begun in the day's file stays there cut short and is marked so by the next writer.
+  pending_.clear();
+  partial_.reset();
+  failure_ = {};
+  if (failureListener_) failureListener_(failure_);
+  return true;
+}
+
+std::optional<fs::path> Writer::saveToFallback() {
+  if (pending_.empty()) return std::nullopt;
+  for (const fs::path& file :
+       {FallbackFile(folder_, instance_), FallbackFileBesideProgram(folder_, instance_)}) {
+    if (saveUnwritten(file)) return file;
+  }
+  return std::nullopt;
 }
 
 void Writer::add(Line line) {

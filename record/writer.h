@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "record/clock.h"
 #include "record/day_file.h"
@@ -53,6 +54,19 @@ class Writer : public rt::SaleLog {
 
   // Tries the unwritten lines now; true when none are left.
   bool flush();
+
+  // At start-up: a box when the first line could not be written (what, why, where), and one for
+  // each file an earlier run left its unwritten lines in (saveToFallback).
+  std::vector<rt::Box> startNotices() override;
+  rt::Unwritten unwritten() const override;
+  bool retry() override { return flush(); }
+  // Writes the unwritten lines to `file` as a record file of their own (numbered from 1 there),
+  // and forgets them once it is on disk.
+  bool saveUnwritten(const std::filesystem::path& file) override;
+  // At an end no one answered for (a SIGTERM, or 終了 past the question): what is still
+  // unwritten goes to FallbackFile in the records folder, or beside the program when that
+  // cannot be written. Where it went; nullopt when nothing was left or nowhere took it.
+  std::optional<std::filesystem::path> saveToFallback();
 
   struct Failure {
     std::size_t unwritten = 0;                       // lines kept in memory, not yet in the file
@@ -111,6 +125,12 @@ class Writer : public rt::SaleLog {
   std::optional<Partial> partial_;
   platform::Lock run_;  // held while this writer lives: tells others this run is not lost
 };
+
+// Where a run's unwritten lines go at an end no one answered for: in the records folder first,
+// beside the program second. The next start tells of either.
+std::filesystem::path FallbackFile(const std::filesystem::path& folder, std::string_view instance);
+std::filesystem::path FallbackFileBesideProgram(const std::filesystem::path& folder,
+                                                std::string_view instance);
 
 // The lock file a running instance holds in the records folder for its life.
 std::filesystem::path RunLockFile(const std::filesystem::path& folder, std::string_view instance);

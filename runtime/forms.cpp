@@ -212,6 +212,7 @@ void Screen::close() {
                                       [](const Screen* s) { return s->visible_; });
   if (!anyVisible) {
     runtime_.services_.saleLog->ended();  // the one normal end: errors end without it
+    runtime_.settleUnwritten();
     runtime_.end();
   }
 }
@@ -441,6 +442,29 @@ Answer Runtime::msgBox(std::string_view text, std::string_view title, Icon icon,
   if (view_) view_->render();
   if (!services_.boxes) return buttons == Buttons::Ok ? Answer::Ok : Answer::Cancel;
   return services_.boxes->show(Box{std::string(text), std::string(title), icon, buttons});
+}
+
+// Before the last window goes, lines of the record still in memory are the operator's call:
+// tried again, saved to a file, or left to the program's exit. Nothing is asked when all is
+// written, so the end runs as it always did.
+void Runtime::settleUnwritten() {
+  if (!services_.unwrittenAtEnd) return;
+  SaleLog& log = *services_.saleLog;
+  for (Unwritten left = log.unwritten(); left.lines > 0; left = log.unwritten()) {
+    switch (services_.unwrittenAtEnd->ask(left)) {
+      case UnwrittenChoice::Retry:
+        log.retry();
+        break;
+      case UnwrittenChoice::SaveElsewhere:
+        if (const auto file = services_.unwrittenAtEnd->chooseFile(services_.appFolder /
+                                                                   "売上記録-未書き込み.csv")) {
+          log.saveUnwritten(*file);
+        }
+        break;
+      case UnwrittenChoice::EndAnyway:
+        return;
+    }
+  }
 }
 
 void Runtime::end() {

@@ -307,6 +307,7 @@ class Runtime {
   void moveFocus(Control* target);
   void focusNextAfter(Control& from, bool backwards = false);
   void passFocusFromDisabled();
+  void settleUnwritten();
 
   Services services_;
   Files files_;

@@ -2,10 +2,13 @@
 // front end can supply the real ones.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zeko::rt {
 
@@ -92,6 +95,15 @@ struct SaleRecordEntry {
   std::string amount, total;        // the amount registered and 合計金額 after it
 };
 
+// Lines of the sales record that are still only in memory: how many, why they could not be
+// written ("書き込みが許可されていません"), and where they should have gone.
+struct Unwritten {
+  std::size_t lines = 0;
+  std::string reason;
+  std::filesystem::path folder;
+  friend bool operator==(const Unwritten&, const Unwritten&) = default;
+};
+
 // Hears of each event the sales record keeps. The default hears nothing, so a run without a
 // record (the tests, a benchmark) behaves as before.
 class SaleLog {
@@ -101,6 +113,28 @@ class SaleLog {
   virtual void registered(const SaleRecordEntry&) {}
   virtual void cleared(std::string_view /*clearedTotal*/) {}
   virtual void ended() {}
+  // What the record has to tell the operator once the start-up screen is up (it could not write
+  // its first line, lines were saved elsewhere at an earlier end); shown in order.
+  virtual std::vector<Box> startNotices() { return {}; }
+  // The lines not yet written; retry() tries them again, saveUnwritten() writes them to a file
+  // of the operator's choice. Both return whether none are left unwritten.
+  virtual Unwritten unwritten() const { return {}; }
+  virtual bool retry() { return true; }
+  virtual bool saveUnwritten(const std::filesystem::path& /*file*/) { return true; }
+};
+
+// What the operator does about unwritten lines when the program is about to end.
+enum class UnwrittenChoice { Retry, SaveElsewhere, EndAnyway };
+
+// Asks it: a box with the three choices, then for SaveElsewhere the file to save to (nullopt
+// when the operator backed out). Without this service the program ends as it always did, and
+// whatever is unwritten is the program's own business at exit.
+class UnwrittenAtEnd {
+ public:
+  virtual ~UnwrittenAtEnd() = default;
+  virtual UnwrittenChoice ask(const Unwritten& unwritten) = 0;
+  virtual std::optional<std::filesystem::path> chooseFile(
+      const std::filesystem::path& suggested) = 0;
 };
 
 struct Services {
@@ -110,6 +144,7 @@ struct Services {
   std::shared_ptr<EventPump> events;  // nullptr: nothing is pending headless
   std::filesystem::path appFolder;    // the folder of the running program
   std::shared_ptr<SaleLog> saleLog = std::make_shared<SaleLog>();
+  std::shared_ptr<UnwrittenAtEnd> unwrittenAtEnd;  // nullptr: the end asks nothing
 };
 
 }  // namespace zeko::rt

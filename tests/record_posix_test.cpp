@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -456,6 +457,245 @@ TEST(RecordRunLock, HeldForTheWritersLife) {
   ASSERT_EQ(::waitpid(child, &status, 0), child);
   EXPECT_FALSE(IsRunning(records, "aaaa0001"));
 }
+
+}  // namespace
+}  // namespace zeko::record
+
+namespace zeko::record {
+namespace {
+
+// ---------------------------------------------------------------------------------------------
+// The end and the start with lines the record could not write. A file stands where the records
+// folder should be, so every line of the run waits in memory; 終了 then asks what to do with
+// them, and whatever is left goes to a fallback file that the next start tells of.
+
+constexpr std::string_view kInstance = "0a1b2c3d";
+
+struct EndCase {
+  std::string name;
+  std::deque<rt::UnwrittenChoice> answers;
+  std::deque<std::optional<fs::path>> files;  // relative to the program's folder
+  bool freeTheFolderWhileAsked = false;
+  std::size_t questions = 0;
+  // Where the four lines (開始, two sales, 終了) end up, relative to the program's folder.
+  std::string linesIn;
+};
+
+std::vector<std::string> KindsAndAmounts(const fs::path& file) {
+  std::vector<std::string> out;
+  for (const Line& l : ReadDay(file).lines()) {
+    out.push_back(std::string(KindText(l.kind)) + " " + l.amount + " " + std::to_string(l.number));
+  }
+  return out;
+}
+
+class RecordEnd : public ::testing::TestWithParam<EndCase> {};
+
+TEST_P(RecordEnd, NothingUnwrittenIsLost) {
+  using enum rt::UnwrittenChoice;
+  const EndCase& c = GetParam();
+  test::TempFolder place;
+  const fs::path records = place.path() / "records";
+  std::ofstream(records) << "not a folder";
+  std::optional<fs::path> fallback;
+  {
+    test::Recorded r(records, std::string(kInstance));
+    // The register goes on after the start's box.
+    r.sell("100").sell("20");
+    EXPECT_EQ(r.s.reg.txt合計金額.text(), "120");
+    r.s.unwritten->answers = c.answers;
+    for (const auto& file : c.files) {
+      r.s.unwritten->files.push_back(file ? std::optional(place.path() / *file) : std::nullopt);
+    }
+    if (c.freeTheFolderWhileAsked) r.s.unwritten->beforeAnswer = [&] { fs::remove(records); };
+    r.s.press(r.s.reg.btnQuit);
+    EXPECT_TRUE(r.s.runtime.ended());
+    ASSERT_EQ(r.s.unwritten->asked.size(), c.questions);
+    EXPECT_EQ(r.s.unwritten->asked.front(),
+              (rt::Unwritten{4, "記録フォルダかファイルの場所に別のものがあります", records}));
+    // What main does once the event loop is over.
+    fallback = r.writer().saveToFallback();
+    EXPECT_EQ(r.writer().unwritten().lines, 0u);
+  }
+  const std::vector<std::string> four = {"開始  1", "売上 100 2", "売上 20 3", "終了  4"};
+  EXPECT_EQ(KindsAndAmounts(place.path() / c.linesIn), four);
+  EXPECT_EQ(fallback.has_value(), c.linesIn.starts_with("zeko-unwritten-"));
+
+  // The next start tells where they went, in a box of its own, and the register goes on.
+  test::Recorded next(records, "0a1b2c3e");
+  std::vector<std::string> told;
+  for (const rt::Box& box : next.s.boxes->log) {
+    EXPECT_EQ(box.title, "売上記録");
+    EXPECT_EQ(box.icon, rt::Icon::Warning);
+    told.push_back(box.text.find((place.path() / c.linesIn).string()) != std::string::npos
+                       ? "names the file"
+                       : box.text.substr(0, box.text.find('\n')));
+  }
+  std::vector<std::string> expected;
+  if (!c.freeTheFolderWhileAsked) expected.push_back("売上記録を書き込めません。");
+  if (fallback) expected.push_back("names the file");
+  EXPECT_EQ(told, expected);
+  next.sell("5");
+  EXPECT_EQ(next.s.reg.txt合計金額.text(), "5");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Record, RecordEnd,
+    ::testing::Values(EndCase{"retried_once_the_folder_is_free",
+                              {rt::UnwrittenChoice::Retry},
+                              {},
+                              true,
+                              1,
+                              "records/2026-12-22.csv"},
+                      EndCase{"saved_where_the_operator_chose",
+                              {rt::UnwrittenChoice::SaveElsewhere},
+                              {fs::path("saved.csv")},
+                              false,
+                              1,
+                              "saved.csv"},
+                      EndCase{"retry_that_fails_asks_again",
+                              {rt::UnwrittenChoice::Retry, rt::UnwrittenChoice::SaveElsewhere},
+                              {fs::path("saved.csv")},
+                              false,
+                              2,
+                              "saved.csv"},
+                      // The save dialog backed out of, then 終了する: the fallback beside the
+                      // program, as the records folder cannot take it.
+                      EndCase{"ended_past_the_question_goes_to_the_fallback",
+                              {rt::UnwrittenChoice::SaveElsewhere, rt::UnwrittenChoice::EndAnyway},
+                              {std::nullopt},
+                              false,
+                              2,
+                              "zeko-unwritten-0a1b2c3d.csv"},
+                      // A file that cannot be written is no save: the question comes again.
+                      EndCase{
+                          "save_that_fails_asks_again",
+                          {rt::UnwrittenChoice::SaveElsewhere, rt::UnwrittenChoice::SaveElsewhere},
+                          {fs::path("no-such-folder/saved.csv"), fs::path("saved.csv")},
+                          false,
+                          2,
+                          "saved.csv"}),
+    [](const auto& row) { return row.param.name; });
+
+// At the start: a box in the record's own words when the first line cannot be written (what,
+// why, where), none when the only trouble is a lock another writer holds for a moment, and a
+// run whose records folder is fine shows nothing. At a SIGTERM main saves what waits into the
+// records folder when it can take it.
+TEST(RecordStart, SaysOnceWhenTheRecordCannotBeWritten) {
+  test::TempFolder place;
+  const fs::path records = place.path() / "records";
+  {
+    std::ofstream(records) << "not a folder";
+    test::Recorded r(records);
+    ASSERT_EQ(r.s.boxes->log.size(), 1u);
+    const rt::Box& box = r.s.boxes->log.front();
+    EXPECT_EQ(box.title, "売上記録");
+    EXPECT_EQ(box.icon, rt::Icon::Warning);
+    EXPECT_EQ(box.buttons, rt::Buttons::Ok);
+    EXPECT_THAT(box.text, ::testing::HasSubstr("売上記録を書き込めません"));
+    EXPECT_THAT(box.text, ::testing::HasSubstr("記録フォルダかファイルの場所に別のものがあります"));
+    EXPECT_THAT(box.text, ::testing::HasSubstr(records.string()));
+    // Later failures keep quiet: the window and the title show them.
+    r.sell("7");
+    EXPECT_EQ(r.s.boxes->log.size(), 1u);
+    EXPECT_EQ(r.writer().failure().unwritten, 2u);
+    fs::remove(records);
+  }
+  {
+    fs::create_directories(records);
+    Status status = Status::Failed;
+    std::optional<platform::AppendFile> other =
+        platform::AppendFile::open(records / test::kRecordDay, status);
+    ASSERT_EQ(status, Status::Ok);
+    test::Recorded r(records, "0a1b2c3f");
+    EXPECT_THAT(r.s.boxes->log, ::testing::IsEmpty());
+    EXPECT_EQ(r.writer().failure().status, Status::Busy);
+    EXPECT_EQ(r.writer().saveToFallback(), FallbackFile(records, "0a1b2c3f"));
+    other.reset();
+    EXPECT_EQ(KindsAndAmounts(FallbackFile(records, "0a1b2c3f")),
+              std::vector<std::string>{"開始  1"});
+  }
+}
+
+}  // namespace
+}  // namespace zeko::record
+
+namespace zeko::record {
+namespace {
+
+// ---------------------------------------------------------------------------------------------
+// Junk in a day's file: each kind is one damaged row however many bytes or line ends it holds,
+// its text no longer than a line may be, the whole lines around it read, and a writer numbers
+// on from the last whole line. Work stays in proportion to the bytes, not to the junk's rows.
+
+struct JunkCase {
+  std::string name;
+  std::string junk;
+  bool endsWithLineEnd;
+};
+
+std::string RandomBytes(std::size_t n) {
+  std::mt19937 random(7);
+  std::string out(n, '\0');
+  for (char& c : out) c = static_cast<char>(random() & 0xFF);
+  return out;
+}
+
+class RecordJunk : public ::testing::TestWithParam<JunkCase> {};
+
+TEST_P(RecordJunk, IsOneDamagedLineReadInOnePass) {
+  const JunkCase& c = GetParam();
+  const std::string header = std::string(kByteOrderMark) + std::string(HeaderRow());
+  const std::string first = "2026-12-22T12:00:00+09:00,1,ffff0009,売上,5,1,,,,5,5,,,\r\n";
+  const std::string after = "2026-12-22T12:00:01+09:00,7,ffff0009,売上,6,1,,,,6,11,,,\r\n";
+  test::TempFolder folder;
+  const fs::path records = folder.path() / "records";
+  fs::create_directories(records);
+  std::string bytes = header + first + c.junk;
+  if (c.endsWithLineEnd) bytes += "\r\n" + after;
+  std::ofstream(records / kDay, std::ios::binary) << bytes;
+
+  const DayRead read = ReadDay(records / kDay);
+  ASSERT_EQ(read.status, Status::Ok);
+  ASSERT_EQ(read.size(), c.endsWithLineEnd ? 3u : 2u);
+  EXPECT_FALSE(read.damaged(0));
+  EXPECT_TRUE(read.damaged(1));
+  EXPECT_LE(read.text(1).size(), kMaxLineBytes + 1);
+  EXPECT_EQ(read.line(1).kind, Kind::Damaged);
+  EXPECT_LE(read.line(1).raw.size(), kMaxLineBytes + 1);
+  if (c.endsWithLineEnd) {
+    EXPECT_EQ(read.line(2).amount, "6");
+  }
+  const DayFigures figures = Figures(read);
+  EXPECT_EQ(figures.sales, c.endsWithLineEnd ? 2u : 1u);
+  EXPECT_EQ(figures.damaged, 1u);
+
+  // The same file read as it grew, a piece at a time: the same rows.
+  DayRead grown(std::string(bytes.substr(0, header.size() + first.size() + 5)));
+  for (std::size_t at = header.size() + first.size() + 5; at < bytes.size(); at += 65536) {
+    grown.extend(std::string_view(bytes).substr(at, 65536));
+  }
+  EXPECT_EQ(grown.size(), read.size());
+
+  // A writer goes on after the last whole line's number, after a line end of its own.
+  Writer w(records, Noon(), "0a1b2c3d");
+  w.started();
+  EXPECT_EQ(w.failure().unwritten, 0u);
+  const DayRead now = ReadDay(records / kDay);
+  EXPECT_EQ(now.lines().back().kind, Kind::Start);
+  EXPECT_EQ(now.lines().back().number, c.endsWithLineEnd ? 8 : 3);  // 3: after a 破損 line
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Record, RecordJunk,
+    ::testing::Values(JunkCase{"nul_run_of_a_mebibyte", std::string(1u << 20, '\0'), false},
+                      JunkCase{"nul_run_then_lines", std::string(1u << 20, '\0'), true},
+                      JunkCase{"binary_junk_with_line_ends", RandomBytes(4u << 20), true},
+                      JunkCase{"line_of_eight_mebibytes", std::string(8u << 20, '7'), true},
+                      JunkCase{"line_one_byte_too_long", std::string(kMaxLineBytes + 1, 'a'), true},
+                      JunkCase{"stray_control_character", "2026-12-22T12:00:00+09:00,2\x01,x",
+                               true}),
+    [](const auto& row) { return row.param.name; });
 
 }  // namespace
 }  // namespace zeko::record

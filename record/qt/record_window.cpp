@@ -751,6 +751,11 @@ std::string Utf8(const std::filesystem::path& path) {
 
 }  // namespace
 
+std::string WaitingNote(std::size_t unwritten) {
+  if (unwritten == 0) return {};
+  return " — 記録待ち " + std::to_string(unwritten) + " 行";
+}
+
 void ConnectRecordWindow(RecordWindowOpener& opener, zeko::qt::QtFrontEnd& frontEnd,
                          const rt::Screen& registerScreen, Writer* writer) {
   frontEnd.setSideWindow(registerScreen, [&opener] { opener.open(); });
@@ -762,17 +767,19 @@ void ConnectRecordWindow(RecordWindowOpener& opener, zeko::qt::QtFrontEnd& front
   QObject::connect(retry, &QTimer::timeout, retry, [writer, retry] {
     if (writer->flush()) retry->stop();
   });
-  writer->setFailureListener([&opener, writer, retry](const Writer::Failure& failure) {
-    if (failure.unwritten > 0) {
-      std::cerr << "zeko: 売上記録: " << failure.unwritten
-                << " 行を書き込めません: " << failure.reason << " (" << Utf8(writer->folder())
-                << ")\n";
-      if (!retry->isActive()) retry->start();
-    } else {
-      std::cerr << "zeko: 売上記録: 書き込めなかった行をすべて書き込みました\n";
-    }
-    opener.failureChanged();
-  });
+  writer->setFailureListener(
+      [&opener, &frontEnd, &registerScreen, writer, retry](const Writer::Failure& failure) {
+        frontEnd.setTitleNote(registerScreen, WaitingNote(failure.unwritten));
+        if (failure.unwritten > 0) {
+          std::cerr << "zeko: 売上記録: " << failure.unwritten
+                    << " 行を書き込めません: " << failure.reason << " (" << Utf8(writer->folder())
+                    << ")\n";
+          if (!retry->isActive()) retry->start();
+        } else {
+          std::cerr << "zeko: 売上記録: 書き込めなかった行をすべて書き込みました\n";
+        }
+        opener.failureChanged();
+      });
 }
 
 }  // namespace zeko::record::qt

@@ -194,10 +194,15 @@ class RecordWindowOpener {
   std::unique_ptr<RecordWindow> window_;
 };
 
+// What the register window's title says after its caption while lines wait to be written
+// (" — 記録待ち 2 行"); "" when none wait.
+std::string WaitingNote(std::size_t unwritten);
+
 // Wires the window into the running program, the one way main, the tests and the benchmark do
 // it: F2 and the register's background menu open it, each drawing of the screens tells it the
 // register may have changed, and the writer's lines and failures reach it (the failures also go
-// to standard error). Lines that could not be written are tried again every few seconds.
+// to standard error and to the register window's title). Lines that could not be written are tried
+// again every few seconds.
 void ConnectRecordWindow(RecordWindowOpener& opener, zeko::qt::QtFrontEnd& frontEnd,
                          const rt::Screen& registerScreen, Writer* writer);
 

@@ -122,4 +122,11 @@ std::filesystem::path LinkTarget(const std::filesystem::path& path);
 // The folder of the running program's executable.
 std::filesystem::path ProgramFolder();
 
+// Asks to be told when the system asks the program to end (POSIX: SIGTERM, SIGHUP, SIGINT):
+// a handle that becomes readable then, for the event loop to watch, so the program ends the
+// way it chooses. The handler itself only writes a byte. -1 where there is no such handle.
+std::intptr_t WatchEndRequests();
+// Empties the handle after it became readable; true when an end was asked for.
+bool TakeEndRequest(std::intptr_t handle);
+
 }  // namespace zeko::platform

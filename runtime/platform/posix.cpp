@@ -3,6 +3,7 @@
 // Every descriptor is opened with O_CLOEXEC, and every call that a signal can interrupt is
 // repeated on EINTR.
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -624,6 +625,39 @@ fs::path ProgramFolder() {
   const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
   if (ec || exe.empty()) return fs::current_path(ec);
   return exe.parent_path();
+}
+
+namespace {
+
+std::atomic<int> endPipeWrite{-1};
+
+void OnEndSignal(int) {
+  const int saved = errno;
+  const char byte = 1;
+  // Nothing else is safe here; a full pipe already says it.
+  [[maybe_unused]] const ssize_t n = ::write(endPipeWrite.load(), &byte, 1);
+  errno = saved;
+}
+
+}  // namespace
+
+std::intptr_t WatchEndRequests() {
+  int fds[2];
+  if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) return -1;
+  endPipeWrite.store(fds[1]);
+  struct sigaction action {};
+  action.sa_handler = OnEndSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  for (const int signal : {SIGTERM, SIGHUP, SIGINT}) ::sigaction(signal, &action, nullptr);
+  return fds[0];
+}
+
+bool TakeEndRequest(std::intptr_t handle) {
+  char bytes[64];
+  bool asked = false;
+  while (::read(static_cast<int>(handle), bytes, sizeof bytes) > 0) asked = true;
+  return asked;
 }
 
 }  // namespace zeko::platform

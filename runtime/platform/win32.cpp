@@ -542,4 +542,13 @@ fs::path ProgramFolder() {
   }
 }
 
+// The console's Ctrl+C and a shutdown reach a GUI program as window messages, which Qt handles.
+std::intptr_t WatchEndRequests() {
+  return -1;
+}
+
+bool TakeEndRequest(std::intptr_t) {
+  return false;
+}
+
 }  // namespace zeko::platform

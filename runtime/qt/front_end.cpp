@@ -29,6 +29,12 @@ QString ToQString(const std::string& utf8) {
   return QString::fromStdString(utf8);
 }
 
+std::string TitleNote(const std::map<const rt::Screen*, std::string>& notes,
+                      const rt::Screen& screen) {
+  const auto it = notes.find(&screen);
+  return it == notes.end() ? std::string() : it->second;
+}
+
 QRect ToQRect(const rt::Rect& r) {
   return {ToPixels(r.left), ToPixels(r.top), ToPixels(r.width), ToPixels(r.height)};
 }
@@ -245,7 +251,7 @@ void QtFrontEnd::screenShown(rt::Screen& screen) {
   window.window = top;
   top->setObjectName(ToQString(screen.name()));
   top->setProperty(kScreenProperty, true);
-  top->setWindowTitle(ToQString(screen.caption()));
+  top->setWindowTitle(ToQString(screen.caption() + TitleNote(titleNotes_, screen)));
   top->setFont(ToQFont({}, screen.defaultFont));
   top->setFocusPolicy(Qt::NoFocus);
   // The layout is absolute, so the window keeps its designed client size.
@@ -468,9 +474,23 @@ void QtFrontEnd::sync(Window& window) {
   syncSelection(window);
 }
 
+void QtFrontEnd::setTitleNote(const rt::Screen& screen, std::string note) {
+  if (note.empty()) {
+    titleNotes_.erase(&screen);
+  } else {
+    titleNotes_[&screen] = std::move(note);
+  }
+  // Only the title: the controls may be in the middle of a handler's changes.
+  const auto it = windows_.find(&screen);
+  if (it == windows_.end() || !it->second.window) return;
+  const QString title = ToQString(screen.caption() + TitleNote(titleNotes_, screen));
+  if (it->second.window->windowTitle() != title) it->second.window->setWindowTitle(title);
+}
+
 void QtFrontEnd::syncState(Window& window) {
   QWidget& top = *window.window;
-  const QString title = ToQString(window.screen->caption());
+  const QString title =
+      ToQString(window.screen->caption() + TitleNote(titleNotes_, *window.screen));
   if (top.windowTitle() != title) top.setWindowTitle(title);
   for (rt::Control* each : window.screen->controls()) {
     const auto found = window.widgets.find(each);

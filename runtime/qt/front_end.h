@@ -21,6 +21,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -63,6 +64,10 @@ class QtFrontEnd final : public rt::View {
   // window, the context menu of its background (anywhere that is no field or button) and a
   // button of the screen that asks the runtime for it (openSideWindow) open it.
   void setSideWindow(const rt::Screen& screen, std::function<void()> open);
+  // Text after the screen's caption in its window's title ("" for none): a state the program
+  // shows without a box and without touching a control.
+  void setTitleNote(const rt::Screen& screen, std::string note);
+
   // Runs after each render, so a side window can follow what the screens show.
   std::function<void()> rendered;
 
@@ -104,7 +109,9 @@ class QtFrontEnd final : public rt::View {
   bool rendering_ = false;
   const rt::Screen* sideScreen_ = nullptr;
   std::function<void()> openSide_;
-  bool sideRequested_ = false;  // asked for inside an event; opened after it, as F2 does
+  bool sideRequested_ = false;
+  std::map<const rt::Screen*, std::string>
+      titleNotes_;  // asked for inside an event; opened after it, as F2 does
 };
 
 }  // namespace zeko::qt

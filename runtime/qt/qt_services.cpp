@@ -4,6 +4,7 @@
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMessageBox>
@@ -123,6 +124,51 @@ rt::Answer QtMessageBoxes::show(const rt::Box& box) {
   }
 }
 
+rt::UnwrittenChoice QtUnwrittenAtEnd::ask(const rt::Unwritten& unwritten) {
+  const std::u8string folder = unwritten.folder.u8string();
+  const QString text = QString::fromUtf8(
+                           "売上記録の %1 行を、まだ書き込めていません。\n\n理由: %2\n"
+                           "記録フォルダ: %3\n\n"
+                           "再試行: もう一度書き込みます。\n"
+                           "別の場所に保存: 選んだファイルに行を保存します。\n"
+                           "終了する: 行を予備のファイルに残して終了します。"
+                           "次の起動時にその場所をお知らせします。")
+                           .arg(static_cast<qulonglong>(unwritten.lines))
+                           .arg(QString::fromStdString(unwritten.reason),
+                                QString::fromUtf8(reinterpret_cast<const char*>(folder.data()),
+                                                  static_cast<qsizetype>(folder.size())));
+  QMessageBox message(QMessageBox::Warning, QString::fromUtf8("売上記録"), text,
+                      QMessageBox::NoButton, QApplication::activeWindow());
+  message.setTextFormat(Qt::PlainText);
+  message.setWindowModality(Qt::ApplicationModal);
+  QPushButton* retry = message.addButton(QString::fromUtf8("再試行(&R)"), QMessageBox::AcceptRole);
+  QPushButton* save =
+      message.addButton(QString::fromUtf8("別の場所に保存(&S)…"), QMessageBox::ActionRole);
+  QPushButton* end = message.addButton(QString::fromUtf8("終了する(&E)"), QMessageBox::RejectRole);
+  message.setDefaultButton(retry);
+  // Esc or the close box asks again rather than ending.
+  message.setEscapeButton(retry);
+  message.exec();
+  QAbstractButton* clicked = message.clickedButton();
+  if (clicked == save) return rt::UnwrittenChoice::SaveElsewhere;
+  if (clicked == end) return rt::UnwrittenChoice::EndAnyway;
+  return rt::UnwrittenChoice::Retry;
+}
+
+std::optional<std::filesystem::path> QtUnwrittenAtEnd::chooseFile(
+    const std::filesystem::path& suggested) {
+  const std::u8string name = suggested.u8string();
+  const QString chosen = QFileDialog::getSaveFileName(
+      QApplication::activeWindow(), QString::fromUtf8("書き込めなかった行の保存先"),
+      QString::fromUtf8(reinterpret_cast<const char*>(name.data()),
+                        static_cast<qsizetype>(name.size())),
+      QString::fromUtf8("CSV (*.csv)"));
+  if (chosen.isEmpty()) return std::nullopt;
+  const QByteArray utf8 = chosen.toUtf8();
+  return std::filesystem::path(std::u8string(reinterpret_cast<const char8_t*>(utf8.constData()),
+                                             static_cast<std::size_t>(utf8.size())));
+}
+
 void QtClipboard::setText(const std::string& text) {
   QGuiApplication::clipboard()->setText(QString::fromStdString(text));
 }
@@ -157,6 +203,7 @@ rt::Services QtServices(std::filesystem::path appFolder, std::shared_ptr<QtKeySe
   services.clipboard = std::make_shared<QtClipboard>();
   services.keys = std::move(keys);
   services.events = std::make_shared<QtEventPump>();
+  services.unwrittenAtEnd = std::make_shared<QtUnwrittenAtEnd>();
   services.appFolder = std::move(appFolder);
   return services;
 }

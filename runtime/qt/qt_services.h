@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 
 #include "runtime/services.h"
 
@@ -15,6 +16,14 @@ class QtFrontEnd;
 class QtMessageBoxes final : public rt::MessageBoxes {
  public:
   rt::Answer show(const rt::Box& box) override;
+};
+
+// 終了 with record lines unwritten: a warning box with 再試行, 別の場所に保存… and 終了する, and
+// a save dialog for the second.
+class QtUnwrittenAtEnd final : public rt::UnwrittenAtEnd {
+ public:
+  rt::UnwrittenChoice ask(const rt::Unwritten& unwritten) override;
+  std::optional<std::filesystem::path> chooseFile(const std::filesystem::path& suggested) override;
 };
 
 class QtClipboard final : public rt::Clipboard {

@@ -553,6 +553,25 @@ TEST(RecordWindow, ShowsUnwrittenLinesInRedUntilTheyAreWritten) {
   EXPECT_THAT(Column(w, record::Column::Amount), ::testing::Contains("300"));
 }
 
+// Without a box and without a control changed, the register's own window says lines wait: its
+// title, from the writer's one failure report, back to the caption once all are written.
+TEST(RecordWindow, TheRegistersTitleCountsTheLinesThatWait) {
+  RecordDesk d;
+  const QString caption = d.regWindow().windowTitle();
+  EXPECT_EQ(caption.toStdString(), d.program->frmZekoFunc.caption());
+  fs::rename(d.records(), d.folder.path() / "moved");
+  std::ofstream(d.records()) << "not a folder";
+  d.sell("100");
+  d.sell("20");
+  EXPECT_EQ(d.regWindow().windowTitle().toStdString(), caption.toStdString() + " — 記録待ち 2 行");
+  EXPECT_EQ(d.registerTotal(), "120");
+  EXPECT_THAT(d.boxes->log, ::testing::IsEmpty());
+  fs::remove(d.records());
+  fs::rename(d.folder.path() / "moved", d.records());
+  d.sell("3");
+  EXPECT_EQ(d.regWindow().windowTitle(), caption);
+}
+
 TEST(RecordWindow, HintsWhenEitherTaxRateInTheSettingsIsNotInForce) {
   const std::string now = "（標準税率 10%・軽減税率 8%）。";
   for (const auto& [pref, reduced, hint] :

@@ -22,6 +22,12 @@ class LateLog : public rt::SaleLog {
   void registered(const rt::SaleRecordEntry& sale) override { writer->registered(sale); }
   void cleared(std::string_view total) override { writer->cleared(total); }
   void ended() override { writer->ended(); }
+  std::vector<rt::Box> startNotices() override { return writer->startNotices(); }
+  rt::Unwritten unwritten() const override { return writer->unwritten(); }
+  bool retry() override { return writer->retry(); }
+  bool saveUnwritten(const std::filesystem::path& file) override {
+    return writer->saveUnwritten(file);
+  }
   std::unique_ptr<record::Writer> writer;
 };
 

@@ -23,6 +23,7 @@ rt::Services HeadlessServices(Bench& bench) {
   rt::Services s;
   s.boxes = bench.boxes;
   s.clipboard = bench.clipboard;
+  s.unwrittenAtEnd = bench.unwritten;
   s.appFolder = bench.folder.path();
   return s;
 }

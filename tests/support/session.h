@@ -33,6 +33,31 @@ class ScriptedBoxes : public rt::MessageBoxes {
   std::deque<rt::Answer> answers;
 };
 
+// Records each question about unwritten lines at the end and answers it from the script; with
+// the script empty it ends (as the program did before it asked). A file asked for is the next
+// of `files`, or none.
+class ScriptedUnwritten : public rt::UnwrittenAtEnd {
+ public:
+  rt::UnwrittenChoice ask(const rt::Unwritten& unwritten) override {
+    asked.push_back(unwritten);
+    if (beforeAnswer) beforeAnswer();
+    if (answers.empty()) return rt::UnwrittenChoice::EndAnyway;
+    const rt::UnwrittenChoice answer = answers.front();
+    answers.pop_front();
+    return answer;
+  }
+  std::optional<std::filesystem::path> chooseFile(const std::filesystem::path&) override {
+    if (files.empty()) return std::nullopt;
+    std::optional<std::filesystem::path> file = files.front();
+    files.pop_front();
+    return file;
+  }
+  std::vector<rt::Unwritten> asked;
+  std::deque<rt::UnwrittenChoice> answers;
+  std::deque<std::optional<std::filesystem::path>> files;
+  std::function<void()> beforeAnswer;  // what the operator does while the question is up
+};
+
 inline constexpr std::string_view kDefaultFile = "10;20;30;5;\r\n";
 
 // A file's bytes as they are on disk; nullopt when it cannot be read.
@@ -53,6 +78,7 @@ class Bench {
   TempFolder folder;
   std::shared_ptr<ScriptedBoxes> boxes = std::make_shared<ScriptedBoxes>();
   std::shared_ptr<rt::MemoryClipboard> clipboard = std::make_shared<rt::MemoryClipboard>();
+  std::shared_ptr<ScriptedUnwritten> unwritten = std::make_shared<ScriptedUnwritten>();
   Program program;
   rt::Runtime& runtime;
   frmZekoFunc& reg;
