@@ -689,6 +689,27 @@ TEST(RecordWriter, TakesItsFirstNumberFromTheEndOfTheFile) {
   }
 }
 
+// A day's file past the bound the reader reads whole: the number still goes on from its last
+// line, never back to 1 (the hole in the middle is a sparse stretch, so the test writes little).
+TEST(RecordWriter, NumbersGoOnPastTheReadBound) {
+  test::TempFolder folder;
+  const fs::path records = folder.path() / "records";
+  fs::create_directories(records);
+  const fs::path file = records / "2026-12-22.csv";
+  WriteBytes(file, Header() + "2026-12-22T08:00:00+09:00,1,rdead0001,開始,,,,,,,0,,,\r\n");
+  fs::resize_file(file, fs::file_size(file) + kMaxFileBytes + 4096);
+  std::ofstream(file, std::ios::binary | std::ios::app)
+      << "\r\n2026-12-22T08:30:00+09:00,1100002,rdead0001,売上,1,1,,,,1,1,,,\r\n";
+  Times times({At(22, 9, 0, 0)});
+  Writer w(records, times.clock(), "aaaa0001");
+  w.started();
+  ASSERT_EQ(w.failure(), Writer::Failure{});
+  const platform::ReadResult tail =
+      platform::ReadRegularFileFrom(file, fs::file_size(file) - 200, 200);
+  ASSERT_EQ(tail.status, platform::Status::Ok);
+  EXPECT_EQ(LastNumberIn(tail.bytes, false), 1100003);
+}
+
 TEST(RecordTime, WritesLocalTimeWithItsOffset) {
   EXPECT_EQ(TimeText(LocalTime{2026, 1, 2, 3, 4, 5, 540}), "2026-01-02T03:04:05+09:00");
   EXPECT_EQ(TimeText(LocalTime{2026, 1, 2, 3, 4, 5, -210}), "2026-01-02T03:04:05-03:30");
