@@ -339,8 +339,14 @@ TEST(Win32Child, DISABLED_Entry) {
     for (int n = 0; n < 100; ++n) {
       const std::string line = argument + ";" + std::to_string(n) + ";30;5;";
       Report(report, (SaveThroughTheProgram(path, line) ? "saved " : "failed ") + line + "\n");
-      platform::Status status;
-      std::optional<platform::AppendFile> out = platform::AppendFile::open(record, status);
+      // The append lock is tried, never waited for: while the other instance holds it, try again,
+      // as the writer does with a line it keeps.
+      platform::Status status = platform::Status::Busy;
+      std::optional<platform::AppendFile> out;
+      for (int tries = 0; !out && status == platform::Status::Busy && tries < 100000; ++tries) {
+        out = platform::AppendFile::open(record, status);
+        if (!out) Sleep(0);
+      }
       if (!out || out->append("instance " + argument + " line " + std::to_string(n) +
                               std::string(40, '.') + "\r\n") != platform::Status::Ok) {
         std::exit(4);
