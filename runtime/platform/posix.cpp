@@ -130,21 +130,29 @@ fs::path TempNameFor(const fs::path& target, unsigned attempt) {
 // ---------------------------------------------------------------------------------------------
 // Reading
 
-ReadResult ReadRegularFile(const fs::path& path, std::size_t limit) {
-  ReadResult result;
-  // Without O_NONBLOCK, opening a FIFO would wait for a writer for good.
-  const Fd fd(Retry([&] { return ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC); }));
+namespace {
+
+// Opens a regular file (a link to one counts) for reading, with its facts in `st`. Without
+// O_NONBLOCK, opening a FIFO would wait for a writer for good.
+Status OpenRegular(const fs::path& path, Fd& fd, struct stat& st) {
+  fd.reset(Retry([&] { return ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC); }));
   if (!fd) {
     const int error = errno;
-    result.status = error == ENOENT ? MissingFileOrFolder(path) : FromOpenErrno(error);
-    return result;
+    return error == ENOENT ? MissingFileOrFolder(path) : FromOpenErrno(error);
   }
+  if (::fstat(fd.get(), &st) != 0) return Status::Failed;
+  return S_ISREG(st.st_mode) ? Status::Ok : Status::NotRegular;
+}
+
+}  // namespace
+
+ReadResult ReadRegularFile(const fs::path& path, std::size_t limit) {
+  ReadResult result;
+  Fd fd;
   struct stat st {};
-  if (::fstat(fd.get(), &st) != 0) return result;
-  if (!S_ISREG(st.st_mode)) {
-    result.status = Status::NotRegular;
-    return result;
-  }
+  result.status = OpenRegular(path, fd, st);
+  if (result.status != Status::Ok) return result;
+  result.status = Status::Failed;
   if (st.st_size < 0 || static_cast<std::uintmax_t>(st.st_size) > limit) {
     result.status = Status::TooLarge;
     return result;
@@ -188,18 +196,11 @@ ReadResult ReadRegularFile(const fs::path& path, std::size_t limit) {
 
 ReadResult ReadRegularFileFrom(const fs::path& path, std::uint64_t offset, std::size_t limit) {
   ReadResult result;
-  const Fd fd(Retry([&] { return ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC); }));
-  if (!fd) {
-    const int error = errno;
-    result.status = error == ENOENT ? MissingFileOrFolder(path) : FromOpenErrno(error);
-    return result;
-  }
+  Fd fd;
   struct stat st {};
-  if (::fstat(fd.get(), &st) != 0) return result;
-  if (!S_ISREG(st.st_mode)) {
-    result.status = Status::NotRegular;
-    return result;
-  }
+  result.status = OpenRegular(path, fd, st);
+  if (result.status != Status::Ok) return result;
+  result.status = Status::Failed;
   if (st.st_size < 0 || static_cast<std::uint64_t>(st.st_size) < offset) return result;
   const std::uint64_t rest = static_cast<std::uint64_t>(st.st_size) - offset;
   if (rest > limit) {

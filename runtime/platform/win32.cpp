@@ -35,6 +35,7 @@ std::intptr_t fromHandle(HANDLE handle) {
 class Handle {
  public:
   explicit Handle(HANDLE h) : h_(h) {}
+  Handle(Handle&& other) noexcept : h_(other.release()) {}
   Handle(const Handle&) = delete;
   Handle& operator=(const Handle&) = delete;
   ~Handle() { close(); }
@@ -358,7 +359,11 @@ Lock::~Lock() {
   if (handle_ != kNone) CloseHandle(toHandle(handle_));
 }
 
-Lock Lock::acquire(const fs::path& lockFile, Status& status) {
+namespace {
+
+// The lock file opened (made if missing) for taking a lock on: NotRegular for a pipe or device in
+// its place.
+Handle OpenLockFile(const fs::path& lockFile, Status& status) {
   Handle h(CreateFileW(lockFile.c_str(), GENERIC_READ | GENERIC_WRITE, kShareAll, nullptr,
                        OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!h.valid() && GetLastError() == ERROR_ACCESS_DENIED) {
@@ -369,12 +374,20 @@ Lock Lock::acquire(const fs::path& lockFile, Status& status) {
   }
   if (!h.valid()) {
     status = LastStatus();
-    return Lock();
-  }
-  if (GetFileType(h.get()) != FILE_TYPE_DISK) {
+  } else if (GetFileType(h.get()) != FILE_TYPE_DISK) {
     status = Status::NotRegular;
-    return Lock();
+    h.reset(INVALID_HANDLE_VALUE);
+  } else {
+    status = Status::Ok;
   }
+  return h;
+}
+
+}  // namespace
+
+Lock Lock::acquire(const fs::path& lockFile, Status& status) {
+  Handle h = OpenLockFile(lockFile, status);
+  if (!h.valid()) return Lock();
   if (!LockHandle(h.get())) {
     status = Status::Failed;
     return Lock();
@@ -384,22 +397,8 @@ Lock Lock::acquire(const fs::path& lockFile, Status& status) {
 }
 
 Lock Lock::tryAcquire(const fs::path& lockFile, Status& status) {
-  Handle h(CreateFileW(lockFile.c_str(), GENERIC_READ | GENERIC_WRITE, kShareAll, nullptr,
-                       OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!h.valid() && GetLastError() == ERROR_ACCESS_DENIED) {
-    // A lock file this user may only read (or in a read-only folder) still takes a lock.
-    h.reset(CreateFileW(lockFile.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
-                        FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!h.valid() && GetLastError() == ERROR_FILE_NOT_FOUND) SetLastError(ERROR_ACCESS_DENIED);
-  }
-  if (!h.valid()) {
-    status = LastStatus();
-    return Lock();
-  }
-  if (GetFileType(h.get()) != FILE_TYPE_DISK) {
-    status = Status::NotRegular;
-    return Lock();
-  }
+  Handle h = OpenLockFile(lockFile, status);
+  if (!h.valid()) return Lock();
   status = TryLockHandle(h.get());
   if (status != Status::Ok) return Lock();
   return Lock(fromHandle(h.release()));
