@@ -6,6 +6,7 @@
 #include <QTableView>
 
 #include "record/customer.h"
+#include "record/receipt_numbers.h"
 #include "record/qt/record_window.h"
 #include "record/qt/widgets.h"
 
@@ -28,8 +29,16 @@ void RecordWindow::printReceipt() {
     lines = ReadDay(context_.folder / DayFileName(date)).lines();
   }
   const std::int64_t number = NextReceiptNumber(lines, DateKeyOf(date), lastGiven_);
-  const ReceiptPlan plan = CurrentReceipt(lines, context_.writer->instance(), context_.reg->total(),
-                                          tendered_->text().toStdString(), now, number);
+  ReceiptPlan plan = CurrentReceipt(lines, context_.writer->instance(), context_.reg->total(),
+                                    tendered_->text().toStdString(), now, number);
+  // The number from the day's lines is what this register knows; another one sharing the folder
+  // may be printing its own receipt this moment, so the number is reserved where both look.
+  // Where it cannot be (the folder will not take the file), the one from the lines stands.
+  if (plan.receipt) {
+    if (const auto reserved = ReserveReceiptNumber(context_.folder, date, plan.receipt->number)) {
+      plan.receipt->number = *reserved;
+    }
+  }
   give(plan, false);
 }
 
