@@ -196,7 +196,7 @@ OpenPeriod ReadOpenPeriod(const fs::path& folder) {
   std::vector<std::string> dates;
   for (const std::string& date : RecordedDays(folder)) {
     if (after && date < after->date) continue;
-    reads.push_back(ReadDay(folder / DayFileName(date)));
+    reads.push_back(ReadDayOf(folder, date));
     dates.push_back(date);
   }
   std::vector<PeriodDay> days;

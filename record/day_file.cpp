@@ -13,13 +13,17 @@ namespace {
 // Every version's header row starts so; no record line does, as a line starts with its time.
 constexpr std::string_view kHeaderStart = "日時,番号,";
 
+// "YYYY-MM-DD.csv", or a later file of the day, "YYYY-MM-DD-N.csv" with N from 2.
 bool IsDayFileName(std::string_view name) {
-  if (name.size() != 14 || !name.ends_with(".csv")) return false;
+  if (name.size() < 14 || !name.ends_with(".csv")) return false;
   for (std::size_t i = 0; i < 10; ++i) {
     const bool dash = i == 4 || i == 7;
     if (dash ? name[i] != '-' : (name[i] < '0' || name[i] > '9')) return false;
   }
-  return true;
+  const std::string_view part = name.substr(10, name.size() - 14);
+  if (part.empty()) return true;
+  return part.size() >= 2 && part[0] == '-' && part[1] >= '1' && part[1] <= '9' &&
+         part.substr(1).find_first_not_of("0123456789") == std::string_view::npos && part != "-1";
 }
 
 // Paths as UTF-8 for names, whatever the system's own encoding of them.
@@ -49,6 +53,10 @@ void DayRead::scan(std::size_t from) {
   lastEnded_ = true;
   auto add = [&](const char* p, const char* stop) {
     const auto length = static_cast<std::size_t>(stop - p);
+    // The header of a day's later file, where its files are read as one.
+    std::string_view piece(p, length);
+    if (piece.starts_with(kByteOrderMark)) piece.remove_prefix(kByteOrderMark.size());
+    if (piece.starts_with(kHeaderStart)) return;
     // Each byte is looked at once: a piece is junk by its length, or by its first junk byte.
     const std::size_t junkAt =
         length > kMaxLineBytes ? kMaxLineBytes : FirstJunkByte(std::string_view(p, length));
@@ -159,8 +167,75 @@ std::optional<std::int64_t> LastNumberIn(std::string_view bytes, bool atLineStar
   return std::nullopt;
 }
 
-std::string DayFileName(std::string_view date) {
-  return std::string(date) + ".csv";
+std::string DayFileName(std::string_view date, std::size_t part) {
+  return std::string(date) + (part > 1 ? "-" + std::to_string(part) : std::string()) + ".csv";
+}
+
+std::vector<fs::path> DayFiles(const fs::path& folder, std::string_view date) {
+  std::vector<fs::path> files;
+  std::error_code ec;
+  for (std::size_t part = 1;; ++part) {
+    fs::path file = folder / DayFileName(date, part);
+    if (!fs::exists(file, ec)) break;
+    files.push_back(std::move(file));
+  }
+  return files;
+}
+
+DayRead ReadDayOf(const fs::path& folder, std::string_view date) {
+  const std::vector<fs::path> files = DayFiles(folder, date);
+  if (files.empty()) return ReadDay(folder / DayFileName(date));
+  DayRead day = ReadDay(files.front());
+  for (std::size_t i = 1; i < files.size() && day.status == platform::Status::Ok; ++i) {
+    platform::ReadResult read = platform::ReadRegularFile(files[i], kMaxFileBytes);
+    if (read.status != platform::Status::Ok) {
+      day.status = read.status;
+      break;
+    }
+    day.extend(read.bytes);
+  }
+  return day;
+}
+
+bool ReadGainedOf(const fs::path& folder, std::string_view date, DayRead& day) {
+  const std::vector<fs::path> files = DayFiles(folder, date);
+  if (files.size() <= 1) return ReadGained(folder / DayFileName(date), day);
+  if (day.status != platform::Status::Ok) return false;
+  // The files one after another: the bytes read so far end somewhere in them.
+  const std::uint64_t read = day.byteSize();
+  std::uint64_t start = 0;
+  std::string gained;
+  for (const fs::path& file : files) {
+    std::error_code ec;
+    const std::uint64_t size = fs::file_size(file, ec);
+    if (ec) return false;
+    if (start + size > read) {
+      const std::uint64_t from = read > start ? read - start : 0;
+      platform::ReadResult more = platform::ReadRegularFileFrom(file, from, kMaxFileBytes);
+      if (more.status != platform::Status::Ok) return false;
+      gained += more.bytes;
+      start += from + more.bytes.size();
+    } else {
+      start += size;
+    }
+  }
+  if (start < read) return false;  // a file shrank: read the day again
+  day.extend(gained);
+  return true;
+}
+
+std::optional<std::int64_t> LastNumberOfFile(const fs::path& file) {
+  std::error_code ec;
+  const std::uint64_t size = fs::file_size(file, ec);
+  if (ec) return std::nullopt;
+  for (std::uint64_t tail = 64u << 10;; tail *= 2) {
+    const std::uint64_t from = size > tail ? size - tail : 0;
+    const platform::ReadResult read =
+        platform::ReadRegularFileFrom(file, from, static_cast<std::size_t>(size - from) + 4096);
+    if (read.status != platform::Status::Ok) return std::nullopt;
+    if (const auto last = LastNumberIn(read.bytes, from == 0)) return last;
+    if (from == 0) return std::nullopt;
+  }
 }
 
 std::vector<std::string> RecordedDays(const fs::path& folder) {
@@ -171,6 +246,7 @@ std::vector<std::string> RecordedDays(const fs::path& folder) {
     if (IsDayFileName(name) && it->is_regular_file(ec)) days.push_back(name.substr(0, 10));
   }
   std::sort(days.begin(), days.end());
+  days.erase(std::unique(days.begin(), days.end()), days.end());
   return days;
 }
 

@@ -73,8 +73,19 @@ bool ReadGained(const std::filesystem::path& file, DayRead& day);
 // first line may be the cut end of one). nullopt when the bytes hold no record line.
 std::optional<std::int64_t> LastNumberIn(std::string_view bytes, bool atLineStart);
 
-// "YYYY-MM-DD.csv" for a date "YYYY-MM-DD".
-std::string DayFileName(std::string_view date);
+// "YYYY-MM-DD.csv" for a date "YYYY-MM-DD"; a day whose file grew past kPartBytes goes on in
+// "YYYY-MM-DD-2.csv", "YYYY-MM-DD-3.csv", ..., so that every file of it stays readable.
+std::string DayFileName(std::string_view date, std::size_t part = 1);
+inline constexpr std::uint64_t kPartBytes = kMaxFileBytes - 2 * kMaxLineBytes;
+// The day's files that exist, in order.
+std::vector<std::filesystem::path> DayFiles(const std::filesystem::path& folder,
+                                            std::string_view date);
+// The day as one: its files read and joined (each file's header left out).
+DayRead ReadDayOf(const std::filesystem::path& folder, std::string_view date);
+// What the day's files gained since `day` was read, taken in; false as for ReadGained.
+bool ReadGainedOf(const std::filesystem::path& folder, std::string_view date, DayRead& day);
+// The number of a file's last record line, read from its end; nullopt when it has none.
+std::optional<std::int64_t> LastNumberOfFile(const std::filesystem::path& file);
 // The dates with a record file in the folder, oldest first ("2026-12-22").
 std::vector<std::string> RecordedDays(const std::filesystem::path& folder);
 

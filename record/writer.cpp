@@ -83,8 +83,22 @@ bool IsRunning(const fs::path& folder, std::string_view instance) {
   return platform::Lock::isHeld(RunLockFile(folder, instance));
 }
 
-Writer::Writer(fs::path folder, Clock clock, std::string instance)
-    : folder_(std::move(folder)), clock_(std::move(clock)), instance_(std::move(instance)) {}
+Writer::Writer(fs::path folder, Clock clock, std::string instance, std::uint64_t partBytes)
+    : folder_(std::move(folder)),
+      clock_(std::move(clock)),
+      instance_(std::move(instance)),
+      partBytes_(partBytes) {}
+
+fs::path Writer::fileFor(std::string_view date) const {
+  const std::vector<fs::path> files = DayFiles(folder_, date);
+  if (files.empty()) return folder_ / DayFileName(date);
+  std::error_code ec;
+  // A line begun in a file is finished there, whatever its size.
+  if (!partial_ && fs::file_size(files.back(), ec) >= partBytes_ && !ec) {
+    return folder_ / DayFileName(date, files.size() + 1);
+  }
+  return files.back();
+}
 
 Writer::~Writer() {
   if (!run_) return;
@@ -237,6 +251,12 @@ bool Writer::writeAll() {
       fail(status);
       return false;
     }
+    carried_.reset();
+    if (file->size() == 0 && path != folder_ / DayFileName(date)) {
+      // The day's next file: its numbers go on from the file before it.
+      const std::vector<fs::path> files = DayFiles(folder_, date);
+      if (files.size() >= 2) carried_ = LastNumberOfFile(files[files.size() - 2]);
+    }
     if (!run_) {
       platform::Status ignored = platform::Status::Failed;
       run_ = platform::Lock::tryAcquire(RunLockFile(folder_, instance_), ignored);
@@ -350,7 +370,7 @@ platform::Status Writer::writeOne(platform::AppendFile& file, Pending& pending,
   // line kept.
   constexpr std::int64_t kLast = std::numeric_limits<std::int64_t>::max();
   if (size == 0) {
-    number_ = 0;
+    number_ = carried_.value_or(0);
     const platform::Status status = append(std::string(kByteOrderMark) + std::string(HeaderRow()));
     if (status != platform::Status::Ok) return status;
   } else if (date != date_ || size != size_) {

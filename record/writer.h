@@ -29,8 +29,9 @@ namespace zeko::record {
 class Writer : public rt::SaleLog {
  public:
   // folder: the records folder, made when the first line is written.
+  // partBytes: past this size the day goes on in its next file (DayFileName).
   explicit Writer(std::filesystem::path folder, Clock clock = SystemNow,
-                  std::string instance = NewInstanceId());
+                  std::string instance = NewInstanceId(), std::uint64_t partBytes = kPartBytes);
   ~Writer() override;
   Writer(const Writer&) = delete;
   Writer& operator=(const Writer&) = delete;
@@ -86,7 +87,8 @@ class Writer : public rt::SaleLog {
 
   const std::string& instance() const { return instance_; }
   const std::filesystem::path& folder() const { return folder_; }
-  std::filesystem::path fileFor(std::string_view date) const { return folder_ / DayFileName(date); }
+  // The file the date's next line goes to: its last file, or the next one once that is full.
+  std::filesystem::path fileFor(std::string_view date) const;
 
  private:
   struct Pending {
@@ -123,6 +125,9 @@ class Writer : public rt::SaleLog {
   std::int64_t number_ = 0;  // the last number in date_'s file
   bool ended_ = false;
   std::optional<Partial> partial_;
+  std::uint64_t partBytes_;
+  // A day's next file starts its numbers after the last of the file before it.
+  std::optional<std::int64_t> carried_;
   platform::Lock run_;  // held while this writer lives: tells others this run is not lost
 };
 

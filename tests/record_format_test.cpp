@@ -689,8 +689,9 @@ TEST(RecordWriter, TakesItsFirstNumberFromTheEndOfTheFile) {
   }
 }
 
-// A day's file past the bound the reader reads whole: the number still goes on from its last
-// line, never back to 1 (the hole in the middle is a sparse stretch, so the test writes little).
+// A day's file past the bound the reader reads whole: the day goes on in a next file of its
+// own, and the number goes on from the big file's last line, never back to 1 (the hole in the
+// middle is a sparse stretch, so the test writes little).
 TEST(RecordWriter, NumbersGoOnPastTheReadBound) {
   test::TempFolder folder;
   const fs::path records = folder.path() / "records";
@@ -704,10 +705,36 @@ TEST(RecordWriter, NumbersGoOnPastTheReadBound) {
   Writer w(records, times.clock(), "aaaa0001");
   w.started();
   ASSERT_EQ(w.failure(), Writer::Failure{});
-  const platform::ReadResult tail =
-      platform::ReadRegularFileFrom(file, fs::file_size(file) - 200, 200);
-  ASSERT_EQ(tail.status, platform::Status::Ok);
-  EXPECT_EQ(LastNumberIn(tail.bytes, false), 1100003);
+  const DayRead next = ReadDay(records / "2026-12-22-2.csv");
+  ASSERT_EQ(next.size(), 1u);
+  EXPECT_EQ(next.line(0).number, 1100003);
+  EXPECT_EQ(next.line(0).kind, Kind::Start);
+  EXPECT_THAT(RecordedDays(records), ElementsAre("2026-12-22"));
+}
+
+// A day over several files, as a small bound makes it: numbered on across them, read as one,
+// and followed across them as it grows.
+TEST(RecordWriter, ADayOverSeveralFilesReadsAsOne) {
+  test::TempFolder folder;
+  const fs::path records = folder.path() / "records";
+  Times times({At(22, 9, 0, 0)});
+  Writer w(records, times.clock(), "aaaa0001", 700);
+  w.started();
+  for (int i = 1; i <= 20; ++i) w.registered(Entry(std::to_string(i), std::to_string(i)));
+  ASSERT_GT(DayFiles(records, "2026-12-22").size(), 2u);
+  DayRead day = ReadDayOf(records, "2026-12-22");
+  ASSERT_EQ(day.size(), 21u);
+  for (std::size_t i = 0; i < day.size(); ++i) {
+    EXPECT_EQ(day.line(i).number, static_cast<std::int64_t>(i + 1));
+    EXPECT_NE(day.line(i).kind, Kind::Damaged) << i;
+  }
+  for (int i = 21; i <= 30; ++i) w.registered(Entry(std::to_string(i), std::to_string(i)));
+  ASSERT_TRUE(ReadGainedOf(records, "2026-12-22", day));
+  ASSERT_EQ(day.size(), 31u);
+  EXPECT_EQ(day.line(30).number, 31);
+  EXPECT_EQ(Figures(day).sales, 30u);
+  EXPECT_EQ(Figures(day).damaged, 0u);
+  EXPECT_THAT(RecordedDays(records), ElementsAre("2026-12-22"));
 }
 
 TEST(RecordTime, WritesLocalTimeWithItsOffset) {
@@ -718,7 +745,8 @@ TEST(RecordTime, WritesLocalTimeWithItsOffset) {
 
 TEST(RecordDays, ListsOnlyDayFiles) {
   test::TempFolder folder;
-  for (const char* name : {"2026-12-22.csv", "2026-12-01.csv", "notes.csv", "2026-12-3.csv"}) {
+  for (const char* name : {"2026-12-22.csv", "2026-12-01.csv", "notes.csv", "2026-12-3.csv",
+                           "2026-12-22-2.csv", "2026-12-09-1.csv", "2026-12-10-x.csv"}) {
     WriteBytes(folder.path() / name, "");
   }
   fs::create_directory(folder.path() / "2026-12-05.csv");

@@ -407,7 +407,7 @@ void RecordWindow::showDay(const std::string& date) {
   days_->setCurrentIndex(days_->findData(ToQString(date)));
   showDayName();
 
-  DayRead read = ReadDay(context_.folder / DayFileName(date));
+  DayRead read = ReadDayOf(context_.folder, date);
   switch (read.status) {
     case platform::Status::Ok:
     case platform::Status::NotFound:
@@ -452,7 +452,7 @@ void RecordWindow::followFile() {
   QScrollBar* bar = table_->verticalScrollBar();
   const bool following = bar->value() == bar->maximum();
   const std::uint64_t before = model_.day().byteSize();
-  if (!model_.readGained(context_.folder / DayFileName(date_))) {
+  if (!model_.readGained(context_.folder, date_)) {
     showDay(date_);
     return;
   }
@@ -548,7 +548,7 @@ std::optional<CarryOverOffer> RecordWindow::findCarryOver() {
     const std::vector<std::string> days = RecordedDays(context_.folder);
     const auto before = std::lower_bound(days.begin(), days.end(), today);
     if (before != days.begin()) {
-      const DayRead read = ReadDay(context_.folder / DayFileName(*std::prev(before)));
+      const DayRead read = ReadDayOf(context_.folder, *std::prev(before));
       if (read.status == platform::Status::Ok) dayBefore_.emplace(read);
     }
   }
@@ -649,7 +649,7 @@ void RecordWindow::copyBreakdown() {
   if (date_ == today) {
     followFile();
   } else {
-    other = ReadDay(context_.folder / DayFileName(today));
+    other = ReadDayOf(context_.folder, today);
     day = &other;
   }
   const TotalBreakdown breakdown =

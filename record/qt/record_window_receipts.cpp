@@ -6,9 +6,9 @@
 #include <QTableView>
 
 #include "record/customer.h"
-#include "record/receipt_numbers.h"
 #include "record/qt/record_window.h"
 #include "record/qt/widgets.h"
+#include "record/receipt_numbers.h"
 
 namespace zeko::record::qt {
 
@@ -26,7 +26,7 @@ void RecordWindow::printReceipt() {
     followFile();
     lines = model_.lines();
   } else {
-    lines = ReadDay(context_.folder / DayFileName(date)).lines();
+    lines = ReadDayOf(context_.folder, date).lines();
   }
   const std::int64_t number = NextReceiptNumber(lines, DateKeyOf(date), lastGiven_);
   ReceiptPlan plan = CurrentReceipt(lines, context_.writer->instance(), context_.reg->total(),

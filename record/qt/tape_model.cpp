@@ -87,10 +87,10 @@ void TapeModel::reset(DayRead day) {
   endResetModel();
 }
 
-bool TapeModel::readGained(const std::filesystem::path& file) {
+bool TapeModel::readGained(const std::filesystem::path& folder, std::string_view date) {
   const std::size_t before = rows_;
   const bool lastOpen = before > 0 && !day_.lastLineEnded();
-  if (!ReadGained(file, day_)) return false;
+  if (!ReadGainedOf(folder, date, day_)) return false;
   cachedRow_ = -1;
   // A line that had no line end may have been finished, or marked torn by the line after it.
   if (lastOpen) {

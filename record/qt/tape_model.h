@@ -5,6 +5,7 @@
 #include <QAbstractTableModel>
 #include <cstddef>
 #include <filesystem>
+#include <string_view>
 #include <vector>
 
 #include "record/day_file.h"
@@ -25,7 +26,7 @@ class TapeModel final : public QAbstractTableModel {
 
   void reset(DayRead day);
   // Takes in what the file gained since; false when it must be read again whole.
-  bool readGained(const std::filesystem::path& file);
+  bool readGained(const std::filesystem::path& folder, std::string_view date);
   const DayRead& day() const { return day_; }
   std::size_t size() const { return rows_; }
   Line line(std::size_t i) const { return day_.line(i); }
