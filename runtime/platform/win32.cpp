@@ -197,18 +197,24 @@ Status TryLockHandle(HANDLE h) {
 
 }  // namespace
 
+namespace {
+
+// Opens a file on a disk for reading, with its facts; NotRegular for a folder, pipe or device.
+Status OpenRegular(const fs::path& path, Handle& h, FileFacts& facts) {
+  h.reset(openToInspect(path, GENERIC_READ).release());
+  if (!h.valid()) return LastStatus();
+  return RegularFacts(h.get(), facts) ? Status::Ok : Status::NotRegular;
+}
+
+}  // namespace
+
 ReadResult ReadRegularFile(const fs::path& path, std::size_t limit) {
   ReadResult result;
-  Handle h = openToInspect(path, GENERIC_READ);
-  if (!h.valid()) {
-    result.status = LastStatus();
-    return result;
-  }
+  Handle h(INVALID_HANDLE_VALUE);
   FileFacts facts;
-  if (!RegularFacts(h.get(), facts)) {
-    result.status = Status::NotRegular;
-    return result;
-  }
+  result.status = OpenRegular(path, h, facts);
+  if (result.status != Status::Ok) return result;
+  result.status = Status::Failed;
   if (facts.size > limit) {
     result.status = Status::TooLarge;
     return result;
@@ -240,16 +246,11 @@ ReadResult ReadRegularFile(const fs::path& path, std::size_t limit) {
 
 ReadResult ReadRegularFileFrom(const fs::path& path, std::uint64_t offset, std::size_t limit) {
   ReadResult result;
-  Handle h = openToInspect(path, GENERIC_READ);
-  if (!h.valid()) {
-    result.status = LastStatus();
-    return result;
-  }
+  Handle h(INVALID_HANDLE_VALUE);
   FileFacts facts;
-  if (!RegularFacts(h.get(), facts)) {
-    result.status = Status::NotRegular;
-    return result;
-  }
+  result.status = OpenRegular(path, h, facts);
+  if (result.status != Status::Ok) return result;
+  result.status = Status::Failed;
   if (facts.size < offset) return result;
   if (facts.size - offset > limit) {
     result.status = Status::TooLarge;
