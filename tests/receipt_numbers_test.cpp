@@ -43,6 +43,7 @@ TEST(ReceiptNumbers, RegistersAskingAtOnceNeverGetTheSameNumber) {
   constexpr int kRegisters = 4, kEach = 50;
   std::vector<std::vector<std::int64_t>> got(kRegisters);
   std::vector<std::thread> registers;
+  registers.reserve(kRegisters);
   for (int r = 0; r < kRegisters; ++r) {
     registers.emplace_back([&folder, &got, r] {
       for (int i = 0; i < kEach; ++i) {
@@ -67,7 +68,7 @@ TEST(ReceiptNumbers, RegistersAskingAtOnceNeverGetTheSameNumber) {
   }
   EXPECT_EQ(all.size(), count) << "a number was given twice";
   EXPECT_EQ(*all.begin(), kFirst);
-  EXPECT_EQ(*all.rbegin(), kFirst + kRegisters * kEach - 1);
+  EXPECT_EQ(*all.rbegin(), kFirst + std::int64_t{kRegisters} * kEach - 1);
 }
 
 }  // namespace
