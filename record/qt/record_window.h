@@ -47,7 +47,15 @@ class QtFrontEnd;
 
 namespace zeko::record::qt {
 
-// What a screen reader hears for the receipt's notice while it is empty.
+// What a screen reader hears for a value's or a notice's place while it is empty.
+inline constexpr std::string_view kStatusCaption = "お知らせ";
+inline constexpr std::string_view kFailureCaption = "記録の書き込みエラー";
+inline constexpr std::string_view kTaxHintCaption = "消費税率の注意";
+inline constexpr std::string_view kCarryCaption = "前回の合計金額";
+inline constexpr std::string_view kCarryReasonCaption = "引き継げない理由";
+inline constexpr std::string_view kTotalCaption = "合計金額";
+inline constexpr std::string_view kChangeCaption = "お釣り";
+inline constexpr std::string_view kDayCaption = "日付";
 inline constexpr std::string_view kReceiptCaption = "領収書のお知らせ";
 
 struct RecordWindowContext {
