@@ -38,11 +38,10 @@ trap cleanup EXIT
 cp "$zeko" "$work/zeko"
 printf '10;20;30;5;\r\n' >"$work/ZekoPref.txt"
 
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" 2>/dev/null &
-xvfb=$!
-for _ in $(seq 100); do [[ -s $work/display ]] && break; sleep 0.1; done
-[[ -s $work/display ]] || { echo "FAIL: Xvfb did not start" >&2; exit 1; }
-export DISPLAY=:$(head -n1 "$work/display")
+fail() { echo "FAIL: $*" >&2; exit 1; }
+# What every test on a real X server uses.
+source "$(dirname "$0")/support/x11.bash"
+start_xvfb "$work"
 
 for scale in 1 2; do
   printf '10;20;30;5;\r\n' >"$work/ZekoPref.txt"

@@ -10,6 +10,8 @@ set -euo pipefail
 
 skip() { echo "SKIP: $*"; exit 77; }
 fail() { echo "FAIL: $*" >&2; exit 1; }
+# What every test on a real X server uses.
+source "$(dirname "$0")/support/x11.bash"
 
 [ $# -eq 1 ] || fail "usage: $0 /path/to/zeko"
 [ -x "$1" ] || fail "no program at $1"
@@ -27,37 +29,21 @@ id -u "$user" >/dev/null 2>&1 ||
 
 tmp=$(cd "$(mktemp -d)" && pwd -P)
 chmod 755 "$tmp"
-xvfb_pid=""
+xvfb=""
 zeko_pid=""  # set while a started program may still be running
 cleanup() {
   # TERM, not KILL: runuser hands it on to the program.
   if [ -n "$zeko_pid" ]; then kill "$zeko_pid" 2>/dev/null || true; fi
-  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; wait "$xvfb_pid" 2>/dev/null || true; fi
+  if [ -n "$xvfb" ]; then kill "$xvfb" 2>/dev/null || true; wait "$xvfb" 2>/dev/null || true; fi
   rm -rf "$tmp"
 }
 trap cleanup EXIT
 
-# Bounded poll for a visible window whose whole title matches the extended regex $1; prints its id.
-# Gives up early when the process $2 has ended.
-wait_window() {
-  local title=$1 pid=$2 deadline=$((SECONDS + 15)) ids
-  while ((SECONDS < deadline)); do
-    if ids=$(xdotool search --onlyvisible --name "^($title)\$" 2>/dev/null); then
-      echo "${ids%%$'\n'*}"
-      return 0
-    fi
-    gone "$pid" && return 1
-    sleep 0.1
-  done
-  return 1
-}
-
-# Bounded poll for the process $1 to end; a zombie has ended (no reaper may be running).
-gone() { [ ! -e "/proc/$1/stat" ] || [ "$(cut -d ' ' -f 3 "/proc/$1/stat" 2>/dev/null)" = Z ]; }
+# Bounded poll for the process $1 to end.
 wait_gone() {
   local deadline=$((SECONDS + 15))
   while ((SECONDS < deadline)); do
-    gone "$1" && return 0
+    process_gone "$1" && return 0
     sleep 0.1
   done
   return 1
@@ -135,15 +121,7 @@ desktop-file-validate "$entry" || fail "the unpacked folder's zeko.desktop does 
 # --- an X server of its own -----------------------------------------------------------------------
 # -noreset: the server would otherwise reset when the first run closes its last connection, and a
 # second program connecting during the reset fails to find the display.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$tmp/display" 2>"$tmp/xvfb.log" &
-xvfb_pid=$!
-deadline=$((SECONDS + 15))
-until [ -s "$tmp/display" ]; do
-  if ((SECONDS >= deadline)) || ! kill -0 "$xvfb_pid" 2>/dev/null; then cat "$tmp/xvfb.log"; fail "Xvfb did not start"; fi
-  sleep 0.1
-done
-DISPLAY=":$(head -n 1 "$tmp/display")"
-export DISPLAY
+start_xvfb "$tmp"
 # No session bus: without an address the D-Bus libraries would start one for the test user and
 # leave it running.
 run_zeko() {

@@ -12,6 +12,8 @@ set -euo pipefail
 
 skip() { echo "SKIP: $*"; exit 77; }
 fail() { echo "FAIL: $*" >&2; exit 1; }
+# What every test on a real X server uses.
+source "$(dirname "$0")/support/x11.bash"
 
 [ $# -eq 1 ] || fail "usage: $0 /path/to/zeko"
 build_dir=$(cd "$(dirname "$1")" && pwd -P)
@@ -21,11 +23,11 @@ for tool in cpack tar Xvfb xdotool cmp diff; do
 done
 
 tmp=$(cd "$(mktemp -d)" && pwd -P)
-xvfb_pid=""
+xvfb=""
 zeko_pid=""
 cleanup() {
   if [ -n "$zeko_pid" ]; then kill "$zeko_pid" 2>/dev/null || true; fi
-  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; wait "$xvfb_pid" 2>/dev/null || true; fi
+  if [ -n "$xvfb" ]; then kill "$xvfb" 2>/dev/null || true; wait "$xvfb" 2>/dev/null || true; fi
   rm -rf "$tmp"
 }
 trap cleanup EXIT
@@ -47,33 +49,12 @@ done
 mkdir "$tmp/next-files" && tar -xzf "$next" -C "$tmp/next-files"
 
 # --- an X server of its own, and the operator's hand -----------------------------------------------
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$tmp/display" 2>"$tmp/xvfb.log" &
-xvfb_pid=$!
-deadline=$((SECONDS + 15))
-until [ -s "$tmp/display" ]; do
-  if ((SECONDS >= deadline)) || ! kill -0 "$xvfb_pid" 2>/dev/null; then cat "$tmp/xvfb.log"; fail "Xvfb did not start"; fi
-  sleep 0.1
-done
-export DISPLAY=":$(head -n 1 "$tmp/display")"
+start_xvfb "$tmp"
 home=$tmp/home
 mkdir -p "$home/run" && chmod 700 "$home/run"
 shop_env=(env -i PATH=/usr/bin:/bin HOME="$home" XDG_RUNTIME_DIR="$home/run" XDG_DATA_HOME="$home/data"
   LANG=C.UTF-8 DISPLAY="$DISPLAY" QT_QPA_PLATFORM=xcb DBUS_SESSION_BUS_ADDRESS="unix:path=$home/run/no-bus")
 
-gone() { [ ! -e "/proc/$1/stat" ] || [ "$(cut -d ' ' -f 3 "/proc/$1/stat" 2>/dev/null)" = Z ]; }
-# Bounded poll for a shown window whose whole title matches $1; prints its id.
-wait_window() {
-  local deadline=$((SECONDS + 20)) ids
-  while ((SECONDS < deadline)); do
-    if ids=$(xdotool search --onlyvisible --name "^($1)\$" 2>/dev/null); then
-      echo "${ids%%$'\n'*}"
-      return 0
-    fi
-    gone "$zeko_pid" && return 1
-    sleep 0.1
-  done
-  return 1
-}
 # Bounded poll until the command "$@" succeeds.
 wait_for() {
   local deadline=$((SECONDS + 20))
@@ -93,11 +74,11 @@ stop() {
   focus "$1"
   xdotool key --clearmodifiers alt+c
   local deadline=$((SECONDS + 20))
-  until gone "$zeko_pid"; do ((SECONDS < deadline)) || fail "zeko did not end on alt+c"; sleep 0.1; done
+  until process_gone "$zeko_pid"; do ((SECONDS < deadline)) || fail "zeko did not end on alt+c"; sleep 0.1; done
   wait "$zeko_pid" || fail "zeko exited with $?"
   zeko_pid=""
 }
-register() { wait_window 'ゼコ機能' || { cat "$tmp/zeko.log"; fail "no register window"; }; }
+register() { wait_window 'ゼコ機能' "$zeko_pid" || { cat "$tmp/zeko.log"; fail "no register window"; }; }
 # The day's file (the run may have crossed midnight: the newest).
 day_file() { find "$1/records" -name '*.csv' | sort | tail -n 1; }
 # Field $2 of the last record line of kind $1 (columns: 日時,番号,起動ID,種別,...,金額(10),合計金額(11)).
@@ -123,7 +104,7 @@ app=$opt/zeko
 "${shop_env[@]}" bash "$app/install-desktop-entry.sh" >/dev/null || fail "install-desktop-entry.sh failed"
 
 start "$app"
-box=$(wait_window 'デフォルトファイル作成') || { cat "$tmp/zeko.log"; fail "no first-start box"; }
+box=$(wait_window 'デフォルトファイル作成' "$zeko_pid") || { cat "$tmp/zeko.log"; fail "no first-start box"; }
 focus "$box"
 xdotool key --clearmodifiers Return
 win=$(register)
@@ -155,12 +136,12 @@ diff -r "$tmp/records" "$app/records" || fail "the records changed in the upgrad
 
 # The next program: no first-start box, the shop's 8%, and the day's record goes on.
 start "$app"
-win=$(wait_window 'ゼコ機能|デフォルトファイル作成') || fail "no window after the upgrade"
+win=$(wait_window 'ゼコ機能|デフォルトファイル作成' "$zeko_pid") || fail "no window after the upgrade"
 [ "$(xdotool getwindowname "$win")" = ゼコ機能 ] || fail "the first-start box came back after the upgrade"
 sell "$win" 1000 yes 1080 "$app"
 focus "$win"
 xdotool key F2
-wait_window '売上記録' >/dev/null || fail "the 売上記録 window did not open after the upgrade"
+wait_window '売上記録' "$zeko_pid" >/dev/null || fail "the 売上記録 window did not open after the upgrade"
 stop "$win"
 file=$(day_file "$app")
 if [ "$file" = "$morning" ]; then
