@@ -4,7 +4,7 @@
 #include <charconv>
 #include <system_error>
 
-#include "runtime/error.h"
+#include "runtime/money.h"
 #include "runtime/numeric.h"
 
 namespace zeko::record {
@@ -136,17 +136,6 @@ bool SplitFields(std::string_view text, LineFields& out) {
   }
 }
 
-// Whole yen as the register writes them: an optional minus and up to 14 digits. The checks below
-// take these without the runtime's general conversion, which any other text goes through.
-bool IsPlainWhole(std::string_view text) {
-  if (text.starts_with('-')) text.remove_prefix(1);
-  if (text.empty() || text.size() > 14) return false;
-  for (const char c : text) {
-    if (c < '0' || c > '9') return false;
-  }
-  return true;
-}
-
 // A line number: digits of a whole number from 1 that fits 64 bits.
 std::optional<std::int64_t> ParseNumber(std::string_view text) {
   if (text.empty() || text.front() < '0' || text.front() > '9') return std::nullopt;
@@ -164,22 +153,13 @@ std::optional<std::int64_t> ParseNumber(std::string_view text) {
   return value;
 }
 
-// An amount the figures can add: a number that fits Money. Short numbers always fit, so the
-// exception path is only taken for long or odd texts.
+// An amount the figures can add: a number that fits Money, read as the figures read it.
 bool IsAmount(std::string_view text) {
-  if (IsPlainWhole(text)) return true;
-  if (!rt::IsNumericText(text)) return false;
-  if (text.size() <= 14) return true;
-  try {
-    rt::TextToMoney(text);
-    return true;
-  } catch (const rt::Error&) {
-    return false;
-  }
+  return rt::MoneyOf(text).has_value();
 }
 
 bool EmptyOrNumber(std::string_view text) {
-  return text.empty() || IsPlainWhole(text) || rt::IsNumericText(text);
+  return text.empty() || rt::IsNumericText(text);
 }
 
 // Every field a kind gives a meaning to must read as what it is; otherwise the line would be

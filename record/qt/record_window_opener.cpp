@@ -21,13 +21,10 @@ void RecordWindowOpener::open() {
   if (!window_) {
     window_ = std::make_unique<RecordWindow>(context_);
     placeBesideRegister();
-  } else if (!window_->isVisible()) {
-    // Kept while hidden: the same day takes in what its file gained, a new day is read.
-    if (window_->shownDate() == context_.today()) {
-      window_->followFile();
-    } else {
-      window_->showDay(context_.today());
-    }
+  } else if (!window_->isVisible() && window_->shownDate() != context_.today()) {
+    // Kept while hidden: a new day is read whole; the same day takes in what its file gained
+    // as the window shows again (showEvent).
+    window_->showDay(context_.today());
   }
   window_->show();
   window_->raise();
