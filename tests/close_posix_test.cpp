@@ -15,6 +15,7 @@
 
 #include "record/close_file.h"
 #include "record/writer.h"
+#include "support/killed_child_posix.h"
 #include "support/temp_folder.h"
 
 namespace zeko::record {
@@ -53,38 +54,18 @@ TEST(CloseKilled, LeavesWholeClosesNumberedOn) {
   constexpr int kKills = 50;
   std::int64_t closes = 0;
   for (int round = 0; round < kKills; ++round) {
-    int fds[2];
-    ASSERT_EQ(::pipe(fds), 0);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      ::close(fds[0]);
-      for (;;) {
-        const OpenPeriod open = ReadOpenPeriod(path);
-        Close c{.number = open.nextNumber(),
-                .time = "2026-12-22T20:00:00+09:00",
-                .instance = "r00000002",
-                .period = open.figures,
-                .entry = {},
-                .figures = {}};
-        if (WriteClose(path, c).state != CloseWritten::State::Written) ::_exit(2);
-        const char done = 1;
-        if (::write(fds[1], &done, 1) != 1) ::_exit(1);
-      }
-    }
-    ::close(fds[1]);
-    int seen = 0;
-    while (seen < 1 + round % 4) {
-      char done = 0;
-      const ssize_t n = ::read(fds[0], &done, 1);
-      if (n < 0 && errno == EINTR) continue;
-      if (n != 1) break;
-      ++seen;
-    }
-    ::kill(child, SIGKILL);
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ::close(fds[0]);
+    const test::Killed killed = test::KillAfterSteps(1 + round % 4, [&path] {
+      const OpenPeriod open = ReadOpenPeriod(path);
+      Close c{.number = open.nextNumber(),
+              .time = "2026-12-22T20:00:00+09:00",
+              .instance = "r00000002",
+              .period = open.figures,
+              .entry = {},
+              .figures = {}};
+      return WriteClose(path, c).state == CloseWritten::State::Written;
+    });
+    ASSERT_NE(killed.status, -1);
+    const int status = killed.status, seen = killed.steps;
     ASSERT_TRUE(WIFSIGNALED(status)) << "the closing child stopped on its own, status " << status;
 
     bool junk = false;

@@ -26,6 +26,7 @@
 #include "settings/shop_details.h"
 #include "support/by_name.h"
 #include "support/fault_moments.h"
+#include "support/killed_child_posix.h"
 #include "support/messages.h"
 #include "support/session.h"
 #include "support/small_disk_posix.h"
@@ -578,41 +579,17 @@ TEST(FileFaultKilledSave, LeavesTheOldOrTheNewFileWhole) {
 
   constexpr int kKills = 40;
   for (int round = 0; round < kKills; ++round) {
-    int pipeFds[2];
-    ASSERT_EQ(::pipe(pipeFds), 0);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      // The child only saves; it must never return into the test runner.
-      ::close(pipeFds[0]);
-      try {
-        rt::Files files;
-        for (unsigned n = 0;; ++n) {
-          const int number = files.freeFile();
-          files.open(path, rt::FileMode::Output, number);
-          files.printLine(number, kSaverLines[n % 2]);
-          files.close(number);
-          const char done = 1;
-          if (::write(pipeFds[1], &done, 1) != 1) ::_exit(1);
-        }
-      } catch (...) {
-        ::_exit(2);
-      }
-    }
-    ::close(pipeFds[1]);
-    // Wait for a varying number of finished saves; the kill then lands in a later one.
-    int seen = 0;
-    while (seen < 1 + round % 7) {
-      char done = 0;
-      const ssize_t n = ::read(pipeFds[0], &done, 1);
-      if (n < 0 && errno == EINTR) continue;
-      if (n != 1) break;
-      ++seen;
-    }
-    ::kill(child, SIGKILL);
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ::close(pipeFds[0]);
+    unsigned n = 0;
+    rt::Files files;
+    const test::Killed killed = test::KillAfterSteps(1 + round % 7, [&files, &n, &path] {
+      const int number = files.freeFile();
+      files.open(path, rt::FileMode::Output, number);
+      files.printLine(number, kSaverLines[n++ % 2]);
+      files.close(number);
+      return true;
+    });
+    ASSERT_NE(killed.status, -1);
+    const int status = killed.status, seen = killed.steps;
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
         << "the saving child stopped on its own after " << seen << " saves, status " << status;
 
