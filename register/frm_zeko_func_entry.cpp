@@ -257,6 +257,7 @@ void frmZekoFunc::btnUpdate_Click() {
   }
   const SaleSteps& sale = std::get<SaleSteps>(plan);
   const std::string salesAsKeyed = txt販売金額.text();  // when nothing was applied before
+  memo_.follow(salesAsKeyed);
   if (sale.quantity) showApplied(*sale.quantity);
   if (sale.rateRefusal) refuseRate(*sale.rateRefusal);
   if (sale.discount) showApplied(*sale.discount);

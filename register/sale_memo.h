@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "keypad/keypad_rules.h"
 #include "register/sale_plan.h"
 #include "runtime/services.h"
 
@@ -17,11 +18,13 @@ class SaleMemo {
   void add(std::string_view before, const Multiplied& applied) {
     start(before);
     join(entry_.quantity, applied.quantity, "×");
+    shown_ = applied.sales;
   }
   // A typed rate may be taken off more than once ("10+5"); a fixed rate only once. A rate of 0
   // changes nothing and is no discount.
   void add(std::string_view before, const Discounted& applied) {
     start(before);
+    shown_ = applied.sales;
     if (applied.rate == 0.0) return;
     join(entry_.discountRate, applied.rateText, "+");
     entry_.preset = applied.preset;
@@ -30,6 +33,7 @@ class SaleMemo {
     start(before);
     entry_.taxRate = applied.percent;
     entry_.taxKind = applied.kind;
+    shown_ = applied.sales;
   }
 
   // The record's entry for the registration; `sales` is the sales text when 売上 began, the
@@ -43,9 +47,17 @@ class SaleMemo {
   }
   void clear() { *this = SaleMemo{}; }
 
+  // The sales field as it stands now. Once the operator has typed over what the last outcome
+  // showed, nothing noted describes the amount any more: the item starts again from the new
+  // text. The Cut key (which 税込 presses itself) only drops the fraction, and keeps the note.
+  void follow(std::string_view sales) {
+    if (started_ && sales != shown_ && sales != CutAtPoint(shown_)) clear();
+  }
+
  private:
   // The first outcome keeps the text it replaced: the amount as keyed.
   void start(std::string_view before) {
+    follow(before);
     if (started_) return;
     entry_.keyed = std::string(before);
     started_ = true;
@@ -57,6 +69,7 @@ class SaleMemo {
 
   rt::SaleRecordEntry entry_;
   bool started_ = false;
+  std::string shown_;  // the sales text the last outcome left
 };
 
 }  // namespace zeko

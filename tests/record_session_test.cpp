@@ -114,6 +114,31 @@ INSTANTIATE_TEST_SUITE_P(
                      s.press(s.reg.keypad.btnEnter).press(s.reg.btnCancel).press(s.reg.btnUpdate);
                    },
                    {"売上,1000,,,,,1000,1000,,,"}},
+        // An amount typed over what an operation showed is the item now: nothing applied
+        // before it describes the amount registered.
+        SessionRow{"AmountTypedOverTheTax",
+                   [](Session& s) {
+                     s.keypad("1000").press(s.reg.btnTax);
+                     Fill(s, s.reg.txt販売金額, "500");
+                     s.press(s.reg.btnUpdate);
+                   },
+                   {"売上,500,1,,,,500,500,,,"}},
+        SessionRow{"AmountTypedOverTheQuantity",
+                   [](Session& s) {
+                     s.keypad("1000").press(s.reg.btnCount).keypad("3");
+                     s.press(s.reg.keypad.btnEnter);
+                     Fill(s, s.reg.txt販売金額, "200");
+                     s.press(s.reg.btnUpdate);
+                   },
+                   {"売上,200,,,,,200,200,,,"}},
+        // Typed over, then a preset: the discount is taken off the typed amount alone.
+        SessionRow{"AmountTypedOverThenDiscounted",
+                   [](Session& s) {
+                     s.keypad("1000").press(s.reg.btnTax);
+                     Fill(s, s.reg.txt販売金額, "500");
+                     s.press(s.reg.btn割引率[1]).press(s.reg.btnUpdate);
+                   },
+                   {"売上,500,1,10,固定1,,450,450,,,"}},
         SessionRow{"TypedDiscountTwice",
                    [](Session& s) {
                      s.keypad("1000");
