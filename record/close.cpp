@@ -192,6 +192,7 @@ std::vector<ReportLine> ReportLines(const Close& close) {
   add("過不足", Amount(f.difference));
   if (close.number > 0) add("次回釣銭準備金", Amount(close.entry.nextFloat));
   if (p.damaged > 0) add("読めない行", std::to_string(p.damaged) + " 行");
+  for (const std::string& notice : p.notices) add("注意", notice);
   return out;
 }
 

@@ -56,6 +56,9 @@ struct PeriodFigures {
   std::vector<CashMovement> paidIn, paidOut;
   rt::MoneySum paidInSum, paidOutSum;
   std::size_t damaged = 0;  // lines that could not be read: the figures may lack them
+  // What the operator must know before trusting the figures (a clock out of step with the last
+  // close, a last close whose end cannot be read); in Japanese, shown with the report.
+  std::vector<std::string> notices;
   friend bool operator==(const PeriodFigures&, const PeriodFigures&) = default;
 };
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cstdio>
 #include <system_error>
 
 #include "record/writer.h"
@@ -23,7 +24,7 @@ constexpr std::string_view kHeader =
     "現金有高,過不足,10000円,5000円,2000円,1000円,500円,100円,50円,10円,5円,1円,"
     "次回釣銭準備金,読めない行,確認番号\r\n";
 constexpr std::size_t kCloseFields = 46;
-constexpr std::size_t kThroughDate = 5, kThroughNumber = 6, kNextFloat = 43;
+constexpr std::size_t kTime = 1, kThroughDate = 5, kThroughNumber = 6, kNextFloat = 43;
 
 // A closes file is a row a day for years: a few hundred kilobytes. Far past that it is no
 // closes file.
@@ -69,6 +70,53 @@ std::optional<std::vector<std::string>> SplitCsv(std::string_view text) {
   }
   if (quoted) return std::nullopt;
   return fields;
+}
+
+// Seconds since 1970 of a time as TimeText writes it ("2026-12-22T19:20:05+09:00"); nullopt for
+// another text. Days from the civil calendar, as in Howard Hinnant's days_from_civil.
+std::optional<std::int64_t> InstantOf(std::string_view t) {
+  if (t.size() != 25 || t[10] != 'T' || (t[19] != '+' && t[19] != '-')) return std::nullopt;
+  auto num = [&t](std::size_t at, std::size_t n) -> std::optional<int> {
+    int v = 0;
+    for (std::size_t i = at; i < at + n; ++i) {
+      if (t[i] < '0' || t[i] > '9') return std::nullopt;
+      v = v * 10 + (t[i] - '0');
+    }
+    return v;
+  };
+  const auto y = num(0, 4), mo = num(5, 2), d = num(8, 2), h = num(11, 2), mi = num(14, 2),
+             se = num(17, 2), oh = num(20, 2), om = num(23, 2);
+  if (!y || !mo || !d || !h || !mi || !se || !oh || !om || *mo < 1 || *mo > 12) {
+    return std::nullopt;
+  }
+  const std::int64_t year = *y - (*mo <= 2 ? 1 : 0);
+  const std::int64_t era = year / 400;
+  const std::int64_t yoe = year - era * 400;
+  const std::int64_t doy = (153 * (*mo + (*mo > 2 ? -3 : 9)) + 2) / 5 + *d - 1;
+  const std::int64_t days = era * 146097 + yoe * 365 + yoe / 4 - yoe / 100 + doy - 719468;
+  const std::int64_t offset = (*oh * 60 + *om) * 60 * (t[19] == '-' ? -1 : 1);
+  return days * 86400 + *h * 3600 + *mi * 60 + *se - offset;
+}
+
+// The notices of an open period against the clock: a last close after `now`, or one that took
+// the lines of a day after today.
+std::vector<std::string> ClockNotices(const CloseRow& last, std::string_view now) {
+  std::vector<std::string> out;
+  const std::string no = "前回の精算 No. " + std::to_string(last.number);
+  const std::string today = std::string(now.substr(0, 10));
+  if (last.through && now.size() >= 10 && last.through->date > today) {
+    out.push_back(no + " は " + last.through->date + " の売上まで締めています。今日 (" + today +
+                  ") より後の日付です。時計を確かめてください。" + last.through->date +
+                  " より前の日の売上はこの集計に入りません。");
+    return out;
+  }
+  const auto closed = InstantOf(last.time), at = InstantOf(now);
+  if (closed && at && *closed > *at) {
+    out.push_back(no + " の日時 " + last.time.substr(0, 16) +
+                  " が今の時計より後です。時計を確かめてください。時計が戻されていると、"
+                  "その後の売上がどの精算にも入らないことがあります。");
+  }
+  return out;
 }
 
 // The last line of `bytes` and whether it has its line end.
@@ -149,6 +197,33 @@ std::string FormatCloseRow(const Close& close) {
   return out;
 }
 
+std::optional<std::string> ReadDate(std::string_view text) {
+  const char sep = text.size() > 4 ? text[4] : '\0';
+  if (sep != '-' && sep != '/') return std::nullopt;
+  int parts[3] = {0, 0, 0};
+  std::size_t digits[3] = {0, 0, 0};
+  std::size_t part = 0;
+  for (const char c : text) {
+    if (c == sep) {
+      if (++part > 2) return std::nullopt;
+    } else if (c >= '0' && c <= '9' && digits[part] < 4) {
+      parts[part] = parts[part] * 10 + (c - '0');
+      ++digits[part];
+    } else {
+      return std::nullopt;
+    }
+  }
+  const bool shortOk = sep == '/';  // only a spreadsheet drops the leading zeros
+  if (part != 2 || digits[0] != 4 || digits[1] < (shortOk ? 1u : 2u) || digits[1] > 2 ||
+      digits[2] < (shortOk ? 1u : 2u) || digits[2] > 2 || parts[1] < 1 || parts[1] > 12 ||
+      parts[2] < 1 || parts[2] > 31) {
+    return std::nullopt;
+  }
+  char out[11];
+  std::snprintf(out, sizeof out, "%04d-%02d-%02d", parts[0], parts[1], parts[2]);
+  return std::string(out, 10);
+}
+
 std::optional<CloseRow> ParseCloseRow(std::string_view text) {
   const auto fields = SplitCsv(text);
   if (!fields || fields->size() != kCloseFields) return std::nullopt;
@@ -157,10 +232,17 @@ std::optional<CloseRow> ParseCloseRow(std::string_view text) {
   if (!number || *number < 1 || f.back() != f.front()) return std::nullopt;
   CloseRow row;
   row.number = *number;
+  row.time = f[kTime];
   if (!f[kThroughDate].empty()) {
     const auto through = Whole(f[kThroughNumber]);
     if (!through) return std::nullopt;
-    row.through = CloseMark{f[kThroughDate], *through};
+    // A date no day file could be named by would pass every later day by as "before" it or
+    // take them all: it is told of, never compared.
+    if (const auto date = ReadDate(f[kThroughDate])) {
+      row.through = CloseMark{*date, *through};
+    } else {
+      row.unreadableDate = f[kThroughDate];
+    }
   }
   try {
     row.nextFloat = rt::TextToMoney(f[kNextFloat]);
@@ -170,9 +252,10 @@ std::optional<CloseRow> ParseCloseRow(std::string_view text) {
   return row;
 }
 
-std::optional<CloseRow> LastCloseIn(std::string_view bytes) {
+std::optional<CloseRow> LastCloseIn(std::string_view bytes,
+                                    std::optional<CloseRow>* readableBefore) {
   if (bytes.starts_with(kByteOrderMark)) bytes.remove_prefix(kByteOrderMark.size());
-  std::optional<CloseRow> last;
+  std::optional<CloseRow> last, readable;
   std::size_t begin = 0;
   // Only lines with their line end: what follows the last one may be a row cut short.
   for (std::size_t lf; (lf = bytes.find('\n', begin)) != std::string_view::npos; begin = lf + 1) {
@@ -180,17 +263,24 @@ std::optional<CloseRow> LastCloseIn(std::string_view bytes) {
     if (text.ends_with('\r')) text.remove_suffix(1);
     const auto row = ParseCloseRow(text);
     if (row && (!last || row->number > last->number)) last = row;
+    if (row && row->unreadableDate.empty() && (!readable || row->number > readable->number)) {
+      readable = row;
+    }
   }
+  if (readableBefore) *readableBefore = last && !last->unreadableDate.empty() ? readable : last;
   return last;
 }
 
-OpenPeriod ReadOpenPeriod(const fs::path& folder) {
+OpenPeriod ReadOpenPeriod(const fs::path& folder, std::string_view now) {
   OpenPeriod open;
   const platform::ReadResult closes =
       platform::ReadRegularFile(folder / std::string(kCloseFileName), kMaxCloseFileBytes);
   open.status = closes.status;
-  if (closes.status == platform::Status::Ok) open.last = LastCloseIn(closes.bytes);
-  const std::optional<CloseMark> after = open.last ? open.last->through : std::nullopt;
+  std::optional<CloseRow> readable;
+  if (closes.status == platform::Status::Ok) open.last = LastCloseIn(closes.bytes, &readable);
+  // With the last close's end unreadable, the period starts after the close before it: sales
+  // may be counted twice, which the notice says, rather than none at all.
+  const std::optional<CloseMark> after = readable ? readable->through : std::nullopt;
 
   std::vector<DayRead> reads;
   std::vector<std::string> dates;
@@ -202,6 +292,21 @@ OpenPeriod ReadOpenPeriod(const fs::path& folder) {
   std::vector<PeriodDay> days;
   for (std::size_t i = 0; i < reads.size(); ++i) days.push_back(PeriodDay{dates[i], &reads[i]});
   open.figures = CountPeriod(days, after);
+  if (open.last && !open.last->unreadableDate.empty()) {
+    open.figures.notices.push_back(
+        "精算 No. " + std::to_string(open.last->number) + " の終了日付「" +
+        open.last->unreadableDate + "」を日付として読めません。" +
+        (readable ? "その前の精算 No. " + std::to_string(readable->number) +
+                        " のあとから集計しています。No. " + std::to_string(open.last->number) +
+                        " の売上も入っています。"
+                  : std::string("記録の最初から集計しています。")) +
+        "closes.csv を確かめてください。");
+  }
+  if (open.last && !now.empty()) {
+    for (std::string& notice : ClockNotices(*open.last, now)) {
+      open.figures.notices.push_back(std::move(notice));
+    }
+  }
   return open;
 }
 
@@ -249,7 +354,10 @@ CloseWritten WriteClose(const fs::path& folder, const Close& close) {
     if (!ended) prefix = "\r\n";  // what a cut-short write left stands on a line of its own
   }
   status = file->append(prefix + row);
-  if (status != platform::Status::Ok) return failed(status);
+  // Whole in the file but not confirmed on disk: every reader takes it, so it is the close.
+  if (status != platform::Status::Ok && file->size() != size + prefix.size() + row.size()) {
+    return failed(status);
+  }
   return CloseWritten{CloseWritten::State::Written, platform::Status::Ok, {}};
 }
 

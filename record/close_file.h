@@ -31,25 +31,37 @@ std::string FormatCloseRow(const Close& close);
 // What a later close needs of a row.
 struct CloseRow {
   std::int64_t number = 0;
+  std::string time;                  // 日時: when it was taken
   std::optional<CloseMark> through;  // the last line it took; nullopt when none was ever taken
   rt::Money nextFloat;
+  // 終了日付 as found when it is no date in either form a row may hold (2026-12-22, or
+  // 2026/12/22 as a spreadsheet saves it back); `through` is then unknown.
+  std::string unreadableDate;
   friend bool operator==(const CloseRow&, const CloseRow&) = default;
 };
+// A date as the record names days, "2026-12-22", from that form or a spreadsheet's
+// "2026/12/22" (also without leading zeros, "2026/1/5"); nullopt for anything else.
+std::optional<std::string> ReadDate(std::string_view text);
 // The row of a text (without its line end) that is a whole close row; nullopt otherwise.
 std::optional<CloseRow> ParseCloseRow(std::string_view text);
 
-// The last close among the bytes of the file: the whole row with the highest number.
-std::optional<CloseRow> LastCloseIn(std::string_view bytes);
+// The last close among the bytes of the file: the whole row with the highest number. When its
+// 終了日付 cannot be read, `readableBefore` (if given) gets the last row before it whose can.
+std::optional<CloseRow> LastCloseIn(std::string_view bytes,
+                                    std::optional<CloseRow>* readableBefore = nullptr);
 
 // The period open now: since the last close in `folder` (the records folder), read from its day
 // files, with the close number that comes next and the float carried from the last close.
+// `now` (as TimeText writes it; "" for no clock) lets the period tell of a last close that lies
+// after it: the clock is behind, or was ahead at that close, and the lines of the days before
+// that close's day fall into no period. Such things go to the period's notices.
 struct OpenPeriod {
   platform::Status status = platform::Status::Ok;  // of the closes file: Ok or NotFound is fine
   std::optional<CloseRow> last;                    // the last close
   PeriodFigures figures;
   std::int64_t nextNumber() const { return last ? last->number + 1 : 1; }
 };
-OpenPeriod ReadOpenPeriod(const std::filesystem::path& folder);
+OpenPeriod ReadOpenPeriod(const std::filesystem::path& folder, std::string_view now = {});
 
 struct CloseWritten {
   enum class State {

@@ -176,8 +176,12 @@ bool FieldsReadable(const LineFields& f) {
       return IsAmount(f[Field::Amount].empty() ? f[Field::PriorTotal] : f[Field::Amount]) &&
              IsAmount(f[Field::Total]);
     case Kind::PaidIn:
-    case Kind::PaidOut:
-      return IsAmount(f[Field::PriorTotal]) && IsAmount(f[Field::Total]);
+    case Kind::PaidOut: {
+      // The window takes only amounts above 0: a negative 入金 (a hand-edited file) would
+      // silently lower the cash expected, so it is no line to count.
+      const std::optional<rt::Money> amount = rt::MoneyOf(f[Field::PriorTotal]);
+      return amount && amount->raw > 0 && IsAmount(f[Field::Total]);
+    }
     case Kind::Receipt:
       return IsAmount(f[Field::PriorTotal]) && IsAmount(f[Field::Total]) &&
              (f[Field::Keyed].empty() || IsAmount(f[Field::Keyed])) &&

@@ -260,6 +260,123 @@ TEST(CloseFile, AStaleCloseIsRefusedAndARetryOfTheSameRowWritesItOnce) {
   EXPECT_EQ(bytes.str().find(",ra,"), bytes.str().rfind(",ra,"));
 }
 
+// An earlier close saved back by a spreadsheet, its 終了日付 rewritten: a date in either form
+// still delimits the period; anything else is told of, and the period starts after the close
+// before it rather than after no day at all.
+struct SavedBackCase {
+  const char* name;
+  const char* date;     // 終了日付 as the spreadsheet left it
+  std::size_t sales;    // in the open period afterwards
+  std::size_t notices;  // of the period
+};
+
+class CloseSavedBack : public ::testing::TestWithParam<SavedBackCase> {};
+
+TEST_P(CloseSavedBack, StillDelimitsThePeriodOrSaysWhy) {
+  const SavedBackCase& row = GetParam();
+  Counter c;
+  c.writer.started();
+  c.at(23, 10, 0).sale(1000);
+  c.close(Entry(0, {0, 0, 0, 1, 0, 0, 0, 0, 0, 0}));
+  c.at(24, 10, 0).sale(500);
+  c.close(Entry(0, {0, 0, 0, 0, 1, 0, 0, 0, 0, 0}));
+  c.at(25, 10, 0).sale(200);
+  const fs::path file = c.folder.path() / "closes.csv";
+  std::stringstream bytes;
+  bytes << std::ifstream(file, std::ios::binary).rdbuf();
+  std::string text = bytes.str();
+  const std::size_t at = text.rfind(",2026-12-24,");
+  ASSERT_NE(at, std::string::npos);
+  text.replace(at + 1, 10, row.date);
+  std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
+
+  const OpenPeriod open = ReadOpenPeriod(c.folder.path(), "2026-12-25T12:00:00+09:00");
+  EXPECT_EQ(open.nextNumber(), 3);
+  EXPECT_EQ(open.figures.sales, row.sales);
+  EXPECT_EQ(open.figures.notices.size(), row.notices);
+  for (const std::string& notice : open.figures.notices) {
+    EXPECT_THAT(notice, ::testing::HasSubstr("No. 2")) << notice;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Close, CloseSavedBack,
+    ::testing::Values(SavedBackCase{"Iso", "2026-12-24", 1, 0},
+                      SavedBackCase{"Slashes", "2026/12/24", 1, 0},
+                      // Read from after close 1: the 500 of close 2 comes again, and it says so.
+                      SavedBackCase{"DayFirst", "24.12.2026", 2, 1},
+                      SavedBackCase{"NoMonth", "2026/13/24", 2, 1}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+TEST(CloseFile, ReadsDatesInTheFormsARowMayHold) {
+  EXPECT_EQ(ReadDate("2026-12-22"), "2026-12-22");
+  EXPECT_EQ(ReadDate("2026/12/22"), "2026-12-22");
+  EXPECT_EQ(ReadDate("2026/1/5"), "2026-01-05");
+  for (const char* junk : {"", "2026-1-5", "2026/12/22/1", "26/12/22", "2026/00/10", "2026/12/32",
+                           "2026-12-22x", "２０２６/12/22"}) {
+    EXPECT_EQ(ReadDate(junk), std::nullopt) << junk;
+  }
+}
+
+// The clock against the last close: behind it, or the close taken with the clock ahead. Lines of
+// the days before the close's day fall into no period; the period says so.
+struct ClockCase {
+  const char* name;
+  int closeDay;        // the day of the close (and of the sale before it)
+  const char* now;     // the clock at the next 点検
+  const char* notice;  // a word the notice holds; "" for none
+};
+
+class CloseClock : public ::testing::TestWithParam<ClockCase> {};
+
+TEST_P(CloseClock, SaysWhenTheLastCloseLiesAhead) {
+  const ClockCase& row = GetParam();
+  Counter c;
+  c.writer.started();
+  c.at(row.closeDay, 10, 0).sale(1000);
+  c.at(row.closeDay, 20, 0).close(Entry(0, {0, 0, 0, 1, 0, 0, 0, 0, 0, 0}));
+  const OpenPeriod open = ReadOpenPeriod(c.folder.path(), row.now);
+  if (std::string_view(row.notice).empty()) {
+    EXPECT_THAT(open.figures.notices, ::testing::IsEmpty());
+  } else {
+    ASSERT_EQ(open.figures.notices.size(), 1u);
+    EXPECT_THAT(open.figures.notices[0], ::testing::HasSubstr(row.notice));
+    // And the report shows it.
+    const std::vector<ReportLine> report = ReportLines(Close{.period = open.figures});
+    EXPECT_EQ(report.back(), (ReportLine{"注意", open.figures.notices[0]}));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Close, CloseClock,
+    ::testing::Values(ClockCase{"ClockRight", 22, "2026-12-22T21:00:00+09:00", ""},
+                      ClockCase{"NextDay", 22, "2026-12-23T09:00:00+09:00", ""},
+                      ClockCase{"SetBackAnHour", 22, "2026-12-22T19:00:00+09:00", "時計が戻されて"},
+                      ClockCase{"SetBackADay", 22, "2026-12-21T21:00:00+09:00", "より後"},
+                      // The same instant written in another offset is no set-back.
+                      ClockCase{"OtherOffsetSameInstant", 22, "2026-12-22T11:00:00+00:00", ""},
+                      ClockCase{"ClosedWithTheClockADayAhead", 23, "2026-12-22T12:00:00+09:00",
+                                "2026-12-23 より前の日"}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+// A 入金 or 出金 of 0 or less (a hand-edited file: the window takes none) is no line to count:
+// it would move the cash expected without a word. It is a line that cannot be read.
+TEST(CloseFigures, PaidLinesOfNoPositiveAmountAreUnreadable) {
+  Counter c;
+  c.writer.started();
+  c.sale(1000);
+  c.writer.paidIn("-5000", "両替");
+  c.writer.paidIn("0", "両替");
+  c.writer.paidOut("-300", "切手代");
+  c.writer.paidIn("2000", "両替");
+  const OpenPeriod open = ReadOpenPeriod(c.folder.path());
+  EXPECT_EQ(open.figures.paidIn,
+            (std::vector<CashMovement>{{"2026-12-22T09:00:00+09:00", Yen(2000), "両替"}}));
+  EXPECT_THAT(open.figures.paidOut, ::testing::IsEmpty());
+  EXPECT_EQ(open.figures.damaged, 3u);
+  EXPECT_EQ(WorkOut(open.figures, Entry(0, {})).expected.value, Yen(3000));
+}
+
 TEST(CloseFile, AFolderThatCannotBeMadeIsReportedNotDone) {
   test::TempFolder f;
   std::ofstream(f.path() / "records") << "a file where the folder should be";

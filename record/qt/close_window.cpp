@@ -276,7 +276,7 @@ void CloseWindow::build() {
 
 void CloseWindow::refresh() {
   written_.reset();
-  period_ = ReadOpenPeriod(context_.folder);
+  period_ = ReadOpenPeriod(context_.folder, context_.now());
   if (period_.status != platform::Status::Ok && period_.status != platform::Status::NotFound) {
     message_->setText(QStringLiteral("精算の記録を読めません: ") +
                       ToQString(FailureReason(period_.status)));
@@ -394,18 +394,15 @@ bool CloseWindow::settle() {
                       .arg(context_.writer->failure().unwritten));
     return false;
   }
-  Close c;
-  if (pending_) {
-    c = *pending_;  // the close that could not be written, tried again as it was
-  } else {
-    refresh();
-    if (!entriesValid_) {
-      context_.tell(QStringLiteral("数字でない入力があります。直してから精算してください。"));
-      return false;
-    }
-    c = current();
-    c.number = period_.nextNumber();
+  // A close tried again after a failed write is taken afresh: the operator may have recounted,
+  // and what the failed write left is no row any reader takes.
+  refresh();
+  if (!entriesValid_) {
+    context_.tell(QStringLiteral("数字でない入力があります。直してから精算してください。"));
+    return false;
   }
+  Close c = current();
+  c.number = period_.nextNumber();
   const QString question =
       QStringLiteral(
           "精算 No. %1 を記録して、次の期間を 0 から始めます。よろしいですか？\n\n"
@@ -419,19 +416,16 @@ bool CloseWindow::settle() {
     case CloseWritten::State::Written:
       break;
     case CloseWritten::State::Stale:
-      pending_.reset();
       refresh();
       context_.tell(ToQString(result.reason));
       return false;
     case CloseWritten::State::Failed:
-      pending_ = c;
       message_->setText(QStringLiteral("精算を記録できません（%1）。精算はまだ済んでいません。"
                                        "直してからもう一度 精算 を押してください。")
                             .arg(ToQString(result.reason)));
       SetRed(*message_, true);
       return false;
   }
-  pending_.reset();
   // The next period: its float is what stays in the drawer; the count starts empty.
   const QSignalBlocker blockFloat(float_), blockNext(nextFloat_);
   float_->setText(ToQString(WithThousands(rt::MoneyToText(c.entry.nextFloat))));

@@ -95,7 +95,6 @@ class CloseWindow final : public QWidget {
   OpenPeriod period_;
   bool entriesValid_ = true;
   std::optional<Close> written_;  // the close just written, shown until an entry changes
-  std::optional<Close> pending_;  // a close that could not be written, to be tried again as it was
 
   QLineEdit *float_ = nullptr, *nextFloat_ = nullptr, *moveAmount_ = nullptr,
             *moveReason_ = nullptr;

@@ -153,6 +153,24 @@ TEST(CloseWindow, AFailedCloseIsReportedNotDoneAndCanBeTriedAgain) {
   EXPECT_THAT(Bytes(t.folder.path() / "closes.csv"), HasSubstr(",64850,64850,0,"));
 }
 
+// The operator recounts after a close that could not be written: the retry stores the recount
+// the window shows, not the first count.
+TEST(CloseWindow, ARetriedCloseStoresTheRecount) {
+  Till t;
+  t.enterTheDay();
+  CloseWindow& w = *t.window;
+  w.pieces(3).setText("3");  // counted one 1,000 note short
+  fs::create_directory(t.folder.path() / "closes.csv");
+  EXPECT_FALSE(w.settle());
+  fs::remove(t.folder.path() / "closes.csv");
+  w.pieces(3).setText("4");  // found it
+  EXPECT_EQ(w.difference().text(), "0");
+  EXPECT_TRUE(w.settle());
+  const std::string file = Bytes(t.folder.path() / "closes.csv");
+  EXPECT_THAT(file, HasSubstr(",64850,64850,0,6,0,0,4,1,3,0,5,0,0,30000,0,1\r\n"));
+  EXPECT_THAT(t.questions.back(), HasSubstr("過不足 0"));
+}
+
 TEST(CloseWindow, PaidOutGoesToTheRecordAsALine) {
   Till t;
   t.enterTheDay();
