@@ -9,6 +9,7 @@
 #include "record/qt/record_window.h"
 #include "record/qt/widgets.h"
 #include "record/receipt_numbers.h"
+#include "record/writer.h"
 
 namespace zeko::record::qt {
 
@@ -33,11 +34,22 @@ void RecordWindow::printReceipt() {
                                     tendered_->text().toStdString(), now, number);
   // The number from the day's lines is what this register knows; another one sharing the folder
   // may be printing its own receipt this moment, so the number is reserved where both look.
-  // Where it cannot be (the folder will not take the file), the one from the lines stands.
+  // Where it cannot be, nothing is printed: two customers must never get the same number.
   if (plan.receipt) {
-    if (const auto reserved = ReserveReceiptNumber(context_.folder, date, plan.receipt->number)) {
-      plan.receipt->number = *reserved;
+    platform::Status why = platform::Status::Failed;
+    const auto reserved = ReserveReceiptNumber(context_.folder, date, plan.receipt->number, &why);
+    if (!reserved) {
+      retry_->hide();
+      showReceiptNotice(
+          QStringLiteral("領収書の番号を確保できないため、印刷しませんでした（%1: %2）。")
+              .arg(why == platform::Status::Busy
+                       ? QStringLiteral("ほかのレジが番号を確保しています。もう一度押してください")
+                       : ToQString(FailureReason(why)),
+                   ToQString(date + ".receipts")),
+          true);
+      return;
     }
+    plan.receipt->number = *reserved;
   }
   give(plan, false);
 }

@@ -272,5 +272,26 @@ TEST(ReceiptWindow, ARetryKeepsItsNumberAndTheNextReceiptTakesOneMore) {
   EXPECT_THAT(numbers, ElementsAre("20261222-0001", "20261222-0002"));
 }
 
+// The day's reservation cannot be had (here a folder in its place): the receipt is refused with
+// the reason, nothing goes to the printer and no number is used, as another register may be
+// giving the number the day's lines suggest.
+TEST(ReceiptWindow, ANumberThatCannotBeReservedPrintsNothing) {
+  TestPrinter printer({TestPrinter::ReadAll()});
+  ReceiptDesk d(printer.port());
+  RecordWindow& w = d.open();
+  d.sell("1000", &d.program->frmZekoFunc.btnTax);
+  fs::create_directory(d.records() / "2026-12-22.receipts");
+  desk::Click(w.printButton());
+  EXPECT_THAT(Text(w.receiptNotice()), HasSubstr("印刷しませんでした"));
+  EXPECT_THAT(Text(w.receiptNotice()), HasSubstr("2026-12-22.receipts"));
+  for (const Line& line : d.fileLines()) EXPECT_NE(line.kind, Kind::Receipt);
+
+  fs::remove(d.records() / "2026-12-22.receipts");
+  desk::Click(w.printButton());
+  d.awaitAnswers(1);
+  EXPECT_EQ(printer.received().size(), 1u);
+  EXPECT_EQ(d.lastLine().receiptNumber, "20261222-0001");
+}
+
 }  // namespace
 }  // namespace zeko::record::qt
