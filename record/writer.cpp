@@ -328,11 +328,11 @@ Writer::Resumed Writer::resume(platform::AppendFile& file, Pending& pending,
     const std::string_view rest = std::string_view(partial.bytes).substr(found->size());
     const platform::Status status = file.append(rest);
     if (status != platform::Status::Ok && file.size() != size + rest.size()) {
+      // Still cut short, by as much or less: kept, so that the next try finishes it again
+      // instead of taking it for another writer's line and writing it a second time.
       const std::uint64_t now = file.size();
-      if (now > size) {
-        partial.reached = static_cast<std::size_t>(now - partial.at);
-        partial_ = std::move(partial);
-      }
+      if (now > size) partial.reached = static_cast<std::size_t>(now - partial.at);
+      partial_ = std::move(partial);
       return Resumed::Failed;
     }
   }

@@ -253,6 +253,79 @@ TEST(RecordFaults, FullDiskKeepsLinesUntilThereIsRoom) {
   EXPECT_EQ(day.back().total, std::to_string(total));
 }
 
+// The disk fills up inside a line, with more sales waiting behind it: each new sale tries the
+// cut line again while the disk is still full, and once there is room it is finished where it
+// stands, never written a second time. The cut falls where a tmpfs page ends: the day's file is
+// padded so that the sale's bytes up to `keep` short of its end fill its last page.
+class RecordCutLine : public ::testing::TestWithParam<std::size_t> {};
+
+// Appends another instance's sale lines (at most 2 KiB each, numbered on from 2) until the
+// file's size is `to` modulo `page`.
+void PadTo(const fs::path& file, std::size_t to, std::size_t page) {
+  std::int64_t number = 2;
+  auto line = [&number](std::size_t bytes) {
+    const std::string head = "2026-12-22T12:00:00+09:00," + std::to_string(number++) +
+                             ",ffff0009,売上,",
+                      tail = ",1,,,,5,5,,,\r\n";
+    return head + std::string(bytes - head.size() - tail.size(), '7') + tail;
+  };
+  for (;;) {
+    const std::size_t size = static_cast<std::size_t>(fs::file_size(file));
+    const std::size_t left = (to + page - size % page) % page;
+    if (left == 0) return;
+    std::ofstream(file, std::ios::binary | std::ios::app)
+        << line(left >= 100 && left <= 2048 ? left : 1500);
+  }
+}
+
+TEST_P(RecordCutLine, IsFinishedOnceWhileSalesWait) {
+  const std::size_t keep = GetParam();  // bytes of the line that do not fit: 1 is its LF
+  constexpr std::size_t kPage = 4096;
+  // The sale's line as this writer writes it, measured in a folder of its own.
+  std::size_t length = 0;
+  {
+    test::TempFolder scratch;
+    Writer w(scratch.path(), Noon(), "0a1b2c3d");
+    w.started();
+    PadTo(scratch.path() / kDay, 1000, kPage);
+    const std::uintmax_t before = fs::file_size(scratch.path() / kDay);
+    w.registered(Entry(100, 100));
+    length = static_cast<std::size_t>(fs::file_size(scratch.path() / kDay) - before);
+  }
+  test::TempFolder folder;
+  const fs::path records = folder.path() / "records";
+  test::SmallDisk disk(records);
+  if (!disk.mounted()) GTEST_SKIP() << "cannot mount a tmpfs here: " << disk.why();
+  Writer w(records, Noon(), "0a1b2c3d");
+  w.started();
+  PadTo(records / kDay, (kPage - (length - keep) % kPage) % kPage, kPage);
+  ASSERT_TRUE(disk.fill());
+  w.registered(Entry(100, 100));
+  ASSERT_EQ(w.failure().unwritten, 1u);
+  ASSERT_EQ(fs::file_size(records / kDay) % kPage, 0u);
+  w.registered(Entry(20, 120));  // each tries the cut line again while the disk is still full
+  w.registered(Entry(3, 123));
+  ASSERT_EQ(w.failure().unwritten, 3u);
+  disk.makeRoom();
+  ASSERT_TRUE(w.flush());
+  const std::vector<Line> day = ReadDay(records / kDay).lines();
+  std::vector<std::int64_t> amounts;
+  std::int64_t number = 0;
+  for (const Line& l : day) {
+    EXPECT_NE(l.kind, Kind::Damaged) << l.raw;
+    EXPECT_NE(l.kind, Kind::Torn);
+    EXPECT_EQ(l.number, ++number);
+    if (l.kind == Kind::Sale && l.instance == "0a1b2c3d") amounts.push_back(std::stoll(l.amount));
+  }
+  EXPECT_EQ(amounts, (std::vector<std::int64_t>{100, 20, 3}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Record, RecordCutLine, ::testing::Values(1, 2, 17), [](const auto& row) {
+  return row.param == 1   ? std::string("AfterItsCr")
+         : row.param == 2 ? std::string("BeforeItsCr")
+                          : std::string("InsideIt");
+});
+
 // The folder turns read-only: the same, and the bytes already written stay as they were.
 TEST(RecordFaults, ReadOnlyFolderKeepsLinesUntilItIsWritable) {
   test::TempFolder folder;
