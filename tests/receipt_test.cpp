@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "record/customer.h"
 #include "record/escpos.h"
 #include "runtime/platform/printer.h"
 #include "support/by_name.h"

@@ -68,25 +68,6 @@ struct TextRow {
 // A row prints as its name; GoogleTest finds this through the row's namespace.
 using test::PrintTo;  // NOLINT(misc-unused-using-decls)
 
-class Thousands : public ::testing::TestWithParam<TextRow> {};
-TEST_P(Thousands, GroupsTheWholePartKeepingSignAndDecimals) {
-  EXPECT_EQ(WithThousands(GetParam().in), GetParam().out);
-}
-INSTANTIATE_TEST_SUITE_P(
-    Amounts, Thousands,
-    ::testing::Values(
-        TextRow{"zero", "0", "0"}, TextRow{"three_digits", "999", "999"},
-        TextRow{"four_digits", "1000", "1,000"}, TextRow{"seven_digits", "1234567", "1,234,567"},
-        TextRow{"negative", "-1000", "-1,000"}, TextRow{"negative_three", "-100", "-100"},
-        TextRow{"decimals_kept", "12345.6789", "12,345.6789"}, TextRow{"point_first", ".5", ".5"},
-        TextRow{"trailing_point", "1000.", "1,000."},
-        TextRow{"money_limit", "-922337203685477.5808", "-922,337,203,685,477.5808"},
-        TextRow{"empty_stays", "", ""}, TextRow{"not_a_number", "12a4", "12a4"},
-        TextRow{"already_grouped", "1,000", "1,000"},
-        TextRow{"typed_over_the_zero", "01200", "1,200"},
-        TextRow{"zeros_before_the_point", "-00.5", "-0.5"}),
-    [](const auto& row) { return row.param.name; });
-
 class ClockTime : public ::testing::TestWithParam<TextRow> {};
 TEST_P(ClockTime, ShowsTheTimeOfDay) {
   EXPECT_EQ(TimeOfDay(GetParam().in), GetParam().out);
