@@ -40,10 +40,10 @@ void SubtractSum(rt::MoneySum& into, const rt::MoneySum& other) {
 // mark. Lines after it (a damaged one included) came later.
 std::size_t StartIn(const DayRead& day, std::int64_t through) {
   std::size_t start = 0;
+  LineFields f;
   for (std::size_t i = 0; i < day.size(); ++i) {
     if (day.damaged(i)) continue;
-    const std::optional<Line> line = ParseLine(day.text(i));
-    if (line && line->number <= through) start = i + 1;
+    if (CheckLine(day.text(i), f) && f.number <= through) start = i + 1;
   }
   return start;
 }
@@ -80,24 +80,21 @@ PeriodFigures CountPeriod(std::span<const PeriodDay> days, const std::optional<C
     if (line.kind == Kind::Damaged) continue;
     if (out.from.empty()) out.from = line.time;
     out.to = line.time;
-    const bool prior = line.kind == Kind::Clear || line.kind == Kind::CarryOver;
-    const std::optional<rt::Money> amount = rt::MoneyOf(prior ? line.priorTotal : line.amount);
     switch (line.kind) {
       case Kind::Clear:
         ++out.clears;
-        if (amount) out.cleared.add(*amount);
+        out.cleared.add(line.values.priorTotal);
         break;
       case Kind::CarryOver:
         ++out.carryIns;
-        if (amount) out.carried.add(*amount);
+        out.carried.add(line.values.priorTotal);
         break;
       case Kind::PaidIn:
       case Kind::PaidOut: {
         const bool in = line.kind == Kind::PaidIn;
-        // An amount that is no number (a hand-edited file) is listed as 0 and left out.
         (in ? out.paidIn : out.paidOut)
-            .push_back(CashMovement{line.time, amount.value_or(rt::Money{}), line.reason});
-        if (amount) (in ? out.paidInSum : out.paidOutSum).add(*amount);
+            .push_back(CashMovement{line.time, line.values.amount, line.reason});
+        (in ? out.paidInSum : out.paidOutSum).add(line.values.amount);
         break;
       }
       case Kind::Sale:

@@ -11,8 +11,6 @@ namespace zeko::record {
 
 namespace {
 
-constexpr std::string_view kReducedKind = "軽減";
-
 bool EndsCustomer(const Line& line) {
   return line.kind == Kind::Clear || line.kind == Kind::Start ||
          (line.kind == Kind::Receipt && !line.reprint);
@@ -38,7 +36,7 @@ Found SalesBefore(std::span<const Line> day, std::string_view instance, std::siz
   for (std::size_t i = from; i < end; ++i) {
     const Line& line = day[i];
     if (line.instance != instance || line.kind != Kind::Sale) continue;
-    found.items.push_back(ItemFromLine(line, line.taxKind == kReducedKind));
+    found.items.push_back(ItemFromLine(line, line.values.taxKind == rt::TaxKind::Reduced));
     found.sum.add(found.items.back().amount);
   }
   return found;
@@ -125,20 +123,19 @@ ReceiptPlan ReprintReceipt(std::span<const Line> day, std::size_t row) {
   }
   const Line& original = day[*at];
   const Found found = SalesBefore(day, original.instance, *at);
-  const std::optional<rt::Money> total = rt::MoneyOf(original.amount);
-  const std::optional<std::int64_t> number = ParseReceiptNumber(original.receiptNumber);
+  const rt::Money total = original.values.amount;
   const std::optional<LocalTime> time = ParseLocalTime(original.time);
-  if (!total || !number || !time || found.sum.overflow || found.sum.value != *total) {
+  if (!time || found.sum.overflow || found.sum.value != total) {
     return Refused("記録の売上が領収書の合計と合わないため、再発行できません。");
   }
   Receipt receipt;
   receipt.time = *time;
-  receipt.number = *number;
+  receipt.number = original.values.receiptNumber;
   receipt.items = found.items;
   receipt.reprint = true;
-  if (!original.keyed.empty()) receipt.tendered = rt::MoneyOf(original.keyed);
+  receipt.tendered = original.values.tendered;
   ReceiptPlan plan;
-  plan.total = *total;
+  plan.total = total;
   plan.receipt = std::move(receipt);
   return plan;
 }
@@ -148,16 +145,14 @@ std::int64_t NextReceiptNumber(std::span<const Line> day, std::int32_t date,
   std::int64_t highest = ReceiptNumberDay(lastGiven) == date ? lastGiven : 0;
   for (const Line& line : day) {
     if (line.kind != Kind::Receipt) continue;
-    const std::optional<std::int64_t> n = ParseReceiptNumber(line.receiptNumber);
-    if (n && ReceiptNumberDay(*n) == date) highest = std::max(highest, *n);
+    const std::int64_t n = line.values.receiptNumber;
+    if (ReceiptNumberDay(n) == date) highest = std::max(highest, n);
   }
   return highest == 0 ? ReceiptNumber(date, 1) : highest + 1;
 }
 
 ReceiptItem ItemFromLine(const Line& sale, bool reduced) {
-  const rt::Money amount =
-      rt::IsNumericText(sale.amount) ? rt::TextToMoney(sale.amount) : rt::Money{};
-  return {SaleWords(sale), amount, sale.taxRate, reduced && !sale.taxRate.empty()};
+  return {SaleWords(sale), sale.values.amount, sale.taxRate, reduced && !sale.taxRate.empty()};
 }
 
 std::optional<LocalTime> ParseLocalTime(std::string_view text) {

@@ -73,7 +73,7 @@ std::string SaleWords(const Line& line) {
 
 bool IsReducedSale(const Line& line) {
   return line.kind == Kind::Sale && !line.taxRate.empty() &&
-         line.taxKind == rt::TaxKindName(rt::TaxKind::Reduced);
+         line.values.taxKind == rt::TaxKind::Reduced;
 }
 
 TapeRow ToRow(const Line& line) {
@@ -282,7 +282,8 @@ std::optional<CarryOverOffer> FindCarryOver(const RunningFigures& day, std::stri
     }
   }
   if (!previous || previous->endedNormally || previous->carriedOver) return std::nullopt;
-  if (previous->lastTotal == "0" || !rt::MoneyOf(previous->lastTotal)) return std::nullopt;
+  // A run known only as the one carried from has no total of its own.
+  if (previous->lastTotal == "0" || previous->lastTotal.empty()) return std::nullopt;
   if (isLive && isLive(previous->instance)) return std::nullopt;
   return CarryOverOffer{previous->instance, previous->lastTotal};
 }
