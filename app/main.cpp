@@ -4,6 +4,7 @@
 #include <QCommandLineParser>
 #include <QFileInfo>
 #include <QIcon>
+#include <QMessageBox>
 #include <QSocketNotifier>
 #include <QStringList>
 #include <cstdint>
@@ -14,6 +15,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/program.h"
 #include "record/qt/record_window.h"
@@ -93,7 +95,21 @@ int main(int argc, char** argv) {
   zeko::record::qt::RecordWindowOpener recordWindow(std::move(window));
   zeko::record::qt::ConnectRecordWindow(recordWindow, frontEnd, program.frmZekoFunc, record.get());
 
-  // What the record could not write is saved to a file the next start names, never lost.
+  // Where the lines go when neither the records folder nor the program's folder takes them (a
+  // read-only install on a full disk): the user's own data folder, then the temporary folder.
+  {
+    std::vector<std::filesystem::path> fallback;
+    if (const auto data = zeko::platform::UserDataFolder(); !data.empty()) {
+      fallback.push_back(data / "zeko");
+    }
+    if (const auto temp = zeko::platform::TemporaryFolder(); !temp.empty()) {
+      fallback.push_back(temp);
+    }
+    record->setFallbackFolders(std::move(fallback));
+  }
+
+  // What the record could not write is saved to a file the next start names. False when lines
+  // are left that nowhere took: then they are lost, and the program says so.
   auto saveUnwritten = [&record]() noexcept {
     try {
       record->flush();
@@ -104,10 +120,13 @@ int main(int argc, char** argv) {
       } else if (record->unwritten().lines > 0) {
         std::cerr << "zeko: 売上記録: 書き込めなかった " << record->unwritten().lines
                   << " 行を保存できませんでした\n";
+        return false;
       }
     } catch (...) {
       // Out of memory at the very end: nothing more can be done than the save already tried.
+      return record->unwritten().lines == 0;
     }
+    return true;
   };
 
   // Asked to end by the system (SIGTERM at a shutdown): the lines are saved and the program
@@ -127,7 +146,16 @@ int main(int argc, char** argv) {
 
   program.start();
   const int exitCode = QApplication::exec();
-  // 終了 past the question about unwritten lines.
-  saveUnwritten();
+  // 終了 past the question about unwritten lines, which promised a fallback file: when none
+  // could be written, the operator is told, and the program does not end as if all were well.
+  if (!saveUnwritten()) {
+    const std::size_t lost = record->unwritten().lines;
+    QMessageBox::critical(nullptr, QString::fromUtf8("売上記録"),
+                          QString::fromUtf8("書き込めなかった売上記録の %1 行を、記録フォルダにも"
+                                            "予備の場所にも保存できませんでした。これらの行は"
+                                            "失われます。")
+                              .arg(lost));
+    return exitCode == 0 ? 1 : exitCode;
+  }
   return exitCode;
 }

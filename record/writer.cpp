@@ -42,17 +42,22 @@ fs::path FallbackFile(const fs::path& folder, std::string_view instance) {
   return folder / ("unwritten-" + std::string(instance) + ".csv");
 }
 
+fs::path FallbackFileIn(const fs::path& place, std::string_view instance) {
+  return place / ("zeko-unwritten-" + std::string(instance) + ".csv");
+}
+
 fs::path FallbackFileBesideProgram(const fs::path& folder, std::string_view instance) {
-  return folder.parent_path() / ("zeko-unwritten-" + std::string(instance) + ".csv");
+  return FallbackFileIn(folder.parent_path(), instance);
 }
 
 namespace {
 
-// Files an earlier run left its unwritten lines in, in either place, by name.
-std::vector<fs::path> FallbackFilesIn(const fs::path& folder) {
+// Files an earlier run left its unwritten lines in, in any of the places, by name.
+std::vector<fs::path> FallbackFilesIn(const fs::path& folder, const std::vector<fs::path>& others) {
   std::vector<fs::path> found;
-  const std::pair<fs::path, std::string_view> places[] = {
+  std::vector<std::pair<fs::path, std::string_view>> places = {
       {folder, "unwritten-"}, {folder.parent_path(), "zeko-unwritten-"}};
+  for (const fs::path& other : others) places.emplace_back(other, "zeko-unwritten-");
   for (const auto& [place, prefix] : places) {
     std::error_code ec;
     for (fs::directory_iterator it(place, ec), end; !ec && it != end; it.increment(ec)) {
@@ -63,6 +68,7 @@ std::vector<fs::path> FallbackFilesIn(const fs::path& folder) {
     }
   }
   std::sort(found.begin(), found.end());
+  found.erase(std::unique(found.begin(), found.end()), found.end());
   return found;
 }
 
@@ -186,7 +192,7 @@ std::vector<rt::Box> Writer::startNotices() {
             "売上記録の画面に赤で件数が出ます。このフォルダに書き込めるようにしてください。",
         std::string(kNoticeTitle), rt::Icon::Warning, rt::Buttons::Ok});
   }
-  for (const fs::path& file : FallbackFilesIn(folder_)) {
+  for (const fs::path& file : FallbackFilesIn(folder_, fallbackFolders_)) {
     notices.push_back(
         rt::Box{"前に終了したとき書き込めなかった売上記録の行が、次のファイルに残っています。\n\n" +
                     PathText(file) +
@@ -224,6 +230,12 @@ std::optional<fs::path> Writer::saveToFallback() {
   if (pending_.empty()) return std::nullopt;
   for (const fs::path& file :
        {FallbackFile(folder_, instance_), FallbackFileBesideProgram(folder_, instance_)}) {
+    if (saveUnwritten(file)) return file;
+  }
+  for (const fs::path& place : fallbackFolders_) {
+    std::error_code ec;
+    fs::create_directories(place, ec);  // the user's data folder may be new
+    const fs::path file = FallbackFileIn(place, instance_);
     if (saveUnwritten(file)) return file;
   }
   return std::nullopt;

@@ -65,9 +65,16 @@ class Writer : public rt::SaleLog {
   // and forgets them once it is on disk.
   bool saveUnwritten(const std::filesystem::path& file) override;
   // At an end no one answered for (a SIGTERM, or 終了 past the question): what is still
-  // unwritten goes to FallbackFile in the records folder, or beside the program when that
-  // cannot be written. Where it went; nullopt when nothing was left or nowhere took it.
+  // unwritten goes to FallbackFile in the records folder, or beside the program, or into each
+  // of the fallback folders in turn, the first that takes it. Where it went; nullopt when
+  // nothing was left or nowhere took it (the lines are then still unwritten).
   std::optional<std::filesystem::path> saveToFallback();
+  // Where else unwritten lines may go when neither the records folder nor the program's folder
+  // takes them (the user's data folder, the temporary folder), as zeko-unwritten-<起動ID>.csv;
+  // made when needed. The start notices look there too. None unless set.
+  void setFallbackFolders(std::vector<std::filesystem::path> folders) {
+    fallbackFolders_ = std::move(folders);
+  }
 
   struct Failure {
     std::size_t unwritten = 0;                       // lines kept in memory, not yet in the file
@@ -129,6 +136,7 @@ class Writer : public rt::SaleLog {
   // A day's next file starts its numbers after the last of the file before it.
   std::optional<std::int64_t> carried_;
   platform::Lock run_;  // held while this writer lives: tells others this run is not lost
+  std::vector<std::filesystem::path> fallbackFolders_;
 };
 
 // Where a run's unwritten lines go at an end no one answered for: in the records folder first,
@@ -136,6 +144,8 @@ class Writer : public rt::SaleLog {
 std::filesystem::path FallbackFile(const std::filesystem::path& folder, std::string_view instance);
 std::filesystem::path FallbackFileBesideProgram(const std::filesystem::path& folder,
                                                 std::string_view instance);
+// The name of the fallback file in any other folder: zeko-unwritten-<起動ID>.csv.
+std::filesystem::path FallbackFileIn(const std::filesystem::path& place, std::string_view instance);
 
 // The lock file a running instance holds in the records folder for its life.
 std::filesystem::path RunLockFile(const std::filesystem::path& folder, std::string_view instance);

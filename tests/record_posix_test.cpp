@@ -650,6 +650,73 @@ INSTANTIATE_TEST_SUITE_P(
                           "saved.csv"}),
     [](const auto& row) { return row.param.name; });
 
+// Past the question, at an end with lines still waiting, when neither the records folder nor
+// the program's folder takes them (a folder stands where each fallback file would go): the
+// user's data folder, then the temporary folder. Where none takes them the save says so, the
+// lines stay unwritten, and no start tells of a file that is not there.
+struct FallbackCase {
+  const char* name;
+  std::vector<std::string> blocked;  // fallback places, relative to the program's folder
+  const char* linesIn;               // "" for nowhere
+};
+
+class RecordFallback : public ::testing::TestWithParam<FallbackCase> {};
+
+TEST_P(RecordFallback, GoesWhereItCanBeWritten) {
+  const FallbackCase& c = GetParam();
+  test::TempFolder place;
+  const fs::path records = place.path() / "records";
+  std::ofstream(records) << "not a folder";
+  const std::vector<fs::path> others = {place.path() / "data" / "zeko", place.path() / "tmp"};
+  for (const std::string& blocked : c.blocked) {
+    fs::create_directories(place.path() / blocked / "x");
+  }
+  std::optional<fs::path> saved;
+  std::size_t left = 0;
+  {
+    test::Recorded r(records, std::string(kInstance));
+    r.writer().setFallbackFolders(others);
+    r.sell("100").sell("20");
+    saved = r.writer().saveToFallback();
+    left = r.writer().unwritten().lines;
+  }
+  if (std::string_view(c.linesIn).empty()) {
+    EXPECT_EQ(saved, std::nullopt);
+    EXPECT_EQ(left, 3u);
+  } else {
+    EXPECT_EQ(saved, place.path() / c.linesIn);
+    EXPECT_EQ(left, 0u);
+    EXPECT_EQ(KindsAndAmounts(place.path() / c.linesIn),
+              (std::vector<std::string>{"開始  1", "売上 100 2", "売上 20 3"}));
+  }
+  // The next start names the file wherever it went, and nothing where nothing went.
+  fs::remove(records);
+  Writer told(records, Noon(), "0a1b2c3f");
+  told.setFallbackFolders(others);
+  std::size_t tells = 0;
+  for (const rt::Box& box : told.startNotices()) {
+    EXPECT_TRUE(saved && box.text.find(saved->string()) != std::string::npos) << box.text;
+    ++tells;
+  }
+  EXPECT_EQ(tells, saved ? 1u : 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Record, RecordFallback,
+    ::testing::Values(
+        FallbackCase{"BesideTheProgram", {}, "zeko-unwritten-0a1b2c3d.csv"},
+        FallbackCase{"UserDataFolder",
+                     {"zeko-unwritten-0a1b2c3d.csv"},
+                     "data/zeko/zeko-unwritten-0a1b2c3d.csv"},
+        FallbackCase{"TemporaryFolder",
+                     {"zeko-unwritten-0a1b2c3d.csv", "data/zeko/zeko-unwritten-0a1b2c3d.csv"},
+                     "tmp/zeko-unwritten-0a1b2c3d.csv"},
+        FallbackCase{"Nowhere",
+                     {"zeko-unwritten-0a1b2c3d.csv", "data/zeko/zeko-unwritten-0a1b2c3d.csv",
+                      "tmp/zeko-unwritten-0a1b2c3d.csv"},
+                     ""}),
+    [](const auto& row) { return std::string(row.param.name); });
+
 // At the start: a box in the record's own words when the first line cannot be written (what,
 // why, where), none when the only trouble is a lock another writer holds for a moment, and a
 // run whose records folder is fine shows nothing. At a SIGTERM main saves what waits into the

@@ -121,6 +121,11 @@ std::filesystem::path LinkTarget(const std::filesystem::path& path);
 
 // The folder of the running program's executable.
 std::filesystem::path ProgramFolder();
+// The user's own folder for programs' data (POSIX: $XDG_DATA_HOME, else ~/.local/share;
+// Windows: %LOCALAPPDATA%); empty when the environment names none. It may not exist yet.
+std::filesystem::path UserDataFolder();
+// The system's folder for temporary files; empty when there is none.
+std::filesystem::path TemporaryFolder();
 
 // Asks to be told when the system asks the program to end (POSIX: SIGTERM, SIGHUP, SIGINT):
 // a handle that becomes readable then, for the event loop to watch, so the program ends the

@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <string>
 #include <system_error>
 
@@ -626,6 +627,20 @@ fs::path ProgramFolder() {
   const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
   if (ec || exe.empty()) return fs::current_path(ec);
   return exe.parent_path();
+}
+
+fs::path UserDataFolder() {
+  // Only an absolute path counts, as the XDG rules have it.
+  const char* data = std::getenv("XDG_DATA_HOME");
+  if (data && data[0] == '/') return fs::path(data);
+  const char* home = std::getenv("HOME");
+  if (home && home[0] == '/') return fs::path(home) / ".local" / "share";
+  return {};
+}
+
+fs::path TemporaryFolder() {
+  const char* tmp = std::getenv("TMPDIR");
+  return fs::path(tmp && tmp[0] == '/' ? tmp : "/tmp");
 }
 
 namespace {

@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -540,6 +541,19 @@ fs::path ProgramFolder() {
     }
     buffer.resize(buffer.size() * 2);
   }
+}
+
+fs::path UserDataFolder() {
+  const wchar_t* local = _wgetenv(L"LOCALAPPDATA");
+  return local && local[0] ? fs::path(local) : fs::path();
+}
+
+fs::path TemporaryFolder() {
+  std::wstring buffer(MAX_PATH + 1, L'\0');
+  const DWORD n = GetTempPathW(static_cast<DWORD>(buffer.size()), buffer.data());
+  if (n == 0 || n >= buffer.size()) return fs::path();
+  buffer.resize(n);
+  return fs::path(buffer);
 }
 
 // The console's Ctrl+C and a shutdown reach a GUI program as window messages, which Qt handles.

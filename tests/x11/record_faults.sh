@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The sales record's bad days, from outside, with the real program on a real X server:
 #  - a read-only install: a box at start says the record cannot be written, the register goes
-#    on, and its title counts the waiting lines;
+#    on, and its title counts the waiting lines; at a SIGTERM and at 終了 they are kept in the
+#    user's data folder, as neither the records folder nor the program's folder takes them;
 #  - a full disk (a small tmpfs): 終了 asks, 終了する leaves the lines in a fallback file beside
 #    the program, a SIGTERM does the same, and the next start names the file;
 #  - a shared lock held on the day's file by another process delays no sale;
@@ -96,7 +97,34 @@ readonly_install() {
   window "ゼコ機能 — 記録待ち 2 行" >/dev/null
   kill -TERM "$app"
   ended
-  echo "ok: read-only install told at start, register went on, title counts 2 waiting lines"
+  # Neither the records folder nor the program's folder takes the waiting lines: they go to the
+  # user's own data folder.
+  local data=$work/home/.local/share/zeko saved
+  saved=$(ls "$data"/zeko-unwritten-*.csv 2>/dev/null | head -n1)
+  [[ -n $saved ]] || fail "SIGTERM in a read-only install kept no fallback file: $(cat "$work/ro.err")"
+  holds "$saved" ",売上,700"
+  mv "$saved" "$work/ro-first.csv"
+
+  # 終了 past the question: the box promised a fallback file, and there is one.
+  "${as_user[@]}" "$dir/zeko" 2>"$work/ro2.err" &
+  app=$!
+  window "売上記録" >/dev/null
+  xdotool key Return
+  register=$(window "ゼコ機能 — 記録待ち 1 行")
+  sell "$register" 900
+  window "ゼコ機能 — 記録待ち 2 行" >/dev/null
+  xdotool key alt+c                      # 終了
+  window "売上記録" >/dev/null            # the question
+  xdotool key alt+e                      # 終了する
+  ended
+  [[ $status -eq 0 ]] || fail "exit status $status after 終了: $(cat "$work/ro2.err")"
+  saved=$(ls "$data"/zeko-unwritten-*.csv 2>/dev/null | head -n1)
+  [[ -n $saved ]] || fail "終了 in a read-only install kept no fallback file: $(cat "$work/ro2.err")"
+  holds "$saved" ",売上,900"
+  holds "$saved" ",終了,"
+  mv "$saved" "$work/ro-second.csv"  # the test user's next start would name it in a box
+  echo "ok: read-only install told at start, register went on, title counts 2 waiting lines," \
+    "SIGTERM and 終了 kept them in the user's data folder"
   ran=$((ran + 1))
 }
 
