@@ -253,7 +253,7 @@ class Builder {
 
   std::optional<std::int64_t> wholeYen(const rt::MoneySum& sum, const Gathered& g,
                                        std::string_view what) {
-    auto refuse = [&](std::string why) {
+    auto refuse = [&](const std::string& why) {
       if (out_.refusal.empty()) {
         out_.refusal = g.date + "（" + g.unit + "）の" + std::string(what) + "は" + why;
       }

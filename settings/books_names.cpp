@@ -192,10 +192,10 @@ BooksNamesParse ParseBooksNames(std::string_view bytes) {
   return parse;
 }
 
-std::string FormatBooksNames(const BooksNameSet& set) {
+std::string FormatBooksNames(const BooksNameSet& names) {
   std::string out = "# zeko: 仕訳エクスポートの勘定科目・税区分・摘要 (UTF-8)\r\n";
   for (const BooksProgram p : kBooksPrograms) {
-    const BooksNames& names = NamesFor(set, p);
+    const BooksNames& these = NamesFor(names, p);
     out += "\r\n# ";
     out += BooksProgramTitle(p);
     out += "\r\n";
@@ -208,9 +208,9 @@ std::string FormatBooksNames(const BooksNameSet& set) {
       out += "\r\n";
     };
     for (const Key& k : kKeys) {
-      put(k.name, names.*(k.member));
+      put(k.name, these.*(k.member));
       if (k.name == "receivable") {
-        for (const auto& [kind, sub] : names.receivableSubs) {
+        for (const auto& [kind, sub] : these.receivableSubs) {
           put(std::string(kSubPrefix) + kind, sub);
         }
       }
