@@ -232,6 +232,24 @@ INSTANTIATE_TEST_SUITE_P(
         GoldenCase{"freee_per_close", BooksProgram::Freee, books::Grouping::PerClose}),
     ByName{});
 
+// The month's records folder is committed beside the golden files for the night job's test
+// (tests/export_command.sh), which must then write the same golden files: it is the one this
+// script makes, file for file.
+TEST_F(BooksMonth, TheCommittedMonthIsTheScriptedOne) {
+  const std::filesystem::path committed = std::filesystem::path(ZEKO_BOOKS_GOLDEN) / "records";
+  if (std::getenv("ZEKO_UPDATE_GOLDEN") != nullptr) {
+    std::filesystem::remove_all(committed);
+    std::filesystem::copy(records.folder(), committed);
+  }
+  if (!std::filesystem::exists(committed)) {
+    GTEST_SKIP() << "golden files are not reachable from here: " << committed.string();
+  }
+  EXPECT_EQ(Names(committed), Names(records.folder()));
+  for (const std::string& name : Names(records.folder())) {
+    EXPECT_TRUE(ReadFile(committed / name) == ReadFile(records.folder() / name)) << name;
+  }
+}
+
 // Per 精算, each entry's sales per class are that close's own columns.
 TEST_F(BooksMonth, EachCloseEntryHoldsThatClosesFigures) {
   const books::ExportResult result = Export(BooksProgram::Yayoi, books::Grouping::PerClose);
