@@ -20,7 +20,11 @@ struct RateFigures {
   rt::MoneySum amounts;  // the amounts registered with a tax key at this rate
   rt::Money tax;         // rt::TaxIncluded(amounts), rounded once for the rate; 0 on overflow
   std::string kind{};    // "標準" or "軽減"; "" for lines of older files, which did not say
-  friend bool operator==(const RateFigures&, const RateFigures&) = default;
+  std::optional<rt::Money> percent{};  // the rate as a number; nullopt for a text that is none
+  // Equal by what they show: the percent follows from the rate's text.
+  friend bool operator==(const RateFigures& a, const RateFigures& b) {
+    return a.rate == b.rate && a.amounts == b.amounts && a.tax == b.tax && a.kind == b.kind;
+  }
 };
 
 struct InstanceFigures {
@@ -80,7 +84,7 @@ class RunningFigures {
     std::size_t last = 0;        // the instance asked for last: nearly always the next one too
     void count(const LineFields& line, std::size_t at);
     InstanceFigures& instance(std::string_view id);
-    rt::MoneySum& rate(std::string_view text, std::string_view kind);
+    rt::MoneySum& rate(std::string_view text, rt::TaxKind kind, std::optional<rt::Money> percent);
   };
   static void countLines(const DayRead& day, std::size_t from, std::size_t to, Counted& into);
 
