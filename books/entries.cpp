@@ -7,7 +7,7 @@
 #include <system_error>
 #include <utility>
 
-#include "record/tape.h"
+#include "runtime/money_text.h"
 
 namespace zeko::books {
 
@@ -17,7 +17,7 @@ namespace {
 constexpr std::int64_t kMaxYen = 999'999'999;
 
 std::string Yen(rt::Money m) {
-  return record::WithThousands(rt::MoneyToText(m));
+  return rt::AmountText(m);
 }
 
 std::optional<record::RatesInForce> RatesOn(std::span<const record::RatesInForce> rates,
