@@ -45,6 +45,18 @@ bool AllAscii(std::string_view s) {
   return true;
 }
 
+// Whether a character's bytes are ones a receipt printer's Kanji mode prints as that character:
+// JIS X 0208 in Shift-JIS, and half-width katakana. Code page 932 has more (NEC's row 13 with
+// ① and ㈱ at 87xx, the IBM kanji such as 髙 at FA..FC and ED..EE) that the printer's set lacks;
+// sent raw they print as whatever its font holds there.
+bool InPrinterSet(std::string_view bytes) {
+  const auto lead = static_cast<unsigned char>(bytes[0]);
+  if (bytes.size() == 1) return lead < 0x80 || (lead >= 0xA1 && lead <= 0xDF);
+  if (bytes.size() != 2) return false;
+  return (lead >= 0x81 && lead <= 0x84) || (lead >= 0x88 && lead <= 0x9F) ||
+         (lead >= 0xE0 && lead <= 0xEA);
+}
+
 }  // namespace
 
 std::string FoldForCodePage932(std::string_view utf8) {
@@ -72,7 +84,8 @@ std::string InCodePage(std::string_view utf8, const CodePage& codePage) {
     const std::string_view c = std::string_view(folded).substr(i, n);
     if (n == 1 && static_cast<unsigned char>(c[0]) < 0x80) {
       out += c;  // ASCII is the same in every code page a receipt printer speaks
-    } else if (const std::optional<std::string> bytes = codePage(c); bytes && !bytes->empty()) {
+    } else if (const std::optional<std::string> bytes = codePage(c);
+               bytes && !bytes->empty() && InPrinterSet(*bytes)) {
       out += *bytes;
     } else {
       out += mark.value_or("?");

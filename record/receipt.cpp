@@ -97,6 +97,27 @@ std::string DateTimeWords(const LocalTime& t) {
          ":" + two(t.minute);
 }
 
+// An item keyed without a tax key, as the shop counts it: the rate ("10") and whether it is the
+// reduced one; nullopt for an item outside consumption tax (or one that has its own rate).
+struct CountedAs {
+  std::string rate;
+  bool reduced = false;
+};
+std::optional<CountedAs> UnratedAs(const Receipt& receipt, const ReceiptItem& item) {
+  if (!item.taxRate.empty() && rt::IsNumericText(item.taxRate)) return std::nullopt;
+  const bool reduced = receipt.shop.unrated == UnratedItems::Reduced;
+  if (receipt.shop.unrated == UnratedItems::Exempt) return std::nullopt;
+  std::string rate = reduced ? receipt.reducedRate : receipt.standardRate;
+  if (rate.empty() || !rt::IsNumericText(rate)) return std::nullopt;
+  return CountedAs{std::move(rate), reduced};
+}
+
+bool Unrated(const ReceiptItem& item) {
+  return item.taxRate.empty() || !rt::IsNumericText(item.taxRate);
+}
+
+constexpr std::string_view kUnrated = "税率指定なし";
+
 }  // namespace
 
 int DisplayWidth(std::string_view utf8) {
@@ -141,17 +162,24 @@ ReceiptFigures FiguresOf(const Receipt& receipt) {
   ReceiptFigures f;
   for (const ReceiptItem& item : receipt.items) {
     f.total.add(item.amount);
-    if (item.taxRate.empty() || !rt::IsNumericText(item.taxRate)) {
-      f.untaxed.add(item.amount);
-      continue;
+    std::string rate = item.taxRate;
+    bool reduced = item.reduced;
+    if (Unrated(item)) {
+      const std::optional<CountedAs> as = UnratedAs(receipt, item);
+      if (!as) {
+        f.untaxed.add(item.amount);
+        continue;
+      }
+      rate = as->rate;
+      reduced = as->reduced;
     }
     auto it = std::find_if(f.byRate.begin(), f.byRate.end(),
-                           [&](const ReceiptRate& r) { return r.rate == item.taxRate; });
+                           [&](const ReceiptRate& r) { return r.rate == rate; });
     if (it == f.byRate.end()) {
-      f.byRate.push_back({item.taxRate, false, {}, {}});
+      f.byRate.push_back({rate, false, {}, {}});
       it = std::prev(f.byRate.end());
     }
-    it->reduced = it->reduced || item.reduced;
+    it->reduced = it->reduced || reduced;
     it->sum.add(item.amount);
   }
   for (ReceiptRate& r : f.byRate) {
@@ -182,13 +210,26 @@ std::vector<ReceiptLine> LayOut(const Receipt& receipt, int columns) {
   if (!receipt.shop.registration.empty()) b.centred("登録番号 " + receipt.shop.registration);
   b.row(DateTimeWords(receipt.time), "No." + ReceiptNumberText(receipt.number));
   b.rule();
-  bool anyReduced = false;
+  bool anyReduced = false, anyUnrated = false;
+  std::optional<CountedAs> unratedAs;
   for (const ReceiptItem& item : receipt.items) {
-    anyReduced = anyReduced || item.reduced;
-    b.row(item.reduced ? std::string(kReducedMark) + item.words : item.words,
-          rt::AmountText(item.amount));
+    // An item keyed without a tax key says so on its own line, whatever the shop counts it as.
+    std::string words = item.words;
+    bool reduced = item.reduced;
+    if (Unrated(item)) {
+      anyUnrated = true;
+      unratedAs = UnratedAs(receipt, item);
+      reduced = unratedAs && unratedAs->reduced;
+      words += "（" + std::string(kUnrated) + "）";
+    }
+    anyReduced = anyReduced || reduced;
+    b.row(reduced ? std::string(kReducedMark) + words : words, rt::AmountText(item.amount));
   }
   if (anyReduced) b.left(kReducedLegend);
+  if (anyUnrated) {
+    b.left(unratedAs ? std::string(kUnrated) + "は" + unratedAs->rate + "%（税込）で計算"
+                     : std::string(kUnrated) + "は消費税の対象外");
+  }
   b.rule();
   for (const ReceiptRate& r : f.byRate) {
     b.left(r.rate + "%対象 " + Amount(r.sum) + " (内消費税 " + rt::AmountText(r.tax) + ")");

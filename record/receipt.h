@@ -27,12 +27,17 @@ inline constexpr std::string_view kReducedMark = "※";
 inline constexpr std::string_view kReducedLegend = "※は軽減税率対象";
 inline constexpr std::string_view kReprintMark = "【再発行】";
 
+// What an item keyed without a tax key is: outside consumption tax, or at the standard or the
+// reduced rate with its tax included (the shop's setting).
+enum class UnratedItems { Exempt, Standard, Reduced };
+
 // The shop as its receipts show it (settings keep it; the caller copies it in).
 struct ReceiptShop {
   std::string name;
   std::string registration;        // "T" and 13 digits
   std::vector<std::string> lines;  // address, phone: as many as the shop gives
   std::string closing;             // "ありがとうございました"
+  UnratedItems unrated = UnratedItems::Exempt;
   friend bool operator==(const ReceiptShop&, const ReceiptShop&) = default;
 };
 
@@ -52,6 +57,9 @@ struct Receipt {
   std::vector<ReceiptItem> items;
   std::optional<rt::Money> tendered;  // お預かり, when the operator entered one
   bool reprint = false;
+  // The rates in the settings when it was made ("10", "8"), for items keyed without a tax key
+  // where the shop counts them at one of them; "" when unknown (they then stay without a rate).
+  std::string standardRate, reducedRate;
 };
 
 struct ReceiptRate {

@@ -40,6 +40,35 @@ std::string OneLine(std::string_view value) {
   return out;
 }
 
+// Well-formed UTF-8 without control characters other than a tab: text a person wrote. A file of
+// junk bytes is no shop's details, and must not print as a shop never set up.
+bool IsText(std::string_view line) {
+  for (std::size_t i = 0; i < line.size();) {
+    const auto b = static_cast<unsigned char>(line[i]);
+    if (b < 0x80) {
+      if ((b < 0x20 && b != '\t') || b == 0x7F) return false;
+      ++i;
+      continue;
+    }
+    const std::size_t n = b >= 0xF0 && b <= 0xF4  ? 4
+                          : b >= 0xE0             ? 3
+                          : b >= 0xC2 && b < 0xE0 ? 2
+                                                  : 0;
+    if (n == 0 || b > 0xF4 || i + n > line.size()) return false;
+    for (std::size_t k = 1; k < n; ++k) {
+      if ((static_cast<unsigned char>(line[i + k]) & 0xC0) != 0x80) return false;
+    }
+    const auto b1 = static_cast<unsigned char>(line[i + 1]);
+    // Overlong forms, surrogates and code points past U+10FFFF.
+    if ((b == 0xE0 && b1 < 0xA0) || (b == 0xED && b1 >= 0xA0) || (b == 0xF0 && b1 < 0x90) ||
+        (b == 0xF4 && b1 >= 0x90)) {
+      return false;
+    }
+    i += n;
+  }
+  return true;
+}
+
 bool KnownSpeed(std::uint32_t baud) {
   return std::find(std::begin(kSerialSpeeds), std::end(kSerialSpeeds), baud) !=
          std::end(kSerialSpeeds);
@@ -55,9 +84,21 @@ int PaperMillimetres(Paper paper) {
   return paper == Paper::Mm58 ? 58 : 80;
 }
 
+// "T" and a 13-digit number whose first digit checks the other twelve, as corporate numbers
+// (and the registration numbers given to other businesses, which share their form) do:
+// 9 − (Σ Pn × Qn mod 9), Pn the n-th of the twelve digits from the right, Qn 1 for odd n and
+// 2 for even n. A mistyped digit or two swapped ones fail it.
 bool IsRegistrationNumber(std::string_view text) {
-  return text.size() == 14 && text[0] == 'T' &&
-         std::all_of(text.begin() + 1, text.end(), [](char c) { return c >= '0' && c <= '9'; });
+  if (text.size() != 14 || text[0] != 'T' ||
+      !std::all_of(text.begin() + 1, text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    return false;
+  }
+  int sum = 0;
+  for (int n = 1; n <= 12; ++n) {
+    const int digit = text[static_cast<std::size_t>(14 - n)] - '0';
+    sum += digit * (n % 2 == 1 ? 1 : 2);
+  }
+  return text[1] - '0' == 9 - sum % 9;
 }
 
 std::string NormalizeRegistration(std::string_view text) {
@@ -127,6 +168,10 @@ ShopParse ParseShopDetails(std::string_view bytes) {
     auto problem = [&](std::string_view what) {
       parse.problems.push_back(std::to_string(number) + " 行目: " + std::string(what));
     };
+    if (!IsText(line)) {
+      problem("文字として読めないバイトがあります（UTF-8 のテキストではありません）");
+      continue;
+    }
     if (eq == std::string_view::npos) {
       problem("「名前=値」の形ではありません");
       continue;
@@ -174,6 +219,16 @@ ShopParse ParseShopDetails(std::string_view bytes) {
       } else {
         problem("用紙幅 " + std::string(value) + " は使えません（80 か 58）");
       }
+    } else if (key == "unrated") {
+      if (value == "exempt") {
+        d.unrated = UnratedSales::Exempt;
+      } else if (value == "standard") {
+        d.unrated = UnratedSales::Standard;
+      } else if (value == "reduced") {
+        d.unrated = UnratedSales::Reduced;
+      } else {
+        problem("unrated は exempt、standard か reduced です");
+      }
     } else if (key == "drawer") {
       if (value == "on" || value == "off") {
         d.drawer = value == "on";
@@ -205,6 +260,9 @@ std::string FormatShopDetails(const ShopDetails& d) {
   put("baud", std::to_string(d.baud));
   put("paper", d.paper == Paper::Mm58 ? "58" : "80");
   put("drawer", d.drawer ? "on" : "off");
+  put("unrated", d.unrated == UnratedSales::Standard  ? "standard"
+                 : d.unrated == UnratedSales::Reduced ? "reduced"
+                                                      : "exempt");
   return out;
 }
 

@@ -6,7 +6,7 @@
 // end and keeps its spaces. Keys:
 //
 //   name=さくら商店               the shop's name
-//   registration=T1234567890123    the invoice registration number: "T" and 13 digits
+//   registration=T9234567890123    the invoice registration number: "T" and 13 digits
 //   line=東京都千代田区1-2-3      an address or phone line; repeated, in order
 //   closing=ありがとうございました  the receipt's last line
 //   output=escpos-network          escpos-network, escpos-device, pdf or printer
@@ -16,6 +16,8 @@
 //   baud=19200                     escpos-device: a serial port's speed; 0 leaves it as it is
 //   paper=80                       80 (48 columns) or 58 (32 columns)
 //   drawer=on                      on or off: open the cash drawer after each receipt
+//   unrated=exempt                 a sale keyed without 税込 or 軽減: exempt (対象外, the
+//                                  default), standard or reduced (the rate's tax included)
 //
 // Unknown keys are skipped, so a file of a later zeko still reads; a key given twice takes its
 // last value (line= excepted). The file goes through rt::ReadWholeFile and rt::ReplaceWholeFile:
@@ -37,6 +39,9 @@ inline constexpr std::string_view kDefaultClosing = "ありがとうございま
 
 enum class ReceiptOutput { Pdf, SystemPrinter, EscPosNetwork, EscPosDevice };
 enum class Paper { Mm80, Mm58 };
+// What a sale keyed without a tax key is on a receipt: outside consumption tax (対象外), or
+// at the standard or the reduced rate with the tax included in its amount.
+enum class UnratedSales { Exempt, Standard, Reduced };
 
 struct ShopDetails {
   std::string name;
@@ -50,6 +55,7 @@ struct ShopDetails {
   std::uint32_t baud = 0;
   Paper paper = Paper::Mm80;
   bool drawer = false;
+  UnratedSales unrated = UnratedSales::Exempt;
   friend bool operator==(const ShopDetails&, const ShopDetails&) = default;
 };
 
@@ -68,7 +74,7 @@ bool IsRegistrationNumber(std::string_view text);
 // kept, so the check still refuses it.
 std::string NormalizeRegistration(std::string_view text);
 inline constexpr std::string_view kBadRegistration =
-    "登録番号は「T」と13桁の数字で入力してください（例: T1234567890123）。";
+    "登録番号は「T」と13桁の数字で入力してください（例: T9234567890123）。";
 
 // What is wrong with the details for the chosen output, each in Japanese; empty when nothing.
 // An empty registration number is allowed (a shop not registered for invoices).

@@ -860,7 +860,7 @@ TEST_P(ShopFileFault, LoadsTheDefaultsAndSavesWholeOrNotAtAll) {
 
   ShopDetails edited;
   edited.name = "新店名";
-  edited.registration = "T1234567890123";
+  edited.registration = "T9234567890123";
   EXPECT_EQ(SaveShopDetails(file, edited), c.save);
   if (c.save == 0) {
     EXPECT_EQ(LoadShopDetails(file).details, edited);

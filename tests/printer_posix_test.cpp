@@ -52,7 +52,7 @@ PrinterAddress Device(const std::filesystem::path& path, std::uint32_t baud = 0)
 
 record::Receipt TwoRates() {
   record::Receipt r;
-  r.shop = {"さくら商店", "T1234567890123", {"東京都千代田区1-2-3"}, "ありがとうございました"};
+  r.shop = {"さくら商店", "T9234567890123", {"東京都千代田区1-2-3"}, "ありがとうございました"};
   r.time = {2026, 12, 24, 10, 15, 0, 540};
   r.number = 17;
   r.items = {{"1,000  税込8%", rt::TextToMoney("1080"), "8", true},
@@ -77,7 +77,7 @@ TEST(PrinterNetwork, TheTwoRateReceiptArrivesWholeAndDecodes) {
 
   const DecodedReceipt d = DecodeEscPos(printer.received()[0]);
   for (const char* expected :
-       {"登録番号 T1234567890123", "2026年12月24日 10:15", "※1,000  税込8%", "※は軽減税率対象",
+       {"登録番号 T9234567890123", "2026年12月24日 10:15", "※1,000  税込8%", "※は軽減税率対象",
         "8%対象 1,080 (内消費税 80)", "10%対象 1,100 (内消費税 100)"}) {
     EXPECT_THAT(d.text, HasSubstr(expected));
   }

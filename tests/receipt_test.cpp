@@ -29,7 +29,7 @@ rt::Money Yen(std::string_view text) {
 }
 
 const record::ReceiptShop kShop{"さくら商店",
-                                "T1234567890123",
+                                "T9234567890123",
                                 {"東京都千代田区1-2-3", "TEL 03-1234-5678"},
                                 "ありがとうございました"};
 
@@ -205,7 +205,7 @@ std::vector<LayoutCase> LayoutTable() {
        "                   さくら商店\n"
        "              東京都千代田区1-2-3\n"
        "                TEL 03-1234-5678\n"
-       "            登録番号 T1234567890123\n"
+       "            登録番号 T9234567890123\n"
        "2026年12月24日 10:15                       No.17\n"
        "------------------------------------------------\n"
        "※1,000  税込8%                            1,080\n"
@@ -223,7 +223,7 @@ std::vector<LayoutCase> LayoutTable() {
        "             領収書\n"
        "           【再発行】\n"
        "           さくら商店\n"
-       "    登録番号 T1234567890123\n"
+       "    登録番号 T9234567890123\n"
        "2026年12月24日 10:15       No.17\n"
        "--------------------------------\n"
        "※1,000  税込8%            1,080\n"
@@ -247,8 +247,9 @@ std::vector<LayoutCase> LayoutTable() {
        "  税込10%\n"
        "※480 × 2  −5%(任意)       985\n"
        "  税込8%\n"
-       "50                            50\n"
+       "50（税率指定なし）            50\n"
        "※は軽減税率対象\n"
+       "税率指定なしは消費税の対象外\n"
        "--------------------------------\n"
        "8%対象 985 (内消費税 72)\n"
        "10%対象 36,664 (内消費税 3,333)\n"
@@ -260,6 +261,57 @@ std::vector<LayoutCase> LayoutTable() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Receipts, ReceiptLayout, ::testing::ValuesIn(LayoutTable()), ByName{});
+
+// An item keyed without a tax key, as the shop's setting counts it: outside the tax (the
+// default), or at the standard or the reduced rate with the tax included. Its line says it
+// carried no rate whichever it is.
+TEST(ReceiptUnrated, CountedAsTheShopSaysAndSaidOnItsLine) {
+  struct Row {
+    record::UnratedItems as;
+    std::vector<record::ReceiptRate> byRate;
+    std::string untaxed;
+    const char* itemLine;
+    const char* legend;
+  };
+  const auto yen = [](const char* text) { return rt::TextToMoney(text); };
+  const auto sum = [&yen](const char* text) {
+    rt::MoneySum s;
+    s.add(yen(text));
+    return s;
+  };
+  const Row rows[] = {
+      {record::UnratedItems::Exempt,
+       {{"10", false, sum("1100"), yen("100")}},
+       "500",
+       "500（税率指定なし）",
+       "税率指定なしは消費税の対象外"},
+      {record::UnratedItems::Standard,
+       {{"10", false, sum("1600"), yen("145")}},
+       "0",
+       "500（税率指定なし）",
+       "税率指定なしは10%（税込）で計算"},
+      {record::UnratedItems::Reduced,
+       {{"8", true, sum("500"), yen("37")}, {"10", false, sum("1100"), yen("100")}},
+       "0",
+       "※500（税率指定なし）",
+       "税率指定なしは8%（税込）で計算"},
+  };
+  for (const Row& row : rows) {
+    Receipt r;
+    r.shop.name = "さくら商店";
+    r.shop.unrated = row.as;
+    r.standardRate = "10";
+    r.reducedRate = "8";
+    r.items = {{"1,000  税込10%", yen("1100"), "10", false}, {"500", yen("500"), "", false}};
+    const record::ReceiptFigures f = record::FiguresOf(r);
+    EXPECT_EQ(f.byRate, row.byRate);
+    EXPECT_EQ(rt::MoneyToText(f.untaxed.value), row.untaxed);
+    EXPECT_EQ(rt::MoneyToText(f.total.value), "1600");
+    const std::string text = record::ReceiptText(r, record::kColumns80mm);
+    EXPECT_NE(text.find(row.itemLine), std::string::npos) << text;
+    EXPECT_NE(text.find(row.legend), std::string::npos) << text;
+  }
+}
 
 TEST(ReceiptLayoutLines, NoLineWiderThanThePaper) {
   Receipt r = LayoutTable()[2].receipt;
@@ -351,6 +403,9 @@ TEST(EscPos, UnprintableCharactersBecomeTheVisibleMarkNeverDropped) {
   EXPECT_EQ(platform::ShiftJisToUtf8(record::InCodePage("A😀éB한", Cp932)), "A〓〓B〓");
   // JIS's minus and wave dash print as code page 932's.
   EXPECT_EQ(platform::ShiftJisToUtf8(record::InCodePage("−10%〜", Cp932)), "－10%～");
+  // What only code page 932 has (NEC's row 13, the IBM kanji) is no character of the printer's
+  // JIS set: the mark, not the raw bytes (髙 would go out as FB FC).
+  EXPECT_EQ(record::InCodePage("髙①㈱高ｱ", Cp932), "\x81\xAC\x81\xAC\x81\xAC\x8D\x82\xB1");
   // A code page without the mark itself still shows something.
   const record::CodePage none = [](std::string_view) { return std::nullopt; };
   EXPECT_EQ(record::InCodePage("a漢b", none), "a?b");
@@ -367,7 +422,7 @@ TEST(EscPos, TwoRatesDecodeToTheReceiptWithKanjiModeFirst) {
     paper += line.text + "\n";
   }
   EXPECT_EQ(d.text, paper);
-  for (const char* expected : {"T1234567890123", "2026年12月24日", "※1,000", "※は軽減税率対象",
+  for (const char* expected : {"T9234567890123", "2026年12月24日", "※1,000", "※は軽減税率対象",
                                "8%対象 1,080 (内消費税 80)", "10%対象 1,100 (内消費税 100)",
                                "2,180\n", "3,000\n", "820\n"}) {
     EXPECT_NE(d.text.find(expected), std::string::npos) << expected;

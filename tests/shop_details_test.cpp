@@ -27,19 +27,20 @@ using ::testing::IsEmpty;
 ShopDetails Sakura() {
   ShopDetails d;
   d.name = "さくら商店";
-  d.registration = "T1234567890123";
+  d.registration = "T9234567890123";
   d.lines = {"東京都千代田区1-2-3", "TEL 03-1234-5678"};
   d.output = ReceiptOutput::EscPosNetwork;
   d.host = "192.168.1.50";
   d.paper = Paper::Mm58;
   d.drawer = true;
+  d.unrated = UnratedSales::Standard;
   return d;
 }
 
 constexpr std::string_view kSakuraFile =
     "# zeko: お店の情報とレシートの出力先 (UTF-8)\r\n"
     "name=さくら商店\r\n"
-    "registration=T1234567890123\r\n"
+    "registration=T9234567890123\r\n"
     "line=東京都千代田区1-2-3\r\n"
     "line=TEL 03-1234-5678\r\n"
     "closing=ありがとうございました\r\n"
@@ -49,7 +50,8 @@ constexpr std::string_view kSakuraFile =
     "device=\r\n"
     "baud=0\r\n"
     "paper=58\r\n"
-    "drawer=on\r\n";
+    "drawer=on\r\n"
+    "unrated=standard\r\n";
 
 struct RegistrationCase {
   std::string name, typed, normalized;
@@ -66,14 +68,22 @@ TEST_P(ShopRegistration, TAndThirteenDigits) {
 
 INSTANTIATE_TEST_SUITE_P(Shop, ShopRegistration,
                          ::testing::ValuesIn(std::vector<RegistrationCase>{
-                             {"Plain", "T1234567890123", "T1234567890123", true},
-                             {"FullWidth", "Ｔ１２３４５６７８９０１２３", "T1234567890123", true},
-                             {"LowerCaseWithHyphensAndSpaces", "t1-2345-6789-0123 ",
-                              "T1234567890123", true},
-                             {"IdeographicSpace", "T1234567890123　", "T1234567890123", true},
+                             {"Plain", "T9234567890123", "T9234567890123", true},
+                             {"FullWidth", "Ｔ９２３４５６７８９０１２３", "T9234567890123", true},
+                             {"LowerCaseWithHyphensAndSpaces", "t9-2345-6789-0123 ",
+                              "T9234567890123", true},
+                             {"IdeographicSpace", "T9234567890123　", "T9234567890123", true},
                              {"TwelveDigits", "T123456789012", "T123456789012", false},
-                             {"FourteenDigits", "T12345678901234", "T12345678901234", false},
-                             {"NoT", "1234567890123", "1234567890123", false},
+                             {"FourteenDigits", "T92345678901234", "T92345678901234", false},
+                             {"NoT", "9234567890123", "9234567890123", false},
+                             {"Short", "T123", "T123", false},
+                             // The first digit checks the other twelve (corporate numbers'
+                             // rule): one digit off, or two swapped, fails.
+                             {"WrongCheckDigit", "T1234567890123", "T1234567890123", false},
+                             {"DigitMistyped", "T9234567890124", "T9234567890124", false},
+                             {"DigitsSwapped", "T9234567890213", "T9234567890213", false},
+                             {"CheckDigitNine", "T9000000000000", "T9000000000000", true},
+                             {"AnotherValid", "T8000000000001", "T8000000000001", true},
                              {"OtherLetter", "X1234567890123", "X1234567890123", false},
                              {"LetterAmongDigits", "T12345678901Z3", "T12345678901Z3", false},
                              {"KanjiDigitsStayKanji", "T一二三", "T一二三", false},

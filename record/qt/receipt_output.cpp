@@ -58,7 +58,10 @@ double RollLengthMm(const std::vector<ReceiptLine>& lines, Paper paper) {
 }  // namespace
 
 ReceiptShop ToReceiptShop(const ShopDetails& details) {
-  return {details.name, details.registration, details.lines, details.closing};
+  const UnratedItems unrated = details.unrated == UnratedSales::Standard  ? UnratedItems::Standard
+                               : details.unrated == UnratedSales::Reduced ? UnratedItems::Reduced
+                                                                          : UnratedItems::Exempt;
+  return {details.name, details.registration, details.lines, details.closing, unrated};
 }
 
 bool PaintReceipt(const Receipt& receipt, Paper paper, QPagedPaintDevice& device) {

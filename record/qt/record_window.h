@@ -146,6 +146,7 @@ class RecordWindow final : public QWidget {
     bool reprint = false;
   };
   void give(const ReceiptPlan& plan, bool reprint);
+  ReceiptPlan withRates(ReceiptPlan plan) const;
   void received(const Given& given, const ReceiptOutlet::Outcome& outcome);
   void showReceiptNotice(const QString& text, bool red);
   void tapeMenu(const QPoint& at);

@@ -51,7 +51,7 @@ void RecordWindow::printReceipt() {
     }
     plan.receipt->number = *reserved;
   }
-  give(plan, false);
+  give(withRates(std::move(plan)), false);
 }
 
 void RecordWindow::reprintReceipt(std::size_t row) {
@@ -60,7 +60,16 @@ void RecordWindow::reprintReceipt(std::size_t row) {
     showReceiptNotice(QStringLiteral("前の領収書を送っています。"), true);
     return;
   }
-  give(ReprintReceipt(model_.lines(), row), true);
+  give(withRates(ReprintReceipt(model_.lines(), row)), true);
+}
+
+// The settings' rates, for items keyed without a tax key where the shop counts them at one.
+ReceiptPlan RecordWindow::withRates(ReceiptPlan plan) const {
+  if (plan.receipt && context_.reg) {
+    plan.receipt->standardRate = std::to_string(context_.reg->standardRate());
+    plan.receipt->reducedRate = std::to_string(context_.reg->reducedRate());
+  }
+  return plan;
 }
 
 void RecordWindow::give(const ReceiptPlan& plan, bool reprint) {

@@ -63,7 +63,7 @@ ShopDialog::ShopDialog(std::filesystem::path file, QWidget* parent, Warn warn)
   name_ = new QLineEdit;
   AddRow(form, "店名(&N)", name_, "name");
   registration_ = new QLineEdit;
-  registration_->setPlaceholderText("T1234567890123");
+  registration_->setPlaceholderText("T9234567890123");
   AddRow(form, "登録番号(&T)", registration_, "registration");
   lines_ = new QPlainTextEdit;
   lines_->setTabChangesFocus(true);
@@ -95,6 +95,11 @@ ShopDialog::ShopDialog(std::filesystem::path file, QWidget* parent, Warn warn)
   paper_->addItem("80 mm（48 桁）", static_cast<int>(Paper::Mm80));
   paper_->addItem("58 mm（32 桁）", static_cast<int>(Paper::Mm58));
   AddRow(form, "用紙幅(&W)", paper_, "paper");
+  unrated_ = new QComboBox;
+  unrated_->addItem("対象外（税なし）", static_cast<int>(UnratedSales::Exempt));
+  unrated_->addItem("標準税率（税込）", static_cast<int>(UnratedSales::Standard));
+  unrated_->addItem("軽減税率（税込）", static_cast<int>(UnratedSales::Reduced));
+  AddRow(form, "税率キーなしの売上(&U)", unrated_, "unrated");
   drawer_ = new QCheckBox("印刷後にドロワーを開く(&K)");
   drawer_->setObjectName("drawer");
   drawer_->setAccessibleName("印刷後にドロワーを開く");
@@ -140,6 +145,7 @@ void ShopDialog::showDetails(const ShopDetails& d) {
   baud_->setCurrentIndex(baud < 0 ? 0 : baud);
   paper_->setCurrentIndex(paper_->findData(static_cast<int>(d.paper)));
   drawer_->setChecked(d.drawer);
+  unrated_->setCurrentIndex(unrated_->findData(static_cast<int>(d.unrated)));
   followOutput();
 }
 
@@ -169,6 +175,7 @@ ShopDetails ShopDialog::fromFields() const {
   d.baud = baud_->currentData().toUInt();
   d.paper = static_cast<Paper>(paper_->currentData().toInt());
   d.drawer = drawer_->isChecked();
+  d.unrated = static_cast<UnratedSales>(unrated_->currentData().toInt());
   return d;
 }
 

@@ -50,6 +50,7 @@ class ShopDialog : public QDialog {
   QLineEdit* device_ = nullptr;
   QComboBox* baud_ = nullptr;
   QComboBox* paper_ = nullptr;
+  QComboBox* unrated_ = nullptr;  // what a sale without a tax key is on a receipt
   QCheckBox* drawer_ = nullptr;
 };
 

@@ -47,6 +47,21 @@ void ShopReceiptOutlet::give(Receipt receipt, QWidget* parent, Done done) {
     done({State::Failed, ShopFileMessage(load.error, false), false});
     return;
   }
+  // A value the file holds but that was not taken (a registration number of the wrong form,
+  // junk bytes, an output or port that does not exist) would print a receipt that is not what
+  // it claims, or send it elsewhere: nothing goes out until the file is mended.
+  if (!load.problems.empty()) {
+    std::string text =
+        "お店の情報 (" + Utf8(shopFile_.filename()) +
+        ") に誤りがあるため、領収書を出しませんでした。お店の情報(S) で直してください。";
+    for (std::size_t i = 0; i < load.problems.size() && i < 3; ++i) {
+      text += " " + load.problems[i];
+    }
+    if (load.problems.size() > 3)
+      text += " ほか " + std::to_string(load.problems.size() - 3) + " 件";
+    done({State::Failed, text, false});
+    return;
+  }
   const ShopDetails& shop = load.details;
   receipt.shop = ToReceiptShop(shop);
   switch (shop.output) {

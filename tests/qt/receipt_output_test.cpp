@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "record/qt/shop_dialog.h"
+#include "record/qt/shop_outlet.h"
 #include "support/temp_folder.h"
 #include "support/test_printer_posix.h"
 
@@ -40,7 +41,7 @@ using ::testing::IsEmpty;
 
 Receipt TwoRates() {
   Receipt r;
-  r.shop = {"さくら商店", "T1234567890123", {"東京都千代田区1-2-3"}, "ありがとうございました"};
+  r.shop = {"さくら商店", "T9234567890123", {"東京都千代田区1-2-3"}, "ありがとうございました"};
   r.time = {2026, 12, 24, 10, 15, 0, 540};
   r.number = 17;
   r.items = {{"1,000  税込8%", rt::TextToMoney("1080"), "8", true},
@@ -70,7 +71,7 @@ std::string PdfWords(const fs::path& pdf) {
 
 void ExpectTheFigures(const std::string& words) {
   for (const char* expected :
-       {"領収書", "さくら商店", "登録番号 T1234567890123", "2026年12月24日 10:15 No.17",
+       {"領収書", "さくら商店", "登録番号 T9234567890123", "2026年12月24日 10:15 No.17",
         "※1,000 税込8% 1,080", "※は軽減税率対象", "8%対象 1,080 (内消費税 80)",
         "10%対象 1,100 (内消費税 100)", "合計 2,180", "お預かり 3,000", "お釣り 820"}) {
     EXPECT_THAT(words, HasSubstr(expected));
@@ -186,6 +187,43 @@ W* Field(QWidget& dialog, const char* name) {
   return w;
 }
 
+// A shop file that holds what was not taken gives no receipt, and says why: a registration
+// number of the wrong form would make the receipt claim to be a qualified invoice it is not,
+// and a file of junk bytes would print as a shop never set up.
+TEST(ShopOutlet, AShopFileWithMistakesGivesNoReceipt) {
+  using namespace std::string_literals;
+  const std::pair<std::string, const char*> files[] = {
+      {"registration=T123\r\n", "登録番号は"},
+      {"registration=T1234567890123\r\n", "登録番号は"},  // its check digit is wrong
+      {"registration=T92345678901234\r\n", "登録番号は"},
+      {"registration=9234567890123\r\n", "登録番号は"},
+      {"\x89PNG\r\n\x1A\n\x00\x00\x00\rIHDR\xFF\xFE"s, "文字として読めないバイト"},
+      {"name=\xFF\xFEさくら\r\n", "文字として読めないバイト"},
+  };
+  for (const auto& [bytes, why] : files) {
+    TempFolder folder;
+    const fs::path file = folder.path() / std::string(kShopFileName);
+    std::ofstream(file, std::ios::binary) << bytes;
+    ShopReceiptOutlet outlet(file, folder.path() / "receipts");
+    std::optional<ReceiptOutlet::Outcome> got;
+    outlet.give(TwoRates(), nullptr, [&got](const ReceiptOutlet::Outcome& o) { got = o; });
+    ASSERT_TRUE(got) << bytes;
+    EXPECT_EQ(got->state, ReceiptOutlet::Outcome::State::Failed) << bytes;
+    EXPECT_THAT(got->message, HasSubstr("領収書を出しませんでした")) << bytes;
+    EXPECT_THAT(got->message, HasSubstr(why)) << bytes;
+    EXPECT_FALSE(fs::exists(folder.path() / "receipts")) << bytes;
+  }
+  // The same shop with a number of its form prints.
+  TempFolder folder;
+  const fs::path file = folder.path() / std::string(kShopFileName);
+  std::ofstream(file, std::ios::binary) << "registration=T9234567890123\r\n";
+  ShopReceiptOutlet outlet(file, folder.path() / "receipts");
+  std::optional<ReceiptOutlet::Outcome> got;
+  outlet.give(TwoRates(), nullptr, [&got](const ReceiptOutlet::Outcome& o) { got = o; });
+  ASSERT_TRUE(got);
+  EXPECT_EQ(got->state, ReceiptOutlet::Outcome::State::Given) << got->message;
+}
+
 TEST(ShopDialog, RefusesABadNumberThenSavesTheNumberInItsForm) {
   TempFolder folder;
   const fs::path file = folder.path() / std::string(kShopFileName);
@@ -204,7 +242,7 @@ TEST(ShopDialog, RefusesABadNumberThenSavesTheNumberInItsForm) {
   EXPECT_EQ(dialog.focusWidget(), Field<QLineEdit>(dialog, "registration"));
   EXPECT_FALSE(fs::exists(file)) << "nothing is saved while a field is wrong";
 
-  Field<QLineEdit>(dialog, "registration")->setText("Ｔ１２３４ ５６７８ ９０１２３");
+  Field<QLineEdit>(dialog, "registration")->setText("Ｔ９２３４ ５６７８ ９０１２３");
   QComboBox* output = Field<QComboBox>(dialog, "output");
   output->setCurrentIndex(output->findData(static_cast<int>(ReceiptOutput::EscPosNetwork)));
   EXPECT_TRUE(Field<QLineEdit>(dialog, "host")->isEnabled());
@@ -219,7 +257,7 @@ TEST(ShopDialog, RefusesABadNumberThenSavesTheNumberInItsForm) {
 
   ShopDetails expected;
   expected.name = "さくら商店";
-  expected.registration = "T1234567890123";
+  expected.registration = "T9234567890123";
   expected.lines = {"東京都千代田区1-2-3", "TEL 03-1234-5678"};
   expected.output = ReceiptOutput::EscPosNetwork;
   expected.host = "192.168.1.50";
@@ -267,7 +305,7 @@ TEST(ShopDialog, EveryFieldHasAnAccessKeyAndAName) {
     EXPECT_FALSE(label->buddy()->accessibleName().isEmpty());
     EXPECT_EQ(label->buddy()->accessibleName().indexOf('&'), -1);
   }
-  EXPECT_EQ(keys.size(), 10u);
+  EXPECT_EQ(keys.size(), 11u);
   std::vector<std::string> sorted = keys;
   std::sort(sorted.begin(), sorted.end());
   EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end()) << "keys repeat";

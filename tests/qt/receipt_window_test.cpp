@@ -72,7 +72,7 @@ class ReceiptDesk {
     std::ofstream(folder.path() / "ZekoPref.txt", std::ios::binary) << kPref10;
     ShopDetails shop;
     shop.name = "さくら商店";
-    shop.registration = "T1234567890123";
+    shop.registration = "T9234567890123";
     shop.output = ReceiptOutput::EscPosNetwork;
     shop.host = "127.0.0.1";
     shop.port = port;
@@ -168,7 +168,7 @@ TEST(ReceiptWindow, TwoRatesTenderedPrintAsTheRecordHasThemAndAReprintIsMarked) 
   ASSERT_EQ(printer.received().size(), 1u);
   const test::DecodedReceipt paper = test::DecodeEscPos(printer.received()[0]);
   for (const char* expected :
-       {"さくら商店", "登録番号 T1234567890123", "2026年12月22日 12:05", "No.20261222-0001",
+       {"さくら商店", "登録番号 T9234567890123", "2026年12月22日 12:05", "No.20261222-0001",
         "※1,000  軽減8%", "※は軽減税率対象", "8%対象", "1,080", "(内消費税 80)", "10%対象", "1,100",
         "(内消費税 100)", "2,180", "お預かり", "3,000", "お釣り", "820"}) {
     EXPECT_THAT(paper.text, HasSubstr(expected));
