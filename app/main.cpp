@@ -90,6 +90,10 @@ int main(int argc, char** argv) {
     return std::make_unique<zeko::record::qt::ShopReceiptOutlet>(
         folder / std::string(zeko::kShopFileName), folder / "receipts");
   };
+  // The close's report is headed by the shop's name, read from its file at each report.
+  window.shopName = [folder] {
+    return zeko::LoadShopDetails(folder / std::string(zeko::kShopFileName)).details.name;
+  };
   zeko::record::qt::RecordWindowOpener recordWindow(std::move(window));
   zeko::record::qt::ConnectRecordWindow(recordWindow, frontEnd, program.frmZekoFunc, record.get());
 
