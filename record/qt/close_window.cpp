@@ -1,5 +1,7 @@
 #include "record/qt/close_window.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
@@ -101,6 +103,13 @@ void PaintReport(QPagedPaintDevice& device, const Close& close, ReportPaper pape
   }
 }
 
+// A bare window is a "filler" to Qt's accessibility; a screen reader announces a window by its
+// role, so this one is a window.
+QAccessibleInterface* CloseWindowAccessible(const QString&, QObject* object) {
+  auto* window = qobject_cast<CloseWindow*>(object);
+  return window ? new QAccessibleWidget(window, QAccessible::Window) : nullptr;
+}
+
 // Where a count's subtotal keeps the caption it is heard with.
 constexpr char kSubtotalCaption[] = "zekoSubtotalCaption";
 
@@ -149,6 +158,11 @@ CloseWindow::CloseWindow(CloseWindowContext context)
                                           QStringLiteral("PDF (*.pdf)"));
     };
   }
+  static const bool accessible = [] {
+    QAccessible::installFactory(CloseWindowAccessible);
+    return true;
+  }();
+  (void)accessible;
   setObjectName("frmSeisan");
   setWindowTitle(QStringLiteral("点検・精算"));
   setAccessibleName(QStringLiteral("点検・精算"));

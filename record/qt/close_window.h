@@ -52,6 +52,8 @@ struct CloseWindowContext {
 };
 
 class CloseWindow final : public QWidget {
+  Q_OBJECT
+
  public:
   explicit CloseWindow(CloseWindowContext context);
   ~CloseWindow() override;

@@ -79,6 +79,8 @@ struct RecordWindowContext {
 };
 
 class RecordWindow final : public QWidget {
+  Q_OBJECT
+
  public:
   explicit RecordWindow(RecordWindowContext context);
   ~RecordWindow() override;

@@ -177,6 +177,7 @@ TEST(CloseWindow, AScreenReaderHearsEachFigureWithItsCaption) {
   t.enterTheDay();
   CloseWindow& w = *t.window;
   w.pieces(3).setText("3");
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(&w)->role(), QAccessible::Window);
   EXPECT_EQ(Heard(w.expected()), "理論在高 64,850");
   EXPECT_EQ(Heard(w.counted()), "現金有高 63,850");
   EXPECT_EQ(Heard(w.difference()), "過不足 -1,000");

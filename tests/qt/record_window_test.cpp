@@ -202,9 +202,10 @@ TEST(RecordWindow, TheRegistersBackgroundMenuOpensIt) {
   QCoreApplication::sendEvent(&frame, &onFrame);
   QMenu* menu = BackgroundMenu(top);
   ASSERT_NE(menu, nullptr);
-  ASSERT_EQ(menu->actions().size(), 1);
-  EXPECT_EQ(menu->actions()[0]->text(), "売上記録を開く\tF2");
-  menu->actions()[0]->trigger();
+  const QList<QAction*> actions = menu->actions();
+  ASSERT_EQ(actions.size(), 1);
+  EXPECT_EQ(actions[0]->text(), "売上記録を開く\tF2");
+  actions[0]->trigger();
   RecordWindow& w = d.shown();
   EXPECT_EQ(w.windowTitle(), "売上記録");
   menu->close();
