@@ -191,9 +191,10 @@ void CloseWindow::build() {
   scroll->setWidget(reportInside);
   scroll->setWidgetResizable(true);
   (new QVBoxLayout(report))->addWidget(scroll);
-  report->setMinimumWidth(
-      QFontMetrics(font()).horizontalAdvance(QStringLiteral("　QRコード決済対象　99,999,999,999")) +
-      48);
+  // Wide enough for the longest line, a period over midnight, and the scroll bar beside it.
+  report->setMinimumWidth(QFontMetrics(font()).horizontalAdvance(QStringLiteral(
+                              "期間　2026年12月31日(木) 22:00 ～ 2027年1月1日(金) 00:10")) +
+                          72);
   columns->addWidget(report, 1);
 
   auto* middle = new QVBoxLayout;
