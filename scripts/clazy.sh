@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# clazy over our Qt code: every source of ours in a build's compile_commands.json that includes
-# Qt (default build/release), in parallel; any finding fails, as the build's warnings do.
+# clazy over our Qt code: every source of the repository in a build's compile_commands.json that
+# includes Qt (default build/release), in parallel; any finding fails, as the build's warnings do.
 # The checks: clazy's levels 0 and 1 (a container detached by a loop, a temporary
 # QRegularExpression, ...) and, from level 2, a QObject class without Q_OBJECT (qobject_cast
 # and findChild of such a type take any object of its base for it), old-style connects by
@@ -16,7 +16,8 @@ if [[ ${1:-} == --checks ]]; then
 fi
 cd "$(dirname "$0")/.."
 build=${1:-build/release}
-ours="^$PWD/(runtime|settings|keypad|register|settings_screen|record|app|tests|bench|fuzz)/"
+# Every source of the repository, whatever its folder, but none that a build generated (moc's).
+ours="^$PWD/(?!build)[^/]+/"
 mapfile -t files < <(python3 - "$build/compile_commands.json" "$ours" <<'PY'
 import json, re, sys
 seen = set()

@@ -250,6 +250,8 @@ TEST(CloseReportPdf, HoldsTheFiguresAtTheirSizeUnderItsTitleAndTheShop) {
           "63,850", "過不足", "-1,000", "切手代", "2026年12月22日(火) 20:00"}) {
       EXPECT_THAT(text, HasSubstr(expected));
     }
+    // One sheet, or one roll as long as the report.
+    EXPECT_THAT(Output("pdfinfo '" + pdf.string() + "'"), ::testing::ContainsRegex("Pages: +1\n"));
     EXPECT_LT(text.find("点検レポート"), text.find("さくら商店"));
     EXPECT_LT(text.find("さくら商店"), text.find("売上金額"));
     std::vector<double> heights = WordHeights(Output("pdftotext -bbox '" + pdf.string() + "' -"));
