@@ -302,6 +302,13 @@ void CloseWindow::build() {
        std::initializer_list<QWidget*>{check_, settle_, paperLabel, paper_, pdf_, print_, copy_}) {
     actions->addWidget(w);
   }
+  // The journal export is app/'s to open: this window knows no books.
+  if (context_.exportBooks) {
+    auto* exportBooks =
+        MakeButton(QStringLiteral("エクスポート(&X)"), QStringLiteral("エクスポート"), this);
+    connect(exportBooks, &QPushButton::clicked, this, [this] { context_.exportBooks(this); });
+    actions->addWidget(exportBooks);
+  }
   actions->addStretch(1);
   actions->addWidget(close_);
   root->addLayout(actions);

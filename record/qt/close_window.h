@@ -49,6 +49,8 @@ struct CloseWindowContext {
   std::function<QString(ReportPaper paper)> pdfPath;
   // The shop's name at the report's head; none: the report names no shop.
   std::function<std::string()> shopName;
+  // Opens the journal export over this window; none: no エクスポート button.
+  std::function<void(QWidget* parent)> exportBooks;
 };
 
 class CloseWindow final : public QWidget {

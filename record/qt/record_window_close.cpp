@@ -19,6 +19,7 @@ void RecordWindow::openCloseWindow() {
     made.writer = context_.writer;
     made.folder = context_.folder;
     made.shopName = context_.shopName;
+    made.exportBooks = context_.exportBooks;
     till_ = new CloseWindow(std::move(made));
     till_->setParent(this, Qt::Window);
     // Over the record window, moved in as far as it takes to keep it on the screen. Its own
