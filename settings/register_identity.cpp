@@ -79,8 +79,8 @@ std::string IdentityText(const RegisterIdentity& identity) {
 
 bool IsShopCode(std::string_view text) {
   return !text.empty() && text.size() <= 16 && std::all_of(text.begin(), text.end(), [](char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-           c == '_' || c == '-';
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
+           c == '-';
   });
 }
 
@@ -94,13 +94,14 @@ IdentityParse ParseIdentity(std::string_view bytes) {
       if (shop) {
         id.shop = std::string(e.value);
       } else {
-        parse.problems.push_back(At(e.line) +
-                                 "店コードは英数字と _ - の 16 文字までです: " + std::string(e.value));
+        parse.problems.push_back(
+            At(e.line) + "店コードは英数字と _ - の 16 文字までです: " + std::string(e.value));
       }
     } else if (e.key == "register") {
       number = ParseNumber(e.value, id.number) && id.number >= 1 && id.number <= kMaxRegisterNumber;
       if (!number) {
-        parse.problems.push_back(At(e.line) + "レジ番号は 1 から 9999 です: " + std::string(e.value));
+        parse.problems.push_back(At(e.line) +
+                                 "レジ番号は 1 から 9999 です: " + std::string(e.value));
       }
     }
   }
@@ -143,8 +144,9 @@ ServerParse ParseServer(std::string_view bytes) {
                                       [&](const auto& m) { return m.second == e.value; });
       if (mode == std::end(kTlsModes)) {
         // A mistyped mode must not weaken what was meant: the strictest that needs no CA file.
-        parse.problems.push_back(At(e.line) + "tls は prefer, require, verify-ca, verify-full です: " +
-                                 value + "（require として扱います）");
+        parse.problems.push_back(At(e.line) +
+                                 "tls は prefer, require, verify-ca, verify-full です: " + value +
+                                 "（require として扱います）");
         s.tls = TlsMode::Require;
       } else {
         s.tls = mode->first;
@@ -187,6 +189,26 @@ std::string FormatServer(const ServerSettings& s) {
   return out;
 }
 
+ServerLoad LoadServerFile(const std::filesystem::path& file) {
+  ServerLoad load;
+  if (rt::FileMissing(file)) return load;
+  const std::u8string u8 = file.filename().u8string();
+  const std::string name(u8.begin(), u8.end());
+  if (platform::OthersMayRead(file)) {
+    load.problems.push_back(name + " は所有者以外も読めるため使いません（chmod 600 " + name + "）");
+    return load;
+  }
+  try {
+    ServerParse parse = ParseServer(rt::ReadWholeFile(file));
+    load.settings = std::move(parse.settings);
+    for (std::string& p : parse.problems) load.problems.push_back(name + " " + std::move(p));
+  } catch (const rt::Error& e) {
+    load.problems.push_back(name + " を読み込めませんでした（エラー番号 " +
+                            std::to_string(e.number()) + "）");
+  }
+  return load;
+}
+
 ShippingSetup LoadShippingSetup(const std::filesystem::path& folder) {
   ShippingSetup setup;
   const std::filesystem::path idFile = folder / kRegisterFileName;
@@ -201,30 +223,14 @@ ShippingSetup LoadShippingSetup(const std::filesystem::path& folder) {
         setup.problems.push_back(std::string(kRegisterFileName) + ": shop と register が必要です");
       }
     } catch (const rt::Error& e) {
-      setup.problems.push_back(std::string(kRegisterFileName) + " を読み込めませんでした（エラー番号 " +
-                               std::to_string(e.number()) + "）");
+      setup.problems.push_back(std::string(kRegisterFileName) +
+                               " を読み込めませんでした（エラー番号 " + std::to_string(e.number()) +
+                               "）");
     }
   }
-  const std::filesystem::path serverFile = folder / kServerFileName;
-  if (!rt::FileMissing(serverFile)) {
-    if (platform::OthersMayRead(serverFile)) {
-      setup.problems.push_back(std::string(kServerFileName) +
-                               " は所有者以外も読めるため使いません（chmod 600 " +
-                               std::string(kServerFileName) + "）");
-    } else {
-      try {
-        ServerParse parse = ParseServer(rt::ReadWholeFile(serverFile));
-        setup.server = std::move(parse.settings);
-        for (std::string& p : parse.problems) {
-          setup.problems.push_back(std::string(kServerFileName) + " " + std::move(p));
-        }
-      } catch (const rt::Error& e) {
-        setup.problems.push_back(std::string(kServerFileName) +
-                                 " を読み込めませんでした（エラー番号 " + std::to_string(e.number()) +
-                                 "）");
-      }
-    }
-  }
+  ServerLoad server = LoadServerFile(folder / kServerFileName);
+  setup.server = std::move(server.settings);
+  for (std::string& p : server.problems) setup.problems.push_back(std::move(p));
   if (setup.server && !setup.identity) {
     setup.problems.push_back(std::string(kServerFileName) + " があっても " +
                              std::string(kRegisterFileName) + " がないため送りません");

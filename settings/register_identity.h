@@ -73,6 +73,18 @@ struct ServerParse {
 ServerParse ParseServer(std::string_view bytes);
 std::string FormatServer(const ServerSettings& settings);
 
+// Head office's own connection for the 本部集計 window (a role that reads the views), in the
+// server file's format and with its rules; without it the window uses ZekoServer.txt.
+inline constexpr std::string_view kHeadOfficeFileName = "ZekoHeadOffice.txt";
+
+struct ServerLoad {
+  std::optional<ServerSettings> settings;  // nullopt: missing, refused or incomplete
+  std::vector<std::string> problems;       // each starting with the file's name
+};
+// Reads a server file, refusing one that others than its owner may read. A missing file gives
+// nothing and no problem.
+ServerLoad LoadServerFile(const std::filesystem::path& file);
+
 // What the program found beside itself.
 struct ShippingSetup {
   std::optional<RegisterIdentity> identity;

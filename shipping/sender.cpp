@@ -176,9 +176,9 @@ bool Sender::connect() {
   Result failed;
   connection_ = platform::pg::Connection::open(options_.server, failed);
   if (!connection_) {
-    report(failed.code == Code::Refused ? SenderStatus::State::Refused
-                                        : SenderStatus::State::Offline,
-           failed.detail);
+    report(
+        failed.code == Code::Refused ? SenderStatus::State::Refused : SenderStatus::State::Offline,
+        failed.detail);
     return false;
   }
   status_.tls = connection_->usesTls();
@@ -325,8 +325,7 @@ bool Sender::tryOnce() {
 void Sender::noteConflict(FileState& file, std::int64_t number, std::uint64_t serverHash,
                           std::uint64_t diskHash, std::string_view text) {
   const Conflict c{file.name, number};
-  if (std::find(status_.conflicts.begin(), status_.conflicts.end(), c) !=
-      status_.conflicts.end()) {
+  if (std::find(status_.conflicts.begin(), status_.conflicts.end(), c) != status_.conflicts.end()) {
     return;
   }
   status_.conflicts.push_back(c);
@@ -413,8 +412,8 @@ bool Sender::sendFile(FileState& file) {
       AppendLineRow(rows, options_.identity, place, lines[i].line, lines[i].hash);
     }
     auto fail = [this](const Result& r) {
-      status_.state = r.code == Code::Denied ? SenderStatus::State::Refused
-                                             : SenderStatus::State::Failed;
+      status_.state =
+          r.code == Code::Denied ? SenderStatus::State::Refused : SenderStatus::State::Failed;
       status_.detail = r.detail;
       return false;
     };
@@ -423,13 +422,12 @@ bool Sender::sendFile(FileState& file) {
     const Value month[] = {file.day};
     r = connection_->exec("SELECT zeko.ensure_month($1::date)", month);
     if (!r.ok()) return fail(r);
-    r = connection_->copyIn(
-        "COPY zeko_stage (" + std::string(LineColumns()) + ") FROM STDIN", rows);
+    r = connection_->copyIn("COPY zeko_stage (" + std::string(LineColumns()) + ") FROM STDIN",
+                            rows);
     if (!r.ok()) return fail(r);
     if (inBatch) inBatch(batch);
     r = connection_->exec("INSERT INTO zeko.lines (" + std::string(LineColumns()) + ") SELECT " +
-                          std::string(LineColumns()) +
-                          " FROM zeko_stage ON CONFLICT DO NOTHING");
+                          std::string(LineColumns()) + " FROM zeko_stage ON CONFLICT DO NOTHING");
     if (!r.ok()) return fail(r);
     std::vector<std::pair<std::int64_t, std::uint64_t>> held;
     if (r.affected < to - from) {

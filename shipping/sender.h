@@ -43,12 +43,12 @@ struct Conflict {
 
 struct SenderStatus {
   enum class State {
-    Starting,   // no try finished yet
-    UpToDate,   // the server holds every line on disk
-    Offline,    // the server did not answer; the lines wait
-    Refused,    // the server would not let this register in (settings, role)
-    NoSchema,   // the server's schema is older than this zeko and this role may not migrate it
-    Failed,     // a statement failed; tried again later
+    Starting,  // no try finished yet
+    UpToDate,  // the server holds every line on disk
+    Offline,   // the server did not answer; the lines wait
+    Refused,   // the server would not let this register in (settings, role)
+    NoSchema,  // the server's schema is older than this zeko and this role may not migrate it
+    Failed,    // a statement failed; tried again later
   };
   State state = State::Starting;
   std::size_t waiting = 0;  // lines on disk the server is not known to hold
@@ -106,9 +106,9 @@ class Sender {
     std::filesystem::path path;
     std::uint64_t size = 0;
     std::filesystem::file_time_type mtime{};
-    bool changed = true;           // since the last try that read it
-    std::int64_t serverLast = 0;   // the last number the server holds (0: none)
-    bool serverKnown = false;      // serverLast came from the server in this run
+    bool changed = true;          // since the last try that read it
+    std::int64_t serverLast = 0;  // the last number the server holds (0: none)
+    bool serverKnown = false;     // serverLast came from the server in this run
     std::size_t waiting = 0;
     std::map<std::int64_t, std::uint64_t> sent;  // number -> hash of what the server holds
     bool hashesKnown = false;

@@ -152,8 +152,9 @@ Result Connection::exec(std::string_view sql, std::span<const Value> params) {
   values.reserve(params.size());
   for (const Value& v : params) values.push_back(v ? v->c_str() : nullptr);
   const std::string text(sql);
-  return Take(handle_->conn, PQexecParams(handle_->conn, text.c_str(), static_cast<int>(params.size()),
-                                          nullptr, values.data(), nullptr, nullptr, 0));
+  return Take(handle_->conn,
+              PQexecParams(handle_->conn, text.c_str(), static_cast<int>(params.size()), nullptr,
+                           values.data(), nullptr, nullptr, 0));
 }
 
 Result Connection::script(std::string_view sql) {

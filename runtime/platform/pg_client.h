@@ -21,7 +21,7 @@ struct ConnectParams {
   std::string port = "5432";
   std::string database;
   std::string user;
-  std::string password;           // "" for none (a socket with peer or trust authentication)
+  std::string password;            // "" for none (a socket with peer or trust authentication)
   std::string sslmode = "prefer";  // libpq's: prefer, require, verify-ca, verify-full
   std::string sslrootcert;
   int connectSeconds = 5;        // libpq's connect_timeout
@@ -31,12 +31,12 @@ struct ConnectParams {
 
 enum class Code {
   Ok,
-  Unreachable,   // no server answered (down, no route, timed out)
-  Refused,       // the server answered and would not let us in (password, role, database)
-  Denied,        // a statement refused for want of a right (SQLSTATE class 42501, RLS)
-  Lost,          // the connection broke, or the server is shutting down
-  Timeout,       // the statement ran past its bound
-  Failed,        // any other failed statement
+  Unreachable,  // no server answered (down, no route, timed out)
+  Refused,      // the server answered and would not let us in (password, role, database)
+  Denied,       // a statement refused for want of a right (SQLSTATE class 42501, RLS)
+  Lost,         // the connection broke, or the server is shutting down
+  Timeout,      // the statement ran past its bound
+  Failed,       // any other failed statement
 };
 
 using Value = std::optional<std::string>;  // nullopt is SQL NULL

@@ -1,6 +1,5 @@
 #include "server/pg_cluster.h"
 
-#include <gtest/gtest.h>
 #include <pwd.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -66,7 +65,8 @@ std::unique_ptr<PgCluster> PgCluster::Make(std::string& why, bool& missing) {
   }
   if (!c->run("initdb", "-D " + c->data_ + " -U " + kAdmin + " --pwfile=" + c->root_ +
                             "/pw --auth=scram-sha-256 -E UTF8 --locale=C.UTF-8 --no-sync "
-                            ">" + c->root_ + "/initdb.log 2>&1")) {
+                            ">" +
+                            c->root_ + "/initdb.log 2>&1")) {
     why = "initdb failed (" + c->root_ + "/initdb.log)";
     return nullptr;
   }
@@ -91,8 +91,7 @@ bool PgCluster::run(const std::string& program, const std::string& arguments) co
 }
 
 bool PgCluster::start() {
-  return run("pg_ctl", "-D " + data_ + " -l " + root_ + "/server.log -w -t 60 -o \"-k " +
-                           socket_ +
+  return run("pg_ctl", "-D " + data_ + " -l " + root_ + "/server.log -w -t 60 -o \"-k " + socket_ +
                            " -c listen_addresses= -c fsync=off -c max_connections=40\" start "
                            ">/dev/null 2>&1");
 }
@@ -120,7 +119,7 @@ platform::pg::ConnectParams PgCluster::as(const std::string& role,
 std::unique_ptr<platform::pg::Connection> PgCluster::connect() const {
   platform::pg::Result failed;
   auto c = platform::pg::Connection::open(admin(), failed);
-  EXPECT_TRUE(c) << failed.detail;
+  lastError_ = c ? std::string() : failed.detail;
   return c;
 }
 
@@ -137,15 +136,15 @@ bool PgCluster::addRegister(const std::string& role, const std::string& password
   if (!made.ok()) return false;
   if (!c->exec(*made.rows[0][0]).ok()) return false;
   const platform::pg::Value row[] = {role, shop, std::to_string(number)};
-  return c->exec("INSERT INTO zeko.registers (role_name, shop, register_no) VALUES ($1, $2, $3)",
-                 row)
+  return c
+      ->exec("INSERT INTO zeko.registers (role_name, shop, register_no) VALUES ($1, $2, $3)", row)
       .ok();
 }
 
 std::string Scalar(platform::pg::Connection& c, const std::string& sql) {
   const auto r = c.exec(sql);
-  EXPECT_TRUE(r.ok()) << sql << ": " << r.detail;
-  if (!r.ok() || r.rows.empty() || r.rows[0].empty() || !r.rows[0][0]) return "";
+  if (!r.ok()) return "failed: " + r.detail;
+  if (r.rows.empty() || r.rows[0].empty() || !r.rows[0][0]) return "";
   return *r.rows[0][0];
 }
 

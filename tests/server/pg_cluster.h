@@ -26,8 +26,9 @@ class PgCluster {
   // The superuser, with its password over the socket.
   platform::pg::ConnectParams admin() const;
   platform::pg::ConnectParams as(const std::string& role, const std::string& password) const;
-  // A connection as the superuser; fails the test when none.
+  // A connection as the superuser; nullptr with lastError() when none.
   std::unique_ptr<platform::pg::Connection> connect() const;
+  const std::string& lastError() const { return lastError_; }
   // Makes a register's role as head office does (README), with its password.
   bool addRegister(const std::string& role, const std::string& password, const std::string& shop,
                    int number) const;
@@ -37,9 +38,10 @@ class PgCluster {
   bool run(const std::string& program, const std::string& arguments) const;
   std::string bin_, root_, data_, socket_;
   bool asOther_ = false;
+  mutable std::string lastError_;
 };
 
-// The first value of the first row of a query as the superuser; "" for NULL or a failure.
+// The first value of the first row of a query; "" for NULL, "failed: ..." for a failure.
 std::string Scalar(platform::pg::Connection& c, const std::string& sql);
 
 }  // namespace zeko::test

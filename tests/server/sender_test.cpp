@@ -1,5 +1,7 @@
 // The sender against a real PostgreSQL server: a throwaway cluster for each test (PgCluster).
 // The record is written by the real writer; the server's side is read back over SQL.
+#include "shipping/sender.h"
+
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -10,14 +12,13 @@
 #include <map>
 #include <sstream>
 
-#include "record/day_file.h"
 #include "record/close_file.h"
+#include "record/day_file.h"
 #include "record/figures.h"
 #include "record/writer.h"
 #include "server/pg_cluster.h"
 #include "shipping/migrations.h"
 #include "shipping/rows.h"
-#include "shipping/sender.h"
 #include "support/temp_folder.h"
 
 namespace zeko {
@@ -67,7 +68,7 @@ class Shipping : public ::testing::Test {
     if (missing) GTEST_SKIP() << why;
     ASSERT_TRUE(cluster) << why;
     auto c = cluster->connect();
-    ASSERT_TRUE(c);
+    ASSERT_TRUE(c) << cluster->lastError();
     const auto migrated = shipping::Migrate(*c);
     ASSERT_TRUE(migrated.ok()) << migrated.detail;
     ASSERT_TRUE(cluster->addRegister("reg_s001_1", "pw-s001-1", "S001", 1));
@@ -101,7 +102,8 @@ class Shipping : public ::testing::Test {
 
 std::size_t WriteDay(const TempFolder& folder, int sales, int day = 24,
                      const std::string& instance = "r00000001") {
-  record::Writer w(folder.path() / "records", [day] { return Noon(day); }, instance);
+  record::Writer w(
+      folder.path() / "records", [day] { return Noon(day); }, instance);
   w.started();
   for (int i = 0; i < sales; ++i) Sell(w, i);
   w.ended();
@@ -289,13 +291,15 @@ TEST_F(Shipping, AClockADayAheadKeysNothingByTimeAndTheViewNamesTheRegister) {
   ExpectAllOnce("S002", linesWrong);
   auto c = cluster->connect();
   ASSERT_TRUE(c);
-  EXPECT_EQ(Scalar(*c, "SELECT string_agg(shop || '-' || register_no || ':' || clock_disagrees, "
-                       "',' ORDER BY shop) FROM zeko.register_status"),
+  EXPECT_EQ(Scalar(*c,
+                   "SELECT string_agg(shop || '-' || register_no || ':' || clock_disagrees, "
+                   "',' ORDER BY shop) FROM zeko.register_status"),
             "S001-1:false,S002-1:true");
   // Its lines stand under the day its file is, whatever the time; each register's last line
   // is there for head office.
-  EXPECT_EQ(Scalar(*c, "SELECT last_day || ' ' || last_number FROM zeko.register_status "
-                       "WHERE shop = 'S002'"),
+  EXPECT_EQ(Scalar(*c,
+                   "SELECT last_day || ' ' || last_number FROM zeko.register_status "
+                   "WHERE shop = 'S002'"),
             "2026-12-25 " + std::to_string(linesWrong));
 }
 
