@@ -98,15 +98,44 @@ void Sender::loop() {
   std::chrono::milliseconds backoff = options_.backoffFirst;
   for (;;) {
     const bool ok = tryOnce();
-    std::unique_lock lock(mutex_);
-    if (stopping_) return;
-    const auto wait = ok ? options_.idle : backoff;
+    const auto next = std::chrono::steady_clock::now() + (ok ? options_.idle : backoff);
     backoff = ok ? options_.backoffFirst : std::min(backoff * 2, options_.backoffMost);
-    // A new line shortens the wait only while the server answers; a failing server is not
-    // asked again before its backoff ends.
-    wake_.wait_for(lock, wait, [&] { return stopping_ || (ok && woken_); });
-    woken_ = false;
-    if (stopping_) return;
+    for (;;) {
+      std::unique_lock lock(mutex_);
+      if (stopping_) return;
+      // A new line shortens the wait only while the server answers; a failing server is not
+      // asked again before its backoff ends, but the count of what waits still follows the
+      // record at each idle step.
+      const auto step = std::min(next, std::chrono::steady_clock::now() + options_.idle);
+      wake_.wait_until(lock, step, [&] { return stopping_ || (ok && woken_); });
+      if (stopping_) return;
+      const bool now = (ok && woken_) || std::chrono::steady_clock::now() >= next;
+      woken_ = false;
+      if (now) break;
+      lock.unlock();
+      recount();
+    }
+  }
+}
+
+void Sender::recount() {
+  scan();
+  countWaiting();
+  report(status_.state, status_.detail);
+}
+
+// While the server is away, the count of what waits is still kept up to date.
+void Sender::countWaiting() {
+  for (auto& [name, file] : files_) {
+    if (!file.changed || file.counted) continue;
+    file.counted = true;
+    const record::DayRead day = record::ReadDay(file.path);
+    file.waiting = 0;
+    for (std::size_t i = 0; i < day.size(); ++i) {
+      if (day.damaged(i)) continue;
+      const std::optional<record::Line> line = record::ParseLine(day.text(i));
+      if (line && line->number > file.serverLast) ++file.waiting;
+    }
   }
 }
 
@@ -152,6 +181,7 @@ bool Sender::scan() {
         file.size = size;
         file.mtime = mtime;
         file.changed = true;
+        file.counted = false;
       }
       any = any || file.changed;
     }
@@ -224,21 +254,8 @@ bool Sender::ensureSchema() {
 
 bool Sender::tryOnce() {
   scan();
-  // While the server is away, the count of what waits is still kept up to date.
-  auto countOffline = [this] {
-    for (auto& [name, file] : files_) {
-      if (!file.changed) continue;
-      const record::DayRead day = record::ReadDay(file.path);
-      file.waiting = 0;
-      for (std::size_t i = 0; i < day.size(); ++i) {
-        if (day.damaged(i)) continue;
-        const std::optional<record::Line> line = record::ParseLine(day.text(i));
-        if (line && line->number > file.serverLast) ++file.waiting;
-      }
-    }
-  };
   if (!connect()) {
-    countOffline();
+    countWaiting();
     report(status_.state, status_.detail);
     return false;
   }
@@ -248,13 +265,13 @@ bool Sender::tryOnce() {
   if (!r.ok()) {
     connection_.reset();
     if (!connect()) {
-      countOffline();
+      countWaiting();
       report(status_.state, status_.detail);
       return false;
     }
   }
   if (!ensureSchema()) {
-    countOffline();
+    countWaiting();
     report(status_.state, status_.detail);
     return false;
   }
@@ -290,7 +307,7 @@ bool Sender::tryOnce() {
         params);
     if (!r.ok()) {
       connection_.reset();
-      countOffline();
+      countWaiting();
       report(SenderStatus::State::Failed, r.detail);
       return false;
     }
@@ -298,6 +315,7 @@ bool Sender::tryOnce() {
       if (!file.changed && file.serverKnown) continue;
       file.serverLast = 0;
       file.serverKnown = true;
+      file.counted = false;
     }
     for (const auto& row : r.rows) {
       auto it = files_.find(row[0].value_or(""));
@@ -308,7 +326,7 @@ bool Sender::tryOnce() {
     if (!file.changed) continue;
     if (!sendFile(file)) {
       connection_.reset();
-      countOffline();
+      countWaiting();
       report(status_.state, status_.detail);
       return false;
     }

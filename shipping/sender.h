@@ -107,6 +107,7 @@ class Sender {
     std::uint64_t size = 0;
     std::filesystem::file_time_type mtime{};
     bool changed = true;          // since the last try that read it
+    bool counted = false;         // `waiting` counted at this size, time and serverLast
     std::int64_t serverLast = 0;  // the last number the server holds (0: none)
     bool serverKnown = false;     // serverLast came from the server in this run
     std::size_t waiting = 0;
@@ -114,6 +115,8 @@ class Sender {
     bool hashesKnown = false;
   };
   bool scan();
+  void recount();
+  void countWaiting();
   bool connect();
   bool ensureSchema();
   bool sendFile(FileState& file);

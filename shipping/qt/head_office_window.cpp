@@ -12,8 +12,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#include "record/tape.h"
 #include "runtime/money.h"
+#include "runtime/money_text.h"
 #include "shipping/migrations.h"
 
 namespace zeko::shipping::qt {
@@ -27,7 +27,7 @@ QString Q(std::string_view text) {
 // The server's numeric ("1080.0000") as the counter shows amounts ("1,080").
 QString Yen(const std::string& number) {
   const std::optional<rt::Money> money = rt::MoneyOf(number);
-  return money ? Q(record::WithThousands(rt::MoneyToText(*money))) : Q(number);
+  return money ? Q(rt::WithThousands(rt::MoneyToText(*money))) : Q(number);
 }
 
 QString Rate(const std::string& number) {

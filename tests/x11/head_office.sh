@@ -137,16 +137,21 @@ for k in 0 1; do
   for i in $(seq "$half" $((2 * half - 1))); do sell "${win[k]}" "$i"; done
   recorded "$work/r$k" $((2 * half))
 done
-for k in 0 1; do title_is "${win[k]}" "ゼコ機能" 120; done
-echo "ok: server back, $half more sales on each, every line sent"
-
 day=$(date +%F)
 lines=0
 for k in 0 1; do
   lines=$((lines + $(tail -q -n +2 "$work/r$k"/records/*.csv | wc -l)))
 done
-[[ $(sql "SELECT count(*) FROM zeko.lines") -eq $lines ]] ||
-  fail "server holds $(sql "SELECT count(*) FROM zeko.lines") lines, the records $lines"
+# The server came back within the senders' backoff (a minute at most), and each sends what is
+# missing at its next try.
+deadline=$((SECONDS + 120))
+until [[ $(sql "SELECT count(*) FROM zeko.lines") -eq $lines ]]; do
+  ((SECONDS < deadline)) ||
+    fail "server holds $(sql "SELECT count(*) FROM zeko.lines") lines, the records $lines"
+  sleep 0.5
+done
+for k in 0 1; do title_is "${win[k]}" "ゼコ機能" 10; done
+echo "ok: server back, $half more sales on each, every line sent, no title counts any waiting"
 [[ $(sql "SELECT count(*) = count(DISTINCT (shop, register_no, day, file, number)) FROM zeko.lines") == t ]] ||
   fail "a key twice"
 [[ $(sql "SELECT sum(sales) FROM zeko.shop_days WHERE day = '$day'") -eq $((4 * half)) ]] ||
