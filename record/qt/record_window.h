@@ -76,6 +76,8 @@ struct RecordWindowContext {
   // shows of it, and the 本部集計 window. None: neither is shown.
   std::function<std::string()> shipping;
   std::function<void()> headOffice;
+  // The journal export, for the 点検・精算 window's エクスポート; none: no such button.
+  std::function<void(QWidget* parent)> exportBooks;
 };
 
 class RecordWindow final : public QWidget {
