@@ -181,3 +181,5 @@ echo "ok: 本部集計 from the 売上記録 window (F2, Alt+H) shows \"$total\"
 xdotool windowraise "$ho" windowfocus "$ho" key alt+r
 title_is "$ho" "本部集計 — $day  $total"
 echo "ok: zeko --head-office shows the same after 更新"
+# For a look by hand: ZEKO_SHOTS=folder keeps a picture of the screen here.
+[[ -z ${ZEKO_SHOTS:-} ]] || import -window root "$ZEKO_SHOTS/head_office.png"
