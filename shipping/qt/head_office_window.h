@@ -19,6 +19,8 @@ class QTableWidget;
 namespace zeko::shipping::qt {
 
 class HeadOfficeWindow final : public QWidget {
+  Q_OBJECT
+
  public:
   explicit HeadOfficeWindow(platform::pg::ConnectParams server, const std::string& problem = {});
   ~HeadOfficeWindow() override;  // waits for a read still under way (each step bounded)
