@@ -1,0 +1,109 @@
+#include "record/tenders.h"
+
+#include <algorithm>
+
+namespace zeko::record {
+
+namespace {
+
+rt::Money Sum(rt::Money a, rt::Money b) {
+  return rt::Money{a.raw + b.raw};
+}
+
+// Amounts a till is keyed with stay far below Money's limit (a trillion yen), so sums of a
+// customer's parts never overflow.
+constexpr std::int64_t kMaxPart = 1'000'000'000'000 * rt::Money::kScale;
+
+}  // namespace
+
+const TenderRow& RowOf(Tender tender) {
+  return kTenders[static_cast<std::size_t>(tender)];
+}
+
+std::optional<Tender> TenderOfCode(std::string_view code) {
+  for (const TenderRow& row : kTenders) {
+    if (row.code == code) return row.tender;
+  }
+  return std::nullopt;
+}
+
+std::vector<TenderName> DefaultTenderNames() {
+  std::vector<TenderName> names;
+  names.reserve(kTenders.size());
+  for (const TenderRow& row : kTenders) names.push_back({row.tender, std::string(row.name)});
+  return names;
+}
+
+std::string NameOf(std::span<const TenderName> names, Tender tender) {
+  for (const TenderName& name : names) {
+    if (name.tender == tender && !name.name.empty()) return name.name;
+  }
+  return std::string(RowOf(tender).name);
+}
+
+PaymentFigures FiguresOf(const Payment& payment) {
+  PaymentFigures f;
+  rt::Money cash;
+  for (const Tendered& part : payment.parts) {
+    f.paid = Sum(f.paid, part.amount);
+    if (RowOf(part.tender).kind == TenderClass::Cash) cash = Sum(cash, part.amount);
+  }
+  const std::int64_t over = f.paid.raw - payment.owed.raw;
+  f.covered = over >= 0;
+  f.left = rt::Money{f.covered ? 0 : -over};
+  if (over > 0) {
+    // Cash is given back only up to what was paid in cash; the rest of the excess was a voucher's.
+    f.change = rt::Money{std::min(over, cash.raw)};
+    f.forfeited = rt::Money{over - f.change.raw};
+  }
+  return f;
+}
+
+std::string_view RefusalText(TenderRefusal refusal) {
+  switch (refusal) {
+    case TenderRefusal::Accepted:
+      return "";
+    case TenderRefusal::NotPositive:
+      return "金額を入力してください。";
+    case TenderRefusal::ExceedsLeft:
+      return "この支払方法では残りの金額までしか受け取れません。";
+    case TenderRefusal::AlreadyCovered:
+      return "お支払いはもう足りています。";
+    case TenderRefusal::TooLarge:
+      return "金額が大きすぎます。";
+  }
+  return "";
+}
+
+TenderRefusal AddTender(Payment& payment, Tender tender, rt::Money amount) {
+  if (amount.raw <= 0) return TenderRefusal::NotPositive;
+  if (amount.raw > kMaxPart) return TenderRefusal::TooLarge;
+  const PaymentFigures f = FiguresOf(payment);
+  if (f.covered) return TenderRefusal::AlreadyCovered;
+  if (!RowOf(tender).mayExceed && amount.raw > f.left.raw) return TenderRefusal::ExceedsLeft;
+  payment.parts.push_back({tender, amount});
+  return TenderRefusal::Accepted;
+}
+
+std::vector<Tendered> Settled(const Payment& payment) {
+  std::vector<Tendered> settled;
+  for (const Tendered& part : payment.parts) {
+    auto same = std::find_if(settled.begin(), settled.end(),
+                             [&](const Tendered& t) { return t.tender == part.tender; });
+    if (same == settled.end()) {
+      settled.push_back(part);
+    } else {
+      same->amount = Sum(same->amount, part.amount);
+    }
+  }
+  const PaymentFigures f = FiguresOf(payment);
+  for (Tendered& t : settled) {
+    if (RowOf(t.tender).kind == TenderClass::Cash)
+      t.amount = rt::Money{t.amount.raw - f.change.raw};
+  }
+  // Cash handed over and all given back took nothing in.
+  std::erase_if(settled, [](const Tendered& t) { return t.amount.raw == 0; });
+  return settled;
+}
+
+}  // namespace zeko::record

@@ -1,0 +1,169 @@
+// A customer's payment keyed against tenders: split, change from cash only, vouchers that give
+// no change, cashless tenders capped at what is left.
+#include "record/tenders.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/by_name.h"
+
+namespace zeko::record {
+namespace {
+
+using test::PrintTo;
+
+rt::Money Yen(std::int64_t yen) {
+  return rt::Money{yen * rt::Money::kScale};
+}
+
+struct Key {
+  Tender tender;
+  std::int64_t yen;
+  TenderRefusal expected = TenderRefusal::Accepted;
+};
+
+struct PaymentRow {
+  std::string name;
+  std::int64_t owed;
+  std::vector<Key> keys;
+  // What follows, in yen: paid, left, change, forfeited, covered.
+  std::int64_t paid, left, change, forfeited;
+  bool covered;
+  std::vector<Tendered> settled;
+};
+
+class Payments : public ::testing::TestWithParam<PaymentRow> {};
+
+TEST_P(Payments, KeyedPartsGiveTheirFiguresAndWhatEachTenderTook) {
+  const PaymentRow& row = GetParam();
+  Payment payment{Yen(row.owed), {}};
+  for (const Key& key : row.keys) {
+    EXPECT_EQ(AddTender(payment, key.tender, Yen(key.yen)), key.expected)
+        << RowOf(key.tender).name << " " << key.yen;
+  }
+  const PaymentFigures f = FiguresOf(payment);
+  EXPECT_EQ(f, (PaymentFigures{Yen(row.paid), Yen(row.left), Yen(row.change), Yen(row.forfeited),
+                               row.covered}));
+  EXPECT_EQ(Settled(payment), row.settled);
+}
+
+using enum Tender;
+const auto Refused = [](Tender t, std::int64_t yen, TenderRefusal why) { return Key{t, yen, why}; };
+
+INSTANTIATE_TEST_SUITE_P(
+    Tenders, Payments,
+    ::testing::Values(
+        PaymentRow{
+            "cash_with_change", 1280, {{Cash, 2000}}, 2000, 0, 720, 0, true, {{Cash, Yen(1280)}}},
+        PaymentRow{"cash_exact", 1280, {{Cash, 1280}}, 1280, 0, 0, 0, true, {{Cash, Yen(1280)}}},
+        PaymentRow{"cash_short", 1280, {{Cash, 1000}}, 1000, 280, 0, 0, false, {{Cash, Yen(1000)}}},
+        PaymentRow{
+            "card_whole", 55000, {{Credit, 55000}}, 55000, 0, 0, 0, true, {{Credit, Yen(55000)}}},
+        PaymentRow{"card_over_what_is_left_is_refused",
+                   3000,
+                   {Refused(Credit, 3001, TenderRefusal::ExceedsLeft), {Credit, 3000}},
+                   3000,
+                   0,
+                   0,
+                   0,
+                   true,
+                   {{Credit, Yen(3000)}}},
+        PaymentRow{"ic_and_qr_capped_too",
+                   1000,
+                   {Refused(Ic, 1500, TenderRefusal::ExceedsLeft),
+                    Refused(Qr, 1001, TenderRefusal::ExceedsLeft),
+                    {Qr, 400},
+                    {Ic, 600}},
+                   1000,
+                   0,
+                   0,
+                   0,
+                   true,
+                   {{Qr, Yen(400)}, {Ic, Yen(600)}}},
+        PaymentRow{"voucher_over_the_total_gives_no_change",
+                   800,
+                   {{Voucher, 1000}},
+                   1000,
+                   0,
+                   0,
+                   200,
+                   true,
+                   {{Voucher, Yen(1000)}}},
+        PaymentRow{"voucher_then_cash_change_from_cash_only",
+                   2700,
+                   {{Voucher, 2000}, {Cash, 1000}},
+                   3000,
+                   0,
+                   300,
+                   0,
+                   true,
+                   {{Voucher, Yen(2000)}, {Cash, Yen(700)}}},
+        // The cash paid is less than the excess: only the cash comes back, the voucher's part
+        // of the excess is kept.
+        PaymentRow{"cash_then_voucher_over",
+                   1000,
+                   {{Cash, 300}, {Voucher, 1000}},
+                   1300,
+                   0,
+                   300,
+                   0,
+                   true,
+                   {{Voucher, Yen(1000)}}},
+        PaymentRow{"card_then_cash",
+                   5000,
+                   {{Credit, 3000}, {Cash, 5000}},
+                   8000,
+                   0,
+                   3000,
+                   0,
+                   true,
+                   {{Credit, Yen(3000)}, {Cash, Yen(2000)}}},
+        PaymentRow{"same_tender_twice_is_one_part",
+                   3000,
+                   {{Cash, 1000}, {Cash, 1000}, {Cash, 2000}},
+                   4000,
+                   0,
+                   1000,
+                   0,
+                   true,
+                   {{Cash, Yen(3000)}}},
+        PaymentRow{"nothing_more_once_covered",
+                   500,
+                   {{Cash, 500},
+                    Refused(Cash, 100, TenderRefusal::AlreadyCovered),
+                    Refused(Voucher, 100, TenderRefusal::AlreadyCovered)},
+                   500,
+                   0,
+                   0,
+                   0,
+                   true,
+                   {{Cash, Yen(500)}}},
+        PaymentRow{"zero_and_huge_refused",
+                   500,
+                   {Refused(Cash, 0, TenderRefusal::NotPositive),
+                    Refused(Cash, -5, TenderRefusal::NotPositive),
+                    Refused(Cash, 1'000'000'000'001, TenderRefusal::TooLarge)},
+                   0,
+                   500,
+                   0,
+                   0,
+                   false,
+                   {}}),
+    test::ByName{});
+
+TEST(TenderTable, CodesAreDistinctAndReadBackAndNamesFollowTheShop) {
+  for (const TenderRow& row : kTenders) {
+    EXPECT_EQ(TenderOfCode(row.code), row.tender) << row.code;
+    EXPECT_EQ(&RowOf(row.tender), &row);
+  }
+  EXPECT_EQ(TenderOfCode("現金"), std::nullopt);
+  const std::vector<TenderName> shop{{Tender::Credit, "カード"}, {Tender::Cash, ""}};
+  EXPECT_EQ(NameOf(shop, Tender::Credit), "カード");
+  EXPECT_EQ(NameOf(shop, Tender::Cash), "現金");  // an empty name is the default
+  EXPECT_EQ(NameOf(shop, Tender::Qr), "QR");      // a tender the shop did not name
+}
+
+}  // namespace
+}  // namespace zeko::record
