@@ -20,9 +20,9 @@ const TenderRow& RowOf(Tender tender) {
   return kTenders[static_cast<std::size_t>(tender)];
 }
 
-std::optional<Tender> TenderOfCode(std::string_view code) {
+std::optional<Tender> TenderOfWord(std::string_view word) {
   for (const TenderRow& row : kTenders) {
-    if (row.code == code) return row.tender;
+    if (row.name == word) return row.tender;
   }
   return std::nullopt;
 }
@@ -85,24 +85,25 @@ TenderRefusal AddTender(Payment& payment, Tender tender, rt::Money amount) {
   return TenderRefusal::Accepted;
 }
 
-std::vector<Tendered> Settled(const Payment& payment) {
-  std::vector<Tendered> settled;
+std::vector<SettledPart> Settled(const Payment& payment) {
+  std::vector<SettledPart> settled;
   for (const Tendered& part : payment.parts) {
     auto same = std::find_if(settled.begin(), settled.end(),
-                             [&](const Tendered& t) { return t.tender == part.tender; });
+                             [&](const SettledPart& t) { return t.tender == part.tender; });
     if (same == settled.end()) {
-      settled.push_back(part);
+      settled.push_back({part.tender, part.amount, part.amount});
     } else {
-      same->amount = Sum(same->amount, part.amount);
+      same->took = Sum(same->took, part.amount);
+      same->handedOver = same->took;
     }
   }
   const PaymentFigures f = FiguresOf(payment);
-  for (Tendered& t : settled) {
-    if (RowOf(t.tender).kind == TenderClass::Cash)
-      t.amount = rt::Money{t.amount.raw - f.change.raw};
+  for (SettledPart& t : settled) {
+    const TenderClass kind = RowOf(t.tender).kind;
+    if (kind == TenderClass::Cash) t.took = rt::Money{t.took.raw - f.change.raw};
+    if (kind == TenderClass::Voucher) t.took = rt::Money{t.took.raw - f.forfeited.raw};
   }
-  // Cash handed over and all given back took nothing in.
-  std::erase_if(settled, [](const Tendered& t) { return t.amount.raw == 0; });
+  std::erase_if(settled, [](const SettledPart& t) { return t.took.raw == 0; });
   return settled;
 }
 

@@ -26,32 +26,32 @@ enum class TenderClass {
   Voucher,     // 金券: a 商品券; what it covers beyond the total is not given back
 };
 
-// The tenders, each with a code the record keeps (so renaming one in the shop's settings does
-// not change what its old lines mean), its default name and its access key.
+// The tenders, each with the word the record keeps for it (its default name: renaming one in the
+// shop's settings does not change what its old lines mean) and its access key.
 enum class Tender : std::uint8_t { Cash, Credit, Ic, Qr, Voucher, Other };
 
 struct TenderRow {
   Tender tender;
-  std::string_view code;  // as the record writes it
-  std::string_view name;  // as the keys and papers show it, unless the shop renames it
-  char accessKey;         // the key's letter
+  std::string_view
+      name;        // as the record writes it, and the keys show it unless the shop renames it
+  char accessKey;  // the key's letter
   TenderClass kind;
   bool mayExceed;     // may be keyed beyond what is left to pay
   bool refundInCash;  // a return gives the money back in cash, not by this tender
 };
 
 inline constexpr std::array<TenderRow, 6> kTenders{{
-    {Tender::Cash, "cash", "現金", 'G', TenderClass::Cash, true, false},
-    {Tender::Credit, "credit", "クレジット", 'R', TenderClass::Receivable, false, false},
-    {Tender::Ic, "ic", "交通系IC/電子マネー", 'I', TenderClass::Receivable, false, true},
-    {Tender::Qr, "qr", "QR", 'Q', TenderClass::Receivable, false, false},
-    {Tender::Voucher, "voucher", "商品券", 'V', TenderClass::Voucher, true, false},
-    {Tender::Other, "other", "その他", 'O', TenderClass::Receivable, false, false},
+    {Tender::Cash, "現金", 'G', TenderClass::Cash, true, false},
+    {Tender::Credit, "クレジット", 'R', TenderClass::Receivable, false, false},
+    {Tender::Ic, "交通系IC/電子マネー", 'I', TenderClass::Receivable, false, true},
+    {Tender::Qr, "QR", 'Q', TenderClass::Receivable, false, false},
+    {Tender::Voucher, "商品券", 'V', TenderClass::Voucher, true, false},
+    {Tender::Other, "その他", 'O', TenderClass::Receivable, false, false},
 }};
 
 const TenderRow& RowOf(Tender tender);
-// The tender of a code as the record writes it; nullopt for any other text.
-std::optional<Tender> TenderOfCode(std::string_view code);
+// The tender of a word as the record writes it; nullopt for any other text.
+std::optional<Tender> TenderOfWord(std::string_view word);
 
 // The tenders a shop takes, in the order its keys appear, each with the name it gives it. The
 // shop may rename or leave out any but cash, which a till always takes.
@@ -96,9 +96,15 @@ std::string_view RefusalText(TenderRefusal refusal);
 // not exceed what is left to pay; nothing is added once the total is covered.
 TenderRefusal AddTender(Payment& payment, Tender tender, rt::Money amount);
 
-// What each tender took in, net of change: the amounts the record keeps, one per tender used,
-// in the order first keyed. The cash taken is what was keyed minus the change; a voucher's
-// forfeited excess stays with the voucher (the shop keeps the voucher whole).
-std::vector<Tendered> Settled(const Payment& payment);
+// What each tender took of the total, and what was handed over by it: the amounts the record
+// keeps, one per tender used, in the order first keyed. Cash takes what was handed over less the
+// change, a voucher its face less what it paid beyond the total, so that what the tenders took
+// is the total. A tender that took nothing (cash all given back) is left out.
+struct SettledPart {
+  Tender tender;
+  rt::Money took, handedOver;
+  friend bool operator==(const SettledPart&, const SettledPart&) = default;
+};
+std::vector<SettledPart> Settled(const Payment& payment);
 
 }  // namespace zeko::record

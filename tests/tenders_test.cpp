@@ -24,6 +24,12 @@ struct Key {
   TenderRefusal expected = TenderRefusal::Accepted;
 };
 
+// What a tender took of the total and what was handed over by it, in yen.
+struct Took {
+  Tender tender;
+  std::int64_t took, handedOver;
+};
+
 struct PaymentRow {
   std::string name;
   std::int64_t owed;
@@ -31,7 +37,7 @@ struct PaymentRow {
   // What follows, in yen: paid, left, change, forfeited, covered.
   std::int64_t paid, left, change, forfeited;
   bool covered;
-  std::vector<Tendered> settled;
+  std::vector<Took> settled;
 };
 
 class Payments : public ::testing::TestWithParam<PaymentRow> {};
@@ -46,7 +52,9 @@ TEST_P(Payments, KeyedPartsGiveTheirFiguresAndWhatEachTenderTook) {
   const PaymentFigures f = FiguresOf(payment);
   EXPECT_EQ(f, (PaymentFigures{Yen(row.paid), Yen(row.left), Yen(row.change), Yen(row.forfeited),
                                row.covered}));
-  EXPECT_EQ(Settled(payment), row.settled);
+  std::vector<SettledPart> expected;
+  for (const Took& t : row.settled) expected.push_back({t.tender, Yen(t.took), Yen(t.handedOver)});
+  EXPECT_EQ(Settled(payment), expected);
 }
 
 using enum Tender;
@@ -56,11 +64,12 @@ INSTANTIATE_TEST_SUITE_P(
     Tenders, Payments,
     ::testing::Values(
         PaymentRow{
-            "cash_with_change", 1280, {{Cash, 2000}}, 2000, 0, 720, 0, true, {{Cash, Yen(1280)}}},
-        PaymentRow{"cash_exact", 1280, {{Cash, 1280}}, 1280, 0, 0, 0, true, {{Cash, Yen(1280)}}},
-        PaymentRow{"cash_short", 1280, {{Cash, 1000}}, 1000, 280, 0, 0, false, {{Cash, Yen(1000)}}},
+            "cash_with_change", 1280, {{Cash, 2000}}, 2000, 0, 720, 0, true, {{Cash, 1280, 2000}}},
+        PaymentRow{"cash_exact", 1280, {{Cash, 1280}}, 1280, 0, 0, 0, true, {{Cash, 1280, 1280}}},
         PaymentRow{
-            "card_whole", 55000, {{Credit, 55000}}, 55000, 0, 0, 0, true, {{Credit, Yen(55000)}}},
+            "cash_short", 1280, {{Cash, 1000}}, 1000, 280, 0, 0, false, {{Cash, 1000, 1000}}},
+        PaymentRow{
+            "card_whole", 55000, {{Credit, 55000}}, 55000, 0, 0, 0, true, {{Credit, 55000, 55000}}},
         PaymentRow{"card_over_what_is_left_is_refused",
                    3000,
                    {Refused(Credit, 3001, TenderRefusal::ExceedsLeft), {Credit, 3000}},
@@ -69,7 +78,7 @@ INSTANTIATE_TEST_SUITE_P(
                    0,
                    0,
                    true,
-                   {{Credit, Yen(3000)}}},
+                   {{Credit, 3000, 3000}}},
         PaymentRow{"ic_and_qr_capped_too",
                    1000,
                    {Refused(Ic, 1500, TenderRefusal::ExceedsLeft),
@@ -81,7 +90,7 @@ INSTANTIATE_TEST_SUITE_P(
                    0,
                    0,
                    true,
-                   {{Qr, Yen(400)}, {Ic, Yen(600)}}},
+                   {{Qr, 400, 400}, {Ic, 600, 600}}},
         PaymentRow{"voucher_over_the_total_gives_no_change",
                    800,
                    {{Voucher, 1000}},
@@ -90,7 +99,7 @@ INSTANTIATE_TEST_SUITE_P(
                    0,
                    200,
                    true,
-                   {{Voucher, Yen(1000)}}},
+                   {{Voucher, 800, 1000}}},
         PaymentRow{"voucher_then_cash_change_from_cash_only",
                    2700,
                    {{Voucher, 2000}, {Cash, 1000}},
@@ -99,7 +108,7 @@ INSTANTIATE_TEST_SUITE_P(
                    300,
                    0,
                    true,
-                   {{Voucher, Yen(2000)}, {Cash, Yen(700)}}},
+                   {{Voucher, 2000, 2000}, {Cash, 700, 1000}}},
         // The cash paid is less than the excess: only the cash comes back, the voucher's part
         // of the excess is kept.
         PaymentRow{"cash_then_voucher_over",
@@ -110,7 +119,7 @@ INSTANTIATE_TEST_SUITE_P(
                    300,
                    0,
                    true,
-                   {{Voucher, Yen(1000)}}},
+                   {{Voucher, 1000, 1000}}},
         PaymentRow{"card_then_cash",
                    5000,
                    {{Credit, 3000}, {Cash, 5000}},
@@ -119,7 +128,7 @@ INSTANTIATE_TEST_SUITE_P(
                    3000,
                    0,
                    true,
-                   {{Credit, Yen(3000)}, {Cash, Yen(2000)}}},
+                   {{Credit, 3000, 3000}, {Cash, 2000, 5000}}},
         PaymentRow{"same_tender_twice_is_one_part",
                    3000,
                    {{Cash, 1000}, {Cash, 1000}, {Cash, 2000}},
@@ -128,7 +137,7 @@ INSTANTIATE_TEST_SUITE_P(
                    1000,
                    0,
                    true,
-                   {{Cash, Yen(3000)}}},
+                   {{Cash, 3000, 4000}}},
         PaymentRow{"nothing_more_once_covered",
                    500,
                    {{Cash, 500},
@@ -139,7 +148,7 @@ INSTANTIATE_TEST_SUITE_P(
                    0,
                    0,
                    true,
-                   {{Cash, Yen(500)}}},
+                   {{Cash, 500, 500}}},
         PaymentRow{"zero_and_huge_refused",
                    500,
                    {Refused(Cash, 0, TenderRefusal::NotPositive),
@@ -155,10 +164,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(TenderTable, CodesAreDistinctAndReadBackAndNamesFollowTheShop) {
   for (const TenderRow& row : kTenders) {
-    EXPECT_EQ(TenderOfCode(row.code), row.tender) << row.code;
+    EXPECT_EQ(TenderOfWord(row.name), row.tender) << row.name;
     EXPECT_EQ(&RowOf(row.tender), &row);
   }
-  EXPECT_EQ(TenderOfCode("現金"), std::nullopt);
+  EXPECT_EQ(TenderOfWord("cash"), std::nullopt);
   const std::vector<TenderName> shop{{Tender::Credit, "カード"}, {Tender::Cash, ""}};
   EXPECT_EQ(NameOf(shop, Tender::Credit), "カード");
   EXPECT_EQ(NameOf(shop, Tender::Cash), "現金");  // an empty name is the default
