@@ -34,6 +34,24 @@ std::vector<TenderName> DefaultTenderNames() {
   return names;
 }
 
+std::vector<TenderName> ShopTenderNames(std::span<const std::pair<std::string, std::string>> shop) {
+  std::vector<TenderName> names;
+  for (const auto& [word, name] : shop) {
+    const std::optional<Tender> tender = TenderOfWord(word);
+    if (!tender || std::any_of(names.begin(), names.end(),
+                               [&](const TenderName& n) { return n.tender == *tender; })) {
+      continue;
+    }
+    names.push_back({*tender, name.empty() ? word : name});
+  }
+  if (names.empty()) return DefaultTenderNames();
+  if (std::none_of(names.begin(), names.end(),
+                   [](const TenderName& n) { return n.tender == Tender::Cash; })) {
+    names.insert(names.begin(), {Tender::Cash, std::string(RowOf(Tender::Cash).name)});
+  }
+  return names;
+}
+
 std::string NameOf(std::span<const TenderName> names, Tender tender) {
   for (const TenderName& name : names) {
     if (name.tender == tender && !name.name.empty()) return name.name;

@@ -13,6 +13,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "runtime/money.h"
@@ -61,6 +62,10 @@ struct TenderName {
   friend bool operator==(const TenderName&, const TenderName&) = default;
 };
 std::vector<TenderName> DefaultTenderNames();
+// The shop's list (the record's word for each tender and the shop's name, "" for the word
+// itself), as keys: words the till does not know are passed over, and cash is always there,
+// first unless the shop placed it. An empty list is every tender.
+std::vector<TenderName> ShopTenderNames(std::span<const std::pair<std::string, std::string>> shop);
 // The name a shop gives a tender; the default name where the shop gives none.
 std::string NameOf(std::span<const TenderName> names, Tender tender);
 
