@@ -74,6 +74,8 @@ struct RecordWindowContext {
   Clock now = SystemNow;
   // The tenders the shop takes, with its names for them, in the order of their keys.
   std::function<std::vector<TenderName>()> tenderNames = DefaultTenderNames;
+  // The journal export, for the 点検・精算 window's エクスポート; none: no such button.
+  std::function<void(QWidget* parent)> exportBooks;
 };
 
 // A tender key's caption: the shop's name for it with its access key.
