@@ -405,37 +405,38 @@ TEST(CloseTenders, ATenderLineHasColumnsOfItsOwn) {
   EXPECT_EQ(read->values.amount, Yen(700));
   EXPECT_EQ(read->values.tendered, Yen(1000));
   EXPECT_EQ(read->receiptNumber, "20261222-0001");
+}
 
-  // The report's times as a shop writes them, with the day of the week; a period within one day
-  // names its date once.
-  TEST(CloseReport, TimesReadAsAShopWritesThem) {
-    struct Row {
-      const char* name;
-      std::string time, from, to;
-      std::string shownTime, shownPeriod;
-    };
-    const Row rows[] = {
-        {"one day", "2026-12-26T12:16:09+09:00", "2026-12-26T09:00:00+09:00",
-         "2026-12-26T12:00:00+09:00", "2026年12月26日(土) 12:16",
-         "2026年12月26日(土) 09:00 ～ 12:00"},
-        {"over midnight and the year", "2027-01-01T00:30:00+09:00", "2026-12-31T22:00:00+09:00",
-         "2027-01-01T00:10:00+09:00", "2027年1月1日(金) 00:30",
-         "2026年12月31日(木) 22:00 ～ 2027年1月1日(金) 00:10"},
-        {"a leap day", "2028-02-29T08:05:00+09:00", "", "", "2028年2月29日(火) 08:05", "記録なし"},
-        {"no date of that form, kept", "2026/12/26 12:16", "", "", "2026/12/26 12:16", "記録なし"},
-        {"no such day, kept", "2026-02-30T10:00:00+09:00", "", "", "2026-02-30T10:00:00+09:00",
-         "記録なし"},
-    };
-    for (const Row& row : rows) {
-      Close close;
-      close.time = row.time;
-      close.period.from = row.from;
-      close.period.to = row.to;
-      const std::vector<ReportLine> lines = ReportLines(close);
-      EXPECT_EQ(lines[1], (ReportLine{"日時", row.shownTime})) << row.name;
-      EXPECT_EQ(lines[2], (ReportLine{"期間", row.shownPeriod})) << row.name;
-    }
+// The report's times as a shop writes them, with the day of the week; a period within one day
+// names its date once.
+TEST(CloseReport, TimesReadAsAShopWritesThem) {
+  struct Row {
+    const char* name;
+    std::string time, from, to;
+    std::string shownTime, shownPeriod;
+  };
+  const Row rows[] = {
+      {"one day", "2026-12-26T12:16:09+09:00", "2026-12-26T09:00:00+09:00",
+       "2026-12-26T12:00:00+09:00", "2026年12月26日(土) 12:16",
+       "2026年12月26日(土) 09:00 ～ 12:00"},
+      {"over midnight and the year", "2027-01-01T00:30:00+09:00", "2026-12-31T22:00:00+09:00",
+       "2027-01-01T00:10:00+09:00", "2027年1月1日(金) 00:30",
+       "2026年12月31日(木) 22:00 ～ 2027年1月1日(金) 00:10"},
+      {"a leap day", "2028-02-29T08:05:00+09:00", "", "", "2028年2月29日(火) 08:05", "記録なし"},
+      {"no date of that form, kept", "2026/12/26 12:16", "", "", "2026/12/26 12:16", "記録なし"},
+      {"no such day, kept", "2026-02-30T10:00:00+09:00", "", "", "2026-02-30T10:00:00+09:00",
+       "記録なし"},
+  };
+  for (const Row& row : rows) {
+    Close close;
+    close.time = row.time;
+    close.period.from = row.from;
+    close.period.to = row.to;
+    const std::vector<ReportLine> lines = ReportLines(close);
+    EXPECT_EQ(lines[1], (ReportLine{"日時", row.shownTime})) << row.name;
+    EXPECT_EQ(lines[2], (ReportLine{"期間", row.shownPeriod})) << row.name;
   }
+}
 
 }  // namespace
 }  // namespace zeko::record
