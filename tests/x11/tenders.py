@@ -179,6 +179,16 @@ def on_screen(r):
 # --- the operator's way ---
 
 
+def tab_to(win, role, name):
+    """Tab until the focus is on the control: the keyboard's way to a control without a key."""
+    for _ in range(60):
+        f = focused_in(win)
+        if f is not None and (f.get_role_name(), f.get_name()) == (role, name):
+            return
+        key("Tab")
+    focus_is(win, role, name)
+
+
 def sell(reg, amount):
     """One sale of `amount` on the register: keypad and 売上 by mouse, or typed and reached
     with Tab by keyboard."""
@@ -193,16 +203,11 @@ def sell(reg, amount):
         text_becomes(sales, amount)
         click(control(reg, "push button", "売上"))
     else:
-        focus_is(reg, "text", "販売金額")
+        tab_to(reg, "text", "販売金額")
         key("ctrl+a")
         typed(amount)
         text_becomes(sales, amount)
-        for _ in range(60):
-            f = focused_in(reg)
-            if f is not None and (f.get_role_name(), f.get_name()) == ("push button", "売上"):
-                break
-            key("Tab")
-        focus_is(reg, "push button", "売上")
+        tab_to(reg, "push button", "売上")
         key("space")
     text_becomes(total, str(before + int(amount)))
     focus_is(reg, "text", "販売金額")
@@ -288,11 +293,7 @@ def customer(reg, amount, parts, expect, refuse=()):
     if mouse:
         click(control(reg, "push button", "クリア"))
     else:
-        for _ in range(60):
-            f = focused_in(reg)
-            if f is not None and (f.get_role_name(), f.get_name()) == ("push button", "クリア"):
-                break
-            key("Tab")
+        tab_to(reg, "push button", "クリア")
         key("space")
     box = until(lambda: top_level("alert", "合計金額クリア") or top_level("dialog", "合計金額クリア")
                 or [n for n in children(application()) if n.get_role_name() in ("alert", "dialog")
@@ -328,8 +329,7 @@ def the_day():
     for caption, value in (("支払 現金", "3 件 56,700"), ("支払 クレジット", "2 件 58,000"),
                            ("支払 QR", "1 件 2,000"), ("支払 商品券", "2 件 2,800"),
                            ("売上金額", "119,500"), ("キャッシュレス計", "62,800")):
-        heard(till, caption)
-        heard(till, value)
+        heard(till, caption + " " + value)
     heard(till, "理論在高 66,700")
     press(till, "閉じる", "alt+w")
     until(lambda: top_level("frame", TILL) is None, "the close window to close")
