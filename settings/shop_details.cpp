@@ -194,6 +194,21 @@ ShopParse ParseShopDetails(std::string_view bytes) {
   return parse;
 }
 
+namespace {
+
+// A tender as the file and the dialog write it: its word, and "=" and the shop's name if it has
+// one.
+std::string TenderText(const std::pair<std::string, std::string>& tender) {
+  std::string text = tender.first;
+  if (!tender.second.empty()) {
+    text += '=';
+    text += tender.second;
+  }
+  return text;
+}
+
+}  // namespace
+
 std::string FormatShopDetails(const ShopDetails& d) {
   std::string out;
   auto put = [&out](std::string_view key, std::string_view value) {
@@ -214,17 +229,15 @@ std::string FormatShopDetails(const ShopDetails& d) {
   put("baud", std::to_string(d.baud));
   put("paper", d.paper == Paper::Mm58 ? "58" : "80");
   put("drawer", d.drawer ? "on" : "off");
-  for (const auto& [word, name] : d.tenders) {
-    put("tender", name.empty() ? word : word + "=" + name);
-  }
+  for (const auto& tender : d.tenders) put("tender", TenderText(tender));
   return out;
 }
 
 std::string TendersText(const ShopDetails& d) {
   std::string out;
-  for (const auto& [word, name] : d.tenders) {
+  for (const auto& tender : d.tenders) {
     if (!out.empty()) out += "、";
-    out += name.empty() ? word : word + "=" + name;
+    out += TenderText(tender);
   }
   return out;
 }

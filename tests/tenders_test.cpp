@@ -7,12 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "settings/shop_details.h"
 #include "support/by_name.h"
 
 namespace zeko::record {
 namespace {
 
-using test::PrintTo;
+using test::PrintTo;  // NOLINT(misc-unused-using-decls)
 
 rt::Money Yen(std::int64_t yen) {
   return rt::Money{yen * rt::Money::kScale};
@@ -172,6 +173,39 @@ TEST(TenderTable, CodesAreDistinctAndReadBackAndNamesFollowTheShop) {
   EXPECT_EQ(NameOf(shop, Tender::Credit), "カード");
   EXPECT_EQ(NameOf(shop, Tender::Cash), "現金");  // an empty name is the default
   EXPECT_EQ(NameOf(shop, Tender::Qr), "QR");      // a tender the shop did not name
+}
+
+// The shop's list as the dialog takes it, and the keys it gives: renamed, shortened, reordered;
+// words the till does not know passed over; cash always there.
+TEST(TenderTable, TheShopsListGivesTheKeys) {
+  struct Row {
+    const char* name;
+    std::string typed;
+    std::vector<TenderName> keys;
+  };
+  const std::vector<TenderName> all = DefaultTenderNames();
+  const Row rows[] = {
+      {"empty is every tender", "", all},
+      {"renamed and shortened",
+       "現金、クレジット=カード, QR",
+       {{Tender::Cash, "現金"}, {Tender::Credit, "カード"}, {Tender::Qr, "QR"}}},
+      {"cash first when left out",
+       "商品券=ギフト券",
+       {{Tender::Cash, "現金"}, {Tender::Voucher, "ギフト券"}}},
+      {"cash where the shop placed it", "QR、現金", {{Tender::Qr, "QR"}, {Tender::Cash, "現金"}}},
+      {"unknown and repeated words passed over",
+       "ポイント, QR, QR=二度目",
+       {{Tender::Cash, "現金"}, {Tender::Qr, "QR"}}},
+      {"only unknown words is every tender", "ポイント", all},
+  };
+  for (const Row& row : rows) {
+    ShopDetails shop;
+    shop.tenders = ParseTendersText(row.typed);
+    EXPECT_EQ(ShopTenderNames(shop.tenders), row.keys) << row.name;
+    // What the dialog shows again reads back the same.
+    EXPECT_EQ(ParseTendersText(TendersText(shop)), shop.tenders) << row.name;
+    EXPECT_EQ(ParseShopDetails(FormatShopDetails(shop)).details.tenders, shop.tenders) << row.name;
+  }
 }
 
 }  // namespace
