@@ -74,6 +74,7 @@ RecordWindow::RecordWindow(RecordWindowContext context)
     return true;
   }();
   (void)accessible;
+  InstallCaptionAccessible();
   setObjectName("frmUriageKiroku");
   setWindowTitle(QStringLiteral("売上記録"));
   setAccessibleName(QStringLiteral("売上記録"));
@@ -205,10 +206,9 @@ void RecordWindow::build() {
   auto* cash = new QGroupBox(QStringLiteral("お預かり/お釣り"), this);
   cash->setAccessibleName(QStringLiteral("お預かり/お釣り"));
   auto* cashGrid = new QGridLayout(cash);
-  auto* totalLabel = new QLabel(ToQString(kTotalCaption), cash);
+  auto* totalLabel = MakeCaption(ToQString(kTotalCaption), cash);
   cashGrid->addWidget(totalLabel, 0, 0);
   registerTotal_ = new QLabel(cash);
-  totalLabel->setBuddy(registerTotal_);
   ShowValue(*registerTotal_, ToQString(kTotalCaption), {});
   registerTotal_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   cashGrid->addWidget(registerTotal_, 0, 1, 1, 3);
@@ -232,10 +232,9 @@ void RecordWindow::build() {
     quick_.push_back(button);
     cashGrid->addWidget(button, 2, column++);
   }
-  auto* changeLabel = new QLabel(ToQString(kChangeCaption), cash);
+  auto* changeLabel = MakeCaption(ToQString(kChangeCaption), cash);
   cashGrid->addWidget(changeLabel, 3, 0);
   change_ = new QLabel(cash);
-  changeLabel->setBuddy(change_);
   ShowValue(*change_, ToQString(kChangeCaption), {});
   change_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   cashGrid->addWidget(change_, 3, 1, 1, 3);
@@ -283,7 +282,7 @@ void RecordWindow::build() {
     till->activateWindow();
   });
   bottom->addWidget(closeTill);
-  shop_ = MakeButton(QStringLiteral("お店の情報(&S)"), QStringLiteral("お店の情報"), this);
+  shop_ = MakeButton(QStringLiteral("店舗情報(&S)"), QStringLiteral("店舗情報"), this);
   bottom->addWidget(shop_);
   bottom->addStretch(1);
   version_ = new QLabel(this);
@@ -470,13 +469,12 @@ void RecordWindow::showFigures() {
   const std::vector<FigureLine> lines = FigureLines(figures);
   while (figureLabels_.size() < lines.size()) {
     const int r = static_cast<int>(figureLabels_.size());
-    auto* caption = new QLabel(figureGrid_->parentWidget());
+    auto* caption = MakeCaption({}, figureGrid_->parentWidget());
     auto* value = new QLabel(figureGrid_->parentWidget());
     caption->setTextFormat(Qt::PlainText);
     value->setTextFormat(Qt::PlainText);
     value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     value->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    caption->setBuddy(value);
     figureGrid_->addWidget(caption, r, 0);
     figureGrid_->addWidget(value, r, 1);
     figureLabels_.emplace_back(caption, value);

@@ -63,7 +63,7 @@ void RecordWindow::give(const ReceiptPlan& plan, bool reprint) {
   const std::int64_t before = lastGiven_;
   if (!reprint) lastGiven_ = receipt.number;
   retry_->hide();
-  showReceiptNotice(QStringLiteral("領収書 No.%1 を出しています…").arg(ToQString(given.number)),
+  showReceiptNotice(QStringLiteral("領収書 No.%1 を印刷しています…").arg(ToQString(given.number)),
                     false);
   const std::int64_t number = receipt.number;
   receipts_->give(receipt, this, [this, given, before, number](const ReceiptOutlet::Outcome& o) {
