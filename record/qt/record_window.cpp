@@ -8,6 +8,7 @@
 #include <QClipboard>
 #include <QColor>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QDesktopServices>
 #include <QFontMetrics>
 #include <QGridLayout>
@@ -48,10 +49,34 @@ namespace {
 constexpr double kPoints = 10.5;
 
 // A bare QWidget window is a "filler" to Qt's accessibility; a screen reader announces a window
-// by its role, so this one is a window.
+// by its role, so this one is a window. Qt leaves a popup menu out of every tree (it is a window
+// of its own, and no top-level): the tape's menu, while open, is the window's last child, so a
+// screen reader reaches it from the window as from the menu's own events.
+class RecordWindowInterface : public QAccessibleWidget {
+ public:
+  explicit RecordWindowInterface(QWidget* window)
+      : QAccessibleWidget(window, QAccessible::Window) {}
+  int childCount() const override { return QAccessibleWidget::childCount() + (menu() ? 1 : 0); }
+  QAccessibleInterface* child(int index) const override {
+    const int own = QAccessibleWidget::childCount();
+    if (index < own) return QAccessibleWidget::child(index);
+    return index == own && menu() ? QAccessible::queryAccessibleInterface(menu()) : nullptr;
+  }
+  int indexOfChild(const QAccessibleInterface* child) const override {
+    if (child && menu() && child->object() == menu()) return QAccessibleWidget::childCount();
+    return QAccessibleWidget::indexOfChild(child);
+  }
+
+ private:
+  QMenu* menu() const {
+    auto* open = widget()->findChild<QMenu*>("zekoTapeMenu", Qt::FindDirectChildrenOnly);
+    return open && open->isVisible() ? open : nullptr;
+  }
+};
+
 QAccessibleInterface* RecordWindowAccessible(const QString&, QObject* object) {
   auto* window = dynamic_cast<RecordWindow*>(object);
-  return window ? new QAccessibleWidget(window, QAccessible::Window) : nullptr;
+  return window ? new RecordWindowInterface(window) : nullptr;
 }
 
 }  // namespace
@@ -313,9 +338,6 @@ void RecordWindow::build() {
   connect(shop_, &QPushButton::clicked, this, [this] {
     if (receipts_) receipts_->editShop(this);
   });
-  table_->setContextMenuPolicy(Qt::CustomContextMenu);
-  connect(table_, &QWidget::customContextMenuRequested, this,
-          [this](const QPoint& at) { tapeMenu(at); });
   if (context_.receipts) receipts_ = context_.receipts();
   print_->setEnabled(receipts_ && context_.writer);
   shop_->setEnabled(receipts_ != nullptr);
@@ -350,6 +372,21 @@ void RecordWindow::build() {
 }
 
 bool RecordWindow::eventFilter(QObject* watched, QEvent* event) {
+  // The tape's menu: by the mouse on the row under it, by the menu key or Shift+F10 on the row
+  // the keys stand on, shown under that row.
+  if (event->type() == QEvent::ContextMenu &&
+      (watched == table_ || watched == table_->viewport())) {
+    const auto& asked = static_cast<const QContextMenuEvent&>(*event);
+    QWidget* viewport = table_->viewport();
+    if (asked.reason() == QContextMenuEvent::Mouse) {
+      const QPoint at = watched == viewport ? asked.pos() : viewport->mapFrom(table_, asked.pos());
+      tapeMenu(table_->indexAt(at), viewport->mapToGlobal(at));
+    } else {
+      const QModelIndex current = table_->currentIndex();
+      tapeMenu(current, viewport->mapToGlobal(table_->visualRect(current).bottomLeft()));
+    }
+    return true;
+  }
   if (event->type() == QEvent::KeyPress) {
     const auto& key = static_cast<const QKeyEvent&>(*event);
     // Ctrl+C in the tape copies whole rows, as the copy button does, not the one cell under the
