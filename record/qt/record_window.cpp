@@ -185,7 +185,9 @@ void RecordWindow::build() {
   QHeaderView& header = *table_->horizontalHeader();
   header.setSectionResizeMode(QHeaderView::Interactive);
   header.setHighlightSections(false);
-  const int pad = metrics.horizontalAdvance(QStringLiteral("MM"));
+  // A letter of room in each column: beside the register on a 1280-pixel screen every column
+  // but the run ids still shows.
+  const int pad = metrics.horizontalAdvance(QStringLiteral("M"));
   auto width = [&](Column c, const QString& sample) {
     const QString title = ToQString(kColumnTitles[static_cast<std::size_t>(c)]);
     header.resizeSection(

@@ -841,6 +841,12 @@ TEST(RecordWindowFit, EveryControlIsOnTheScreenAndTheDescriptionsReadWhole) {
   EXPECT_TRUE(screen.contains(frame))
       << "the window at " << frame.x() << "," << frame.y() << " " << frame.width() << "x"
       << frame.height() << " on " << screen.width() << "x" << screen.height();
+  // Beside the register, not over its keys: at 1280 pixels the register keeps every column.
+  const QRect reg = d.regWindow().frameGeometry();
+  EXPECT_FALSE(frame.intersects(reg))
+      << "the register at " << reg.x() << "," << reg.y() << " " << reg.width() << "x"
+      << reg.height() << ", the window at " << frame.x() << "," << frame.y() << " " << frame.width()
+      << "x" << frame.height();
   // Room left for a window manager's title bar and a panel bigger than the ones here.
   EXPECT_LE(w.minimumSizeHint().height() + 64, screen.height());
   std::vector<std::string> cut;
