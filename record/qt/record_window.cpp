@@ -552,7 +552,11 @@ void RecordWindow::registerChanged() {
 
 void RecordWindow::showChange() {
   const ChangeDue due = ChangeFor(tendered_->text().toStdString(), context_.reg->total());
-  ShowValue(*change_, ToQString(kChangeCaption), ToQString(due.text));
+  // "お釣り 820 円" beside the caption お釣り shows the amount alone; it is heard whole.
+  const QString caption = ToQString(kChangeCaption);
+  QString shown = ToQString(due.text);
+  if (shown.startsWith(caption + QLatin1Char(' '))) shown.remove(0, caption.size() + 1);
+  ShowValue(*change_, caption, shown);
   QPalette palette = change_->palette();
   palette.setColor(QPalette::WindowText,
                    due.state == ChangeDue::State::Short || due.state == ChangeDue::State::NotANumber

@@ -393,8 +393,9 @@ TEST(RecordWindow, ChangeDueFollowsTheRegistersTotal) {
   for (const ChangeCase& c :
        {ChangeCase{"short", "1000", -1, "不足 200 円"},
         ChangeCase{"exact", "1200", -1, "お釣りなし（ちょうど）"},
-        ChangeCase{"over_by_quick_button", "", 1, "お釣り 3,800 円"},
-        ChangeCase{"over_typed", "10000", -1, "お釣り 8,800 円"},
+        // Beside its caption お釣り the amount stands alone.
+        ChangeCase{"over_by_quick_button", "", 1, "3,800 円"},
+        ChangeCase{"over_typed", "10000", -1, "8,800 円"},
         ChangeCase{"not_a_number", "12x", -1, "お預かり金額は円単位の数字で入力してください"}}) {
     w.tendered().clear();
     if (c.quick >= 0) {
@@ -408,7 +409,7 @@ TEST(RecordWindow, ChangeDueFollowsTheRegistersTotal) {
   w.tendered().setText("5000");
   d.sell("300");
   EXPECT_EQ(w.registerTotal().text(), "1,500");
-  EXPECT_EQ(w.change().text(), "お釣り 3,500 円");
+  EXPECT_EQ(w.change().text(), "3,500 円");
   EXPECT_EQ(d.registerTotal(), "1500");
 }
 
