@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <optional>
 
+#include "books/command.h"
+
 namespace zeko::app {
 
 namespace {
@@ -108,7 +110,11 @@ std::string HelpText(std::string_view program) {
   text +=
       "zeko (ゼコ機能): a cash-register calculator. It keeps its settings (ZekoPref.txt) and\n"
       "its sales record (records/) in the folder it is in. Qt's own options, such as\n"
-      "-platform and -style, are passed on to Qt.\n\nOptions:\n";
+      "-platform and -style, are passed on to Qt.\n";
+  // The journal export reads its own arguments (books/command.h), before this table.
+  text += "zeko " + std::string(books::kExportUsage) +
+          "\nwrites the closed days' journal entries for the accounting program, without a "
+          "window.\n\nOptions:\n";
   std::vector<std::string> heads;
   std::size_t widest = 0;
   for (const OptionRow& row : kOptions) {

@@ -3,7 +3,8 @@
 // to QApplication; anything else is refused, so a mistyped option never starts a register.
 //
 // To add an option, add a row to kOptions with an Action of its own and handle that action in
-// app/main.cpp; the help text and the parsing follow from the row.
+// app/main.cpp; the help text and the parsing follow from the row. The journal export
+// (--export ..., books/command.h) has a grammar of its own and is read before this table.
 #pragma once
 
 #include <cstddef>

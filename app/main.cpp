@@ -12,10 +12,12 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/command_line.h"
 #include "app/program.h"
+#include "books/command.h"
 #include "record/qt/record_window.h"
 #include "record/qt/shop_outlet.h"
 #include "record/writer.h"
@@ -52,6 +54,11 @@ std::optional<int> AnswerCommandLine(const zeko::app::CommandLine& line, const c
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The night job answers before any window, setting or record is touched.
+  if (const std::vector<std::string_view> args(argv + std::min(argc, 1), argv + argc);
+      zeko::books::AsksForExport(args)) {
+    return zeko::books::ExportCommand(args, zeko::platform::ProgramFolder(), std::cout, std::cerr);
+  }
   const std::vector<std::string> arguments(argv + std::min(argc, 1), argv + argc);
   const zeko::app::CommandLine line = zeko::app::ParseCommandLine(arguments);
   if (const std::optional<int> answered = AnswerCommandLine(line, argc > 0 ? argv[0] : nullptr)) {
