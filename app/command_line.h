@@ -15,7 +15,7 @@
 
 namespace zeko::app {
 
-enum class OptionAction { Help, Version };
+enum class OptionAction { Help, Version, HeadOffice };
 
 struct OptionRow {
   std::string_view name;       // without its "--"
@@ -28,6 +28,9 @@ struct OptionRow {
 inline constexpr OptionRow kOptions[] = {
     {"help", 'h', "", OptionAction::Help, "Shows these options and ends."},
     {"version", 'v', "", OptionAction::Version, "Shows the version and ends."},
+    {"head-office", '\0', "", OptionAction::HeadOffice,
+     "Opens only 本部集計: every register's figures on head office's server (ZekoHeadOffice.txt or "
+     "ZekoServer.txt beside the program)."},
 };
 
 // Qt's own options, which QApplication reads; given with one dash or two, a value after a space

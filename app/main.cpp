@@ -28,6 +28,7 @@
 #include "runtime/qt/qt_services.h"
 #include "runtime/qt/translations.h"
 #include "settings/shop_details.h"
+#include "shipping/qt/shipping_outlet.h"
 #include "zeko_version.h"
 
 namespace {
@@ -78,6 +79,11 @@ int main(int argc, char** argv) {
   // The settings file lives beside the program. The platform layer names the folder, so a
   // Japanese folder name survives on Windows too (a UTF-8 std::string would not).
   const std::filesystem::path folder = zeko::platform::ProgramFolder();
+  // zeko --head-office: head office's window alone; no register, nothing written.
+  if (line.has(zeko::app::OptionAction::HeadOffice)) {
+    zeko::shipping::qt::OpenHeadOffice(folder);
+    return QApplication::exec();
+  }
 
   auto keys = std::make_shared<zeko::qt::QtKeySender>();
   zeko::rt::Services services = zeko::qt::QtServices(folder, keys);
@@ -99,6 +105,19 @@ int main(int argc, char** argv) {
     return std::make_unique<zeko::record::qt::ShopReceiptOutlet>(
         folder / std::string(zeko::kShopFileName), folder / "receipts");
   };
+  // The sender to head office, where the folder sets one up: its note goes to the register's
+  // title and the record window; the window also opens 本部集計.
+  zeko::record::qt::RecordWindowOpener* opener = nullptr;
+  std::unique_ptr<zeko::shipping::qt::Outlet> shipping =
+      zeko::shipping::qt::StartShipping(folder, record->folder(), [&opener, &shipping] {
+        if (opener && shipping) opener->shippingChanged(shipping->titleNote());
+      });
+  if (shipping) {
+    window.shipping = [&shipping] { return shipping->windowLine(); };
+  }
+  if (shipping || zeko::shipping::qt::HeadOfficeConfigured(folder)) {
+    window.headOffice = [folder] { zeko::shipping::qt::OpenHeadOffice(folder); };
+  }
   // The close's report is headed by the shop's name, read from its file at each report.
   window.shopName = [folder] {
     return zeko::LoadShopDetails(folder / std::string(zeko::kShopFileName)).details.name;
@@ -111,6 +130,7 @@ int main(int argc, char** argv) {
   };
   zeko::record::qt::RecordWindowOpener recordWindow(std::move(window));
   zeko::record::qt::ConnectRecordWindow(recordWindow, frontEnd, program.frmZekoFunc, record.get());
+  opener = &recordWindow;
 
   // What the record could not write is saved to a file the next start names, never lost.
   auto saveUnwritten = [&record]() noexcept {

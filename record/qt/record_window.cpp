@@ -298,6 +298,7 @@ void RecordWindow::build() {
   shop_ = MakeButton(QStringLiteral("店舗情報(&S)"), QStringLiteral("店舗情報"), this);
   bottom->addWidget(shop_);
   bottom->addStretch(1);
+  buildShipping(*bottom);
   version_ = new QLabel(this);
   ShowValue(*version_, QStringLiteral("バージョン"),
             QStringLiteral("zeko %1").arg(ToQString(kVersion)));
