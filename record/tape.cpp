@@ -184,7 +184,7 @@ std::vector<FigureLine> FigureLines(const DayFigures& f) {
     out.push_back(
         {kind + " " + r.rate + "% 対象", rt::SumText(r.amounts) + "（うち消費税 " + tax + "）"});
   }
-  out.push_back({"税込なし", rt::SumText(f.withoutTax)});
+  out.push_back({"税率指定なし", rt::SumText(f.withoutTax)});
   if (f.damaged > 0) out.push_back({"読めない行", std::to_string(f.damaged) + " 行"});
   return out;
 }

@@ -35,6 +35,7 @@ class QGridLayout;
 class QHBoxLayout;
 class QLabel;
 class QLineEdit;
+class QModelIndex;
 class QPoint;
 class QPushButton;
 class QTableView;
@@ -184,7 +185,8 @@ class RecordWindow final : public QWidget {
   void give(const ReceiptPlan& plan, bool reprint);
   void received(const Given& given, const ReceiptOutlet::Outcome& outcome);
   void showReceiptNotice(const QString& text, bool red);
-  void tapeMenu(const QPoint& at);
+  // The tape's menu for a row, at a point on the screen; nothing for no row.
+  void tapeMenu(const QModelIndex& index, const QPoint& global);
   void openCloseWindow();  // 点検・精算
 
   RecordWindowContext context_;
