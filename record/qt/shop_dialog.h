@@ -54,6 +54,7 @@ class ShopDialog : public QDialog {
   QComboBox* paper_ = nullptr;
   QComboBox* unrated_ = nullptr;  // what a sale without a tax key is on a receipt
   QCheckBox* drawer_ = nullptr;
+  QLineEdit* tenders_ = nullptr;
 };
 
 }  // namespace zeko::record::qt
