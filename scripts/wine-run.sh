@@ -30,4 +30,38 @@ if "$wineserver" -p3 </dev/null >/dev/null 2>&1; then
 fi
 flock -u 9
 exec 9>&-
-exec "$wine" "$@"
+
+# Now and then, on a busy machine, Wine does not get as far as loading the program: the loader
+# stops at once ("could not load kernel32.dll") or waits on the server for good, printing
+# nothing, until the test's timeout. Once Wine has loaded the program, the process's first
+# argument is the program itself (it is the shell or the loader before that). A start that fails
+# before that, or has not got so far in 60 s, is tried once more; a program that was loaded and
+# failed fails.
+program=$(basename "$1")
+for attempt in 1 2; do
+  "$wine" "$@" &
+  pid=$!
+  loaded=0
+  for ((tick = 0; tick < 3000; tick++)); do
+    first=$(tr '\0' '\n' 2>/dev/null <"/proc/$pid/cmdline" | head -n1) || break
+    if [ "$(basename "$first")" = "$program" ]; then
+      loaded=1
+      break
+    fi
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.02
+  done
+  if [ "$loaded" = 0 ] && [ "$tick" -eq 3000 ] && [ "$attempt" = 1 ]; then
+    echo "wine-run.sh: Wine did not load $program in 60 s; starting it again" >&2
+    kill -KILL "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+    continue
+  fi
+  status=0
+  wait "$pid" || status=$?
+  if [ "$status" != 0 ] && [ "$loaded" = 0 ] && [ "$attempt" = 1 ]; then
+    echo "wine-run.sh: Wine failed to start $program (exit $status); starting it again" >&2
+    continue
+  fi
+  exit "$status"
+done
