@@ -31,16 +31,21 @@ fi
 flock -u 9
 exec 9>&-
 
-# Now and then, on a busy machine, Wine does not get as far as loading the program: the loader
-# stops at once ("could not load kernel32.dll") or waits on the server for good, printing
-# nothing, until the test's timeout. Once Wine has loaded the program, the process's first
-# argument is the program itself (it is the shell or the loader before that). A start that fails
-# before that, or has not got so far in 60 s, is tried once more; a program that was loaded and
-# failed fails.
+# Now and then, on a busy machine, Wine does not get the program going: the loader stops at once
+# ("could not load kernel32.dll"), dies before the program has printed a line, or waits on the
+# server for good until the test's timeout. Such a start is tried once more: one that ends with
+# an error and printed nothing but Wine's own lines, or whose process has not become the program
+# in 60 s (once Wine has loaded it, the process's first argument is the program itself). A program
+# that got going and failed fails.
 program=$(basename "$1")
+out=$(mktemp)
+trap 'rm -f "$out"' EXIT
 for attempt in 1 2; do
-  "$wine" "$@" &
+  : >"$out"
+  "$wine" "$@" >"$out" 2>&1 &
   pid=$!
+  tail -n +1 -f --pid="$pid" "$out" &
+  echo_pid=$!
   loaded=0
   for ((tick = 0; tick < 3000; tick++)); do
     first=$(tr '\0' '\n' 2>/dev/null <"/proc/$pid/cmdline" | head -n1) || break
@@ -54,13 +59,14 @@ for attempt in 1 2; do
   if [ "$loaded" = 0 ] && [ "$tick" -eq 3000 ] && [ "$attempt" = 1 ]; then
     echo "wine-run.sh: Wine did not load $program in 60 s; starting it again" >&2
     kill -KILL "$pid" 2>/dev/null || true
-    wait "$pid" 2>/dev/null || true
+    wait "$pid" "$echo_pid" 2>/dev/null || true
     continue
   fi
   status=0
   wait "$pid" || status=$?
-  if [ "$status" != 0 ] && [ "$loaded" = 0 ] && [ "$attempt" = 1 ]; then
-    echo "wine-run.sh: Wine failed to start $program (exit $status); starting it again" >&2
+  wait "$echo_pid" || true
+  if [ "$status" != 0 ] && [ "$attempt" = 1 ] && ! grep -qv '^wine: ' "$out"; then
+    echo "wine-run.sh: Wine did not start $program (exit $status); starting it again" >&2
     continue
   fi
   exit "$status"

@@ -263,10 +263,12 @@ class RandomSession {
       return Failure{index, "the total changes only by 売上 and クリア",
                      rt::MoneyToText(expectedTotal_) + " became " + rt::MoneyToText(Total())};
     }
-    const std::optional<std::array<std::int16_t, 5>> loaded = LoaderValues(prefPath());
+    int error = 0;
+    const std::optional<std::array<std::int16_t, 5>> loaded = LoaderValues(prefPath(), &error);
     if (!loaded) {
       return Failure{index, "the file is always whole and readable",
-                     "a second load fails on " + Quoted(ReadFileBytes(prefPath()).value_or(""))};
+                     "a second load fails with " + std::to_string(error) + " on " +
+                         Quoted(ReadFileBytes(prefPath()).value_or("")) + Later()};
     }
     const std::array<std::int16_t, 5>& file = *loaded;
     if (setShown) ++st.onSettings;

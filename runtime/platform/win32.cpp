@@ -59,6 +59,26 @@ class Handle {
   HANDLE h_;
 };
 
+// How long a call keeps trying past a refusal that passes: a file another handle holds for a
+// moment, or the system out of open files for a moment. Another instance holds the file for the
+// few milliseconds a read takes; a bound in seconds still ends a wait for one that keeps it.
+constexpr ULONGLONG kRefusedForMs = 2000;
+
+// CreateFileW, tried again while the system has too many files open. (Wine answers so now and
+// then for a moment on a busy machine, for a process that holds only a few.) The last error is
+// the last attempt's.
+HANDLE OpenHandle(const wchar_t* name, DWORD access, DWORD share, DWORD disposition, DWORD flags) {
+  const ULONGLONG start = GetTickCount64();
+  for (DWORD pause = 1;; pause = std::min<DWORD>(pause * 2, 16)) {
+    HANDLE h = CreateFileW(name, access, share, nullptr, disposition, flags, nullptr);
+    if (h != INVALID_HANDLE_VALUE || GetLastError() != ERROR_TOO_MANY_OPEN_FILES ||
+        GetTickCount64() - start >= kRefusedForMs) {
+      return h;
+    }
+    Sleep(pause);
+  }
+}
+
 Status StatusOf(DWORD error) {
   switch (error) {
     case ERROR_FILE_NOT_FOUND:
@@ -107,8 +127,8 @@ bool RegularFacts(HANDLE h, FileFacts& facts) {
 // Opens what is at the path, following links, without reading or changing it. A folder opens too
 // (FILE_FLAG_BACKUP_SEMANTICS), so that it can be told apart from a file we may not read.
 Handle openToInspect(const fs::path& path, DWORD access) {
-  return Handle(CreateFileW(path.c_str(), access, kShareAll, nullptr, OPEN_EXISTING,
-                            FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  return Handle(
+      OpenHandle(path.c_str(), access, kShareAll, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS));
 }
 
 bool writeAll(HANDLE h, std::string_view bytes) {
@@ -129,20 +149,15 @@ bool SharingRefused(DWORD error) {
          error == ERROR_LOCK_VIOLATION;
 }
 
-// How long a save keeps trying to move its new file over one that another handle holds, and a
-// read keeps trying an open refused for sharing. Another instance holds the file for the few
-// milliseconds a read takes; a bound in seconds still ends a wait for a program that keeps it.
-constexpr ULONGLONG kRefusedForMs = 2000;
-
 // Runs `attempt` (which answers ERROR_SUCCESS or why it failed) until it succeeds or fails for a
-// reason other than sharing, or the bound has passed, with a pause that grows from 1 to 16 ms in
-// between. Answers the last attempt's answer.
+// reason other than sharing or too many open files, or the bound has passed, with a pause that
+// grows from 1 to 16 ms in between. Answers the last attempt's answer.
 template <class Attempt>
 DWORD RetryWhileShared(Attempt attempt) {
   const ULONGLONG start = GetTickCount64();
   for (DWORD pause = 1;; pause = std::min<DWORD>(pause * 2, 16)) {
     const DWORD error = attempt();
-    if (error == ERROR_SUCCESS || !SharingRefused(error) ||
+    if (error == ERROR_SUCCESS || (!SharingRefused(error) && error != ERROR_TOO_MANY_OPEN_FILES) ||
         GetTickCount64() - start >= kRefusedForMs) {
       return error;
     }
@@ -183,8 +198,8 @@ Handle createUniqueBeside(const fs::path& target, DWORD attributes, fs::path& cr
                               std::to_wstring(InterlockedIncrement(&counter)) + L"-" +
                               std::to_wstring(stamp % 100000) + L".new";
     fs::path candidate = target.parent_path() / name;
-    HANDLE h = CreateFileW(candidate.c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_READ, nullptr,
-                           CREATE_NEW, attributes, nullptr);
+    HANDLE h = OpenHandle(candidate.c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_READ, CREATE_NEW,
+                          attributes);
     if (h != INVALID_HANDLE_VALUE) {
       created = std::move(candidate);
       return Handle(h);
@@ -202,8 +217,8 @@ Handle createUniqueBeside(const fs::path& target, DWORD attributes, fs::path& cr
 // The last resort when another program holds the file open without letting it be replaced but
 // does let it be written (as the C runtime's fopen does): the bytes go over the old ones.
 Status rewriteInPlace(const fs::path& target, std::string_view bytes) {
-  Handle h(CreateFileW(target.c_str(), GENERIC_WRITE, kShareAll, nullptr, OPEN_EXISTING,
-                       FILE_ATTRIBUTE_NORMAL, nullptr));
+  Handle h(
+      OpenHandle(target.c_str(), GENERIC_WRITE, kShareAll, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL));
   if (!h.valid()) return Status::Failed;
   const bool ok = writeAll(h.get(), bytes) && SetEndOfFile(h.get()) && FlushFileBuffers(h.get());
   return h.close() && ok ? Status::Ok : Status::Failed;
@@ -330,8 +345,8 @@ constexpr auto kFileRenameInfoEx = static_cast<FILE_INFO_BY_HANDLE_CLASS>(22);
 // while the old file is open anywhere; `posix` is cleared then, for the retries.
 DWORD MoveOver(const fs::path& from, const fs::path& to, bool& posix) {
   if (posix) {
-    Handle h(CreateFileW(from.c_str(), DELETE | SYNCHRONIZE, kShareAll, nullptr, OPEN_EXISTING,
-                         FILE_ATTRIBUTE_NORMAL, nullptr));
+    Handle h(OpenHandle(from.c_str(), DELETE | SYNCHRONIZE, kShareAll, OPEN_EXISTING,
+                        FILE_ATTRIBUTE_NORMAL));
     if (!h.valid()) return GetLastError();
     const std::wstring& name = to.native();
     const std::size_t nameBytes = name.size() * sizeof(wchar_t);
@@ -426,12 +441,12 @@ namespace {
 // The lock file opened (made if missing) for taking a lock on: NotRegular for a pipe or device in
 // its place.
 Handle OpenLockFile(const fs::path& lockFile, Status& status) {
-  Handle h(CreateFileW(lockFile.c_str(), GENERIC_READ | GENERIC_WRITE, kShareAll, nullptr,
-                       OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  Handle h(OpenHandle(lockFile.c_str(), GENERIC_READ | GENERIC_WRITE, kShareAll, OPEN_ALWAYS,
+                      FILE_ATTRIBUTE_NORMAL));
   if (!h.valid() && GetLastError() == ERROR_ACCESS_DENIED) {
     // A lock file this user may only read (or in a read-only folder) still takes a lock.
-    h.reset(CreateFileW(lockFile.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
-                        FILE_ATTRIBUTE_NORMAL, nullptr));
+    h.reset(OpenHandle(lockFile.c_str(), GENERIC_READ, kShareAll, OPEN_EXISTING,
+                       FILE_ATTRIBUTE_NORMAL));
     if (!h.valid() && GetLastError() == ERROR_FILE_NOT_FOUND) SetLastError(ERROR_ACCESS_DENIED);
   }
   if (!h.valid()) {
@@ -467,8 +482,8 @@ Lock Lock::tryAcquire(const fs::path& lockFile, Status& status) {
 }
 
 bool Lock::isHeld(const fs::path& lockFile) {
-  Handle h(CreateFileW(lockFile.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
-                       FILE_ATTRIBUTE_NORMAL, nullptr));
+  Handle h(
+      OpenHandle(lockFile.c_str(), GENERIC_READ, kShareAll, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL));
   if (!h.valid()) return false;
   if (LockHandle(h.get(), LOCKFILE_FAIL_IMMEDIATELY)) {
     OVERLAPPED at{};
@@ -497,9 +512,9 @@ AppendFile::~AppendFile() {
 std::optional<AppendFile> AppendFile::open(const fs::path& path, Status& status) {
   // Append data without write data: every write goes to the end of the file, whoever else
   // appends meanwhile.
-  Handle h(CreateFileW(path.c_str(),
-                       FILE_APPEND_DATA | FILE_READ_DATA | FILE_READ_ATTRIBUTES | SYNCHRONIZE,
-                       kShareAll, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  Handle h(OpenHandle(path.c_str(),
+                      FILE_APPEND_DATA | FILE_READ_DATA | FILE_READ_ATTRIBUTES | SYNCHRONIZE,
+                      kShareAll, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL));
   if (!h.valid()) {
     const DWORD error = GetLastError();
     const DWORD attributes = GetFileAttributesW(path.c_str());
