@@ -4,23 +4,12 @@
 #include <charconv>
 
 #include "record/tape.h"
-#include "runtime/error.h"
-#include "runtime/numeric.h"
+#include "runtime/money.h"
+#include "runtime/money_text.h"
 
 namespace zeko::record {
 
 namespace {
-
-constexpr std::string_view kReducedKind = "軽減";
-
-std::optional<rt::Money> MoneyOf(std::string_view text) {
-  if (!rt::IsNumericText(text)) return std::nullopt;
-  try {
-    return rt::TextToMoney(text);
-  } catch (const rt::Error&) {
-    return std::nullopt;
-  }
-}
 
 bool EndsCustomer(const Line& line) {
   return line.kind == Kind::Clear || line.kind == Kind::Start ||
@@ -47,14 +36,10 @@ Found SalesBefore(std::span<const Line> day, std::string_view instance, std::siz
   for (std::size_t i = from; i < end; ++i) {
     const Line& line = day[i];
     if (line.instance != instance || line.kind != Kind::Sale) continue;
-    found.items.push_back(ItemFromLine(line, line.taxKind == kReducedKind));
+    found.items.push_back(ItemFromLine(line, line.values.taxKind == rt::TaxKind::Reduced));
     found.sum.add(found.items.back().amount);
   }
   return found;
-}
-
-std::string Yen(rt::Money m) {
-  return WithThousands(rt::MoneyToText(m));
 }
 
 ReceiptPlan Refused(std::string why) {
@@ -65,11 +50,8 @@ ReceiptPlan Refused(std::string why) {
 
 // The panel's お預かり as an amount: digits with separators, as ChangeFor reads them.
 std::optional<rt::Money> TenderOf(std::string_view tendered) {
-  std::string digits;
-  for (const char c : tendered) {
-    if (c != ',' && c != ' ') digits += c;
-  }
-  return MoneyOf(digits);
+  const std::optional<std::int64_t> yen = rt::TypedWhole(tendered, 15, ", ");
+  return yen ? rt::YenMoney(*yen) : std::nullopt;
 }
 
 }  // namespace
@@ -78,7 +60,7 @@ ReceiptPlan CurrentReceipt(std::span<const Line> day, std::string_view instance,
                            std::string_view registerTotal, std::string_view tendered,
                            const LocalTime& now, std::int64_t number) {
   const Found found = SalesBefore(day, instance, day.size());
-  const std::optional<rt::Money> total = MoneyOf(registerTotal);
+  const std::optional<rt::Money> total = rt::MoneyOf(registerTotal);
   if (!total) return Refused("合計金額が数字ではないため、領収書を作れません。");
   if (found.items.empty()) {
     if (found.ended && day[*found.ended].kind == Kind::Receipt) {
@@ -87,7 +69,8 @@ ReceiptPlan CurrentReceipt(std::span<const Line> day, std::string_view instance,
     return Refused("領収書にする売上がありません。");
   }
   if (found.sum.overflow || found.sum.value != *total) {
-    return Refused("記録の売上 " + Yen(found.sum.value) + " 円が合計金額 " + Yen(*total) +
+    return Refused("記録の売上 " + rt::AmountText(found.sum.value) + " 円が合計金額 " +
+                   rt::AmountText(*total) +
                    " 円と合わないため、領収書を作れません（引き継いだ合計や、まだ記録に書き込めて"
                    "いない売上があります）。");
   }
@@ -140,33 +123,55 @@ ReceiptPlan ReprintReceipt(std::span<const Line> day, std::size_t row) {
   }
   const Line& original = day[*at];
   const Found found = SalesBefore(day, original.instance, *at);
-  const std::optional<rt::Money> total = MoneyOf(original.amount);
-  const std::optional<std::int64_t> number = ParseReceiptNumber(original.receiptNumber);
+  const rt::Money total = original.values.amount;
   const std::optional<LocalTime> time = ParseLocalTime(original.time);
-  if (!total || !number || !time || found.sum.overflow || found.sum.value != *total) {
+  if (!time || found.sum.overflow || found.sum.value != total) {
     return Refused("記録の売上が領収書の合計と合わないため、再発行できません。");
   }
   Receipt receipt;
   receipt.time = *time;
-  receipt.number = *number;
+  receipt.number = original.values.receiptNumber;
   receipt.items = found.items;
   receipt.reprint = true;
-  if (!original.keyed.empty()) receipt.tendered = MoneyOf(original.keyed);
+  receipt.tendered = original.values.tendered;
   ReceiptPlan plan;
-  plan.total = *total;
+  plan.total = total;
   plan.receipt = std::move(receipt);
   return plan;
 }
 
-std::int64_t NextReceiptNumber(std::span<const Line> day, std::int32_t date,
-                               std::int64_t lastGiven) {
+ReceiptPlan CurrentReceipt(const DayRead& day, std::string_view instance,
+                           std::string_view registerTotal, std::string_view tendered,
+                           const LocalTime& now, std::int64_t number) {
+  // Back from the end to the line that ended the run's last customer, which goes with them (it
+  // tells a receipt already given from no sale at all).
+  std::vector<Line> tail;
+  for (std::size_t i = day.size(); i-- > 0;) {
+    Line line = day.line(i);
+    const bool ends = line.instance == instance && EndsCustomer(line);
+    tail.push_back(std::move(line));
+    if (ends) break;
+  }
+  std::reverse(tail.begin(), tail.end());
+  return CurrentReceipt(tail, instance, registerTotal, tendered, now, number);
+}
+
+std::int64_t NextReceiptNumber(const DayRead& day, std::int32_t date, std::int64_t lastGiven) {
   std::int64_t highest = ReceiptNumberDay(lastGiven) == date ? lastGiven : 0;
-  for (const Line& line : day) {
+  const std::string kind = "," + std::string(KindText(Kind::Receipt)) + ",";
+  for (std::size_t i = 0; i < day.size(); ++i) {
+    // Most lines are sales: a line that does not name the kind is passed over unread.
+    if (day.text(i).find(kind) == std::string_view::npos) continue;
+    const Line line = day.line(i);
     if (line.kind != Kind::Receipt) continue;
-    const std::optional<std::int64_t> n = ParseReceiptNumber(line.receiptNumber);
-    if (n && ReceiptNumberDay(*n) == date) highest = std::max(highest, *n);
+    const std::int64_t n = line.values.receiptNumber;
+    if (ReceiptNumberDay(n) == date) highest = std::max(highest, n);
   }
   return highest == 0 ? ReceiptNumber(date, 1) : highest + 1;
+}
+
+ReceiptItem ItemFromLine(const Line& sale, bool reduced) {
+  return {SaleWords(sale), sale.values.amount, sale.taxRate, reduced && !sale.taxRate.empty()};
 }
 
 std::optional<LocalTime> ParseLocalTime(std::string_view text) {

@@ -15,6 +15,8 @@ namespace {
 LineFields FieldsOf(const Line& line) {
   LineFields f;
   f.kind = line.kind;
+  f.number = line.number;
+  f.values = line.values;
   auto set = [&f](Field field, std::string_view text) {
     f.at[static_cast<std::size_t>(field)] = text;
   };
@@ -28,8 +30,8 @@ LineFields FieldsOf(const Line& line) {
 }
 
 void WorkOutTax(RateFigures& r) {
-  const auto percent = rt::MoneyOf(r.rate);
-  r.tax = r.amounts.overflow || !percent ? rt::Money{} : rt::TaxIncluded(r.amounts.value, *percent);
+  r.tax =
+      r.amounts.overflow || !r.percent ? rt::Money{} : rt::TaxIncluded(r.amounts.value, *r.percent);
 }
 
 }  // namespace
@@ -39,7 +41,7 @@ std::vector<RateFigures> ByRateAlone(std::span<const RateFigures> byRate) {
   for (const RateFigures& r : byRate) {
     // Sorted by rate: one percentage's groups stand together.
     if (out.empty() || out.back().rate != r.rate) {
-      out.push_back({r.rate, {}, {}, {}});
+      out.push_back({r.rate, {}, {}, {}, r.percent});
     }
     RateFigures& merged = out.back();
     if (r.amounts.overflow) {
@@ -62,20 +64,21 @@ DayFigures Figures(const DayRead& day) {
   return RunningFigures(day).figures();
 }
 
-void RunningFigures::countLines(const DayRead& day, std::size_t from, std::size_t to,
-                                Counted& into) {
+void RunningFigures::countLines(const DayRead& day, std::size_t from, std::size_t to, Counted& into,
+                                const std::function<void(const LineFields&)>& each) {
   if (from >= to) return;
   // Each line is kept until the next line has said whether it marks this one torn.
   LineFields lines[2];
-  bool ok = CheckLine(day.text(from), lines[from % 2]);
+  bool ok = day.check(from, lines[from % 2]);
   for (std::size_t i = from; i < to; ++i) {
     LineFields& cur = lines[i % 2];
     LineFields& next = lines[1 - i % 2];
     const bool last = i + 1 == day.size();
-    const bool nextOk = !last && CheckLine(day.text(i + 1), next);
+    const bool nextOk = !last && day.check(i + 1, next);
     if (!ok || (last && !day.lastLineEnded()) || (nextOk && next.kind == Kind::Torn)) {
       ++into.figures.damaged;
     } else {
+      if (each) each(cur);
       into.count(cur, i);
     }
     ok = nextOk;
@@ -95,6 +98,11 @@ void RunningFigures::follow(const DayRead& day) {
   countLines(day, settledLines_, n, shown_);
 }
 
+void RunningFigures::add(const DayRead& day, std::size_t from,
+                         const std::function<void(const LineFields&)>& each) {
+  countLines(day, from, day.size(), shown_, each);
+}
+
 void RunningFigures::Counted::count(const LineFields& line, std::size_t at) {
   switch (line.kind) {
     case Kind::Damaged:
@@ -105,13 +113,12 @@ void RunningFigures::Counted::count(const LineFields& line, std::size_t at) {
       return;
     case Kind::Sale:
       ++figures.sales;
-      if (const auto amount = rt::MoneyOf(line[Field::Amount])) {
-        figures.salesSum.add(*amount);
-        if (line[Field::TaxRate].empty()) {
-          figures.withoutTax.add(*amount);
-        } else {
-          rate(line[Field::TaxRate], line[Field::TaxKind]).add(*amount);
-        }
+      figures.salesSum.add(line.values.amount);
+      if (line[Field::TaxRate].empty()) {
+        figures.withoutTax.add(line.values.amount);
+      } else {
+        rate(line[Field::TaxRate], line.values.taxKind, line.values.taxRate)
+            .add(line.values.amount);
       }
       break;
     case Kind::CarryOver:
@@ -150,18 +157,17 @@ InstanceFigures& RunningFigures::Counted::instance(std::string_view id) {
 }
 
 // A day has a rate or two: a short list beats a map.
-rt::MoneySum& RunningFigures::Counted::rate(std::string_view text, std::string_view kind) {
-  // Only the two kinds the register writes name a group; a hand-edited kind counts as unsaid.
-  if (kind != rt::TaxKindName(rt::TaxKind::Standard) &&
-      kind != rt::TaxKindName(rt::TaxKind::Reduced)) {
-    kind = {};
-  }
+rt::MoneySum& RunningFigures::Counted::rate(std::string_view text, rt::TaxKind kind,
+                                            std::optional<rt::Money> percent) {
+  // Only the kinds the register writes name a group; any other word counts as unsaid.
+  const std::string_view name = rt::TaxKindName(kind);
   for (RateFigures& r : figures.byRate) {
-    if (r.rate == text && r.kind == kind) return r.amounts;
+    if (r.rate == text && r.kind == name) return r.amounts;
   }
   RateFigures& added = figures.byRate.emplace_back();
   added.rate = std::string(text);
-  added.kind = std::string(kind);
+  added.kind = std::string(name);
+  added.percent = percent;
   return added.amounts;
 }
 
@@ -174,7 +180,7 @@ DayFigures RunningFigures::figures() const {
     return kind.empty() ? 0 : kind == rt::TaxKindName(rt::TaxKind::Standard) ? 1 : 2;
   };
   std::sort(out.byRate.begin(), out.byRate.end(), [&](const RateFigures& a, const RateFigures& b) {
-    const auto x = rt::MoneyOf(a.rate), y = rt::MoneyOf(b.rate);
+    const auto &x = a.percent, &y = b.percent;
     if (x && y && x->raw != y->raw) return x->raw < y->raw;
     if (x.has_value() != y.has_value()) return x.has_value();
     if (a.rate != b.rate) return a.rate < b.rate;

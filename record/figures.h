@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -20,7 +21,11 @@ struct RateFigures {
   rt::MoneySum amounts;  // the amounts registered with a tax key at this rate
   rt::Money tax;         // rt::TaxIncluded(amounts), rounded once for the rate; 0 on overflow
   std::string kind{};    // "標準" or "軽減"; "" for lines of older files, which did not say
-  friend bool operator==(const RateFigures&, const RateFigures&) = default;
+  std::optional<rt::Money> percent{};  // the rate as a number; nullopt for a text that is none
+  // Equal by what they show: the percent follows from the rate's text.
+  friend bool operator==(const RateFigures& a, const RateFigures& b) {
+    return a.rate == b.rate && a.amounts == b.amounts && a.tax == b.tax && a.kind == b.kind;
+  }
 };
 
 struct InstanceFigures {
@@ -61,6 +66,11 @@ class RunningFigures {
   explicit RunningFigures(const DayRead& day) { follow(day); }
   // `day` is the day counted before, extended since (DayRead::extend).
   void follow(const DayRead& day);
+  // For a period over several days instead: counts `day`'s lines from `from` on as they stand,
+  // each judged within its own day, on top of those counted so far; `each` (if given) is told
+  // every line that is not damaged, 破損 markers included. Not to be mixed with follow().
+  void add(const DayRead& day, std::size_t from,
+           const std::function<void(const LineFields&)>& each = {});
   DayFigures figures() const;
   // The position among the day's lines of each instance's 開始 line (the last one if several),
   // and of its last line.
@@ -80,9 +90,10 @@ class RunningFigures {
     std::size_t last = 0;        // the instance asked for last: nearly always the next one too
     void count(const LineFields& line, std::size_t at);
     InstanceFigures& instance(std::string_view id);
-    rt::MoneySum& rate(std::string_view text, std::string_view kind);
+    rt::MoneySum& rate(std::string_view text, rt::TaxKind kind, std::optional<rt::Money> percent);
   };
-  static void countLines(const DayRead& day, std::size_t from, std::size_t to, Counted& into);
+  static void countLines(const DayRead& day, std::size_t from, std::size_t to, Counted& into,
+                         const std::function<void(const LineFields&)>& each = {});
 
   // A line is settled once the line after it is whole: only then is it known whether that one
   // marks it torn. The last lines are counted again on top of the settled ones at each follow().

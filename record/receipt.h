@@ -44,9 +44,6 @@ struct ReceiptItem {
   friend bool operator==(const ReceiptItem&, const ReceiptItem&) = default;
 };
 
-// A 売上 line of the record as an item; `reduced` says whether its rate was the reduced one.
-ReceiptItem ItemFromLine(const Line& sale, bool reduced);
-
 struct Receipt {
   std::string title = std::string(kReceiptTitle);
   ReceiptShop shop;

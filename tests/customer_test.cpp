@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "support/by_name.h"
+#include "support/record_lines.h"
 
 namespace zeko::record {
 namespace {
@@ -24,7 +25,9 @@ Line L(Kind kind, std::string total, std::string instance = kSelf) {
   l.number = 1;
   l.instance = std::move(instance);
   l.total = std::move(total);
-  return l;
+  // What a クリア cleared or an 引継 carried over; the rows only look at the total after it.
+  if (kind == Kind::Clear || kind == Kind::CarryOver) l.priorTotal = l.total;
+  return test::lines::Read(std::move(l));
 }
 Line Sale(std::string amount, std::string rate = "", std::string kind = "",
           std::string instance = kSelf) {
@@ -33,7 +36,7 @@ Line Sale(std::string amount, std::string rate = "", std::string kind = "",
   l.amount = std::move(amount);
   l.taxRate = std::move(rate);
   l.taxKind = std::move(kind);
-  return l;
+  return test::lines::Read(std::move(l));
 }
 Line Given(std::string number, std::string total, bool reprint = false, std::string tendered = "") {
   Line l = L(Kind::Receipt, "0");
@@ -42,7 +45,7 @@ Line Given(std::string number, std::string total, bool reprint = false, std::str
   l.amount = std::move(total);
   l.keyed = std::move(tendered);
   l.reprint = reprint;
-  return l;
+  return test::lines::Read(std::move(l));
 }
 
 // "※1,000  軽減8% 1080" for each item; or the refusal.
@@ -72,6 +75,11 @@ TEST_P(Customer, TakesTheSalesSinceTheLastClearOrReceipt) {
   const CustomerRow& row = GetParam();
   const ReceiptPlan plan =
       CurrentReceipt(row.day, kSelf, row.registerTotal, row.tendered, {}, 20261222000001);
+  // From the day's file, reading only the customer's lines, the same receipt.
+  const ReceiptPlan fromFile = CurrentReceipt(DayRead(test::lines::DayFile(row.day)), kSelf,
+                                              row.registerTotal, row.tendered, {}, 20261222000001);
+  EXPECT_EQ(Shown(fromFile), Shown(plan));
+  EXPECT_EQ(fromFile.total, plan.total);
   const std::vector<std::string> shown = Shown(plan);
   if (row.shown.size() == 1 && row.shown[0].starts_with("refused")) {
     ASSERT_EQ(shown.size(), 1u);
@@ -138,9 +146,29 @@ TEST(Reprint, TheCustomerOfASaleOrOfAReceiptAsRecorded) {
   EXPECT_THAT(ReprintReceipt(changed, 1).refusal, HasSubstr("合わない"));
 }
 
+TEST(ReceiptItems, WordedAsTheTapeWithQuantityDiscountAndRate) {
+  Line sale = L(Kind::Sale, "1944");
+  sale.keyed = "1000";
+  sale.quantity = "2";
+  sale.discountRate = "10";
+  sale.discountSource = DiscountSource::Preset;
+  sale.preset = 1;
+  sale.taxRate = "8";
+  sale.amount = "1944";
+  sale = test::lines::Read(sale);
+  EXPECT_EQ(ItemFromLine(sale, true),
+            (ReceiptItem{"1,000 × 2  −10%(固定1)  税込8%", rt::TextToMoney("1944"), "8", true}));
+  sale.taxRate.clear();
+  sale = test::lines::Read(sale);
+  // No rate applied: nothing to mark, whatever the caller thought.
+  EXPECT_EQ(ItemFromLine(sale, true),
+            (ReceiptItem{"1,000 × 2  −10%(固定1)", rt::TextToMoney("1944"), "", false}));
+}
+
 TEST(ReceiptNumbers, GoOnFromTheDaysHighestAndThisRunsLast) {
-  const std::vector<Line> day{Given("20261222-0003", "1"), Given("20261221-0009", "1"),
-                              Given("20261222-0001", "1", true)};
+  const DayRead day(test::lines::DayFile(std::vector<Line>{Given("20261222-0003", "1"),
+                                                           Given("20261221-0009", "1"), Sale("1"),
+                                                           Given("20261222-0001", "1", true)}));
   EXPECT_EQ(ReceiptNumberText(NextReceiptNumber(day, 20261222, 0)), "20261222-0004");
   // One still on its way to the printer is taken, though the record has not got it yet.
   EXPECT_EQ(ReceiptNumberText(NextReceiptNumber(day, 20261222, ReceiptNumber(20261222, 5))),

@@ -71,6 +71,8 @@ struct RecordWindowContext {
   std::function<std::unique_ptr<ReceiptOutlet>()> receipts;
   // The time a receipt is given out at, and so the day its number counts in.
   Clock now = SystemNow;
+  // The journal export, for the 点検・精算 window's エクスポート; none: no such button.
+  std::function<void(QWidget* parent)> exportBooks;
 };
 
 class RecordWindow final : public QWidget {
