@@ -9,6 +9,7 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <QPointer>
 #include <QWidget>
 #include <cstdint>
 #include <filesystem>
@@ -47,6 +48,8 @@ class QtFrontEnd;
 
 namespace zeko::record::qt {
 
+class CloseWindow;
+
 // What a screen reader hears for a value's or a notice's place while it is empty.
 inline constexpr std::string_view kStatusCaption = "お知らせ";
 inline constexpr std::string_view kFailureCaption = "記録の書き込みエラー";
@@ -69,6 +72,8 @@ struct RecordWindowContext {
   std::function<bool(const QUrl&)> openFolder;
   // Makes the window's receipt outlet (the program's knows the shop); none: no receipts.
   std::function<std::unique_ptr<ReceiptOutlet>()> receipts;
+  // The shop's name at the head of the close's report; none: the report names no shop.
+  std::function<std::string()> shopName;
   // The time a receipt is given out at, and so the day its number counts in.
   Clock now = SystemNow;
   // The journal export, for the 点検・精算 window's エクスポート; none: no such button.
@@ -76,6 +81,8 @@ struct RecordWindowContext {
 };
 
 class RecordWindow final : public QWidget {
+  Q_OBJECT
+
  public:
   explicit RecordWindow(RecordWindowContext context);
   ~RecordWindow() override;
@@ -111,6 +118,8 @@ class RecordWindow final : public QWidget {
   QPushButton& printButton() { return *print_; }
   QPushButton& retryButton() { return *retry_; }
   QPushButton& shopButton() { return *shop_; }
+  QPushButton& closeTillButton() { return *closeTill_; }
+  CloseWindow* closeWindow() const;  // nullptr until 点検・精算 was first pressed
   QLabel& receiptNotice() { return *receiptNotice_; }
   QLabel& registerTotal() { return *registerTotal_; }
   QLabel& change() { return *change_; }
@@ -151,6 +160,7 @@ class RecordWindow final : public QWidget {
   void received(const Given& given, const ReceiptOutlet::Outcome& outcome);
   void showReceiptNotice(const QString& text, bool red);
   void tapeMenu(const QPoint& at);
+  void openCloseWindow();  // 点検・精算
 
   RecordWindowContext context_;
   TapeModel model_;
@@ -180,6 +190,10 @@ class RecordWindow final : public QWidget {
   std::vector<std::pair<QLabel*, QLabel*>> figureLabels_;
   QPushButton *copyFigures_ = nullptr, *copyBreakdown_ = nullptr;
   QLabel* legend_ = nullptr;  // ※は軽減税率対象, while the day holds a reduced-rate sale
+  QPushButton* closeTill_ = nullptr;
+  // Held by its own type: CloseWindow has no Q_OBJECT, so findChild<CloseWindow*> would take
+  // any widget for it. A child window, built at its first opening and kept.
+  QPointer<CloseWindow> till_;
 };
 
 // Builds the window the first time it is asked for, and keeps it.
