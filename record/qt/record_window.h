@@ -31,6 +31,7 @@
 
 class QComboBox;
 class QGridLayout;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPoint;
@@ -76,6 +77,10 @@ struct RecordWindowContext {
   std::function<std::string()> shopName;
   // The time a receipt is given out at, and so the day its number counts in.
   Clock now = SystemNow;
+  // The sender to head office (app/ fills these in where one is set up): the line the window
+  // shows of it, and the 本部集計 window. None: neither is shown.
+  std::function<std::string()> shipping;
+  std::function<void()> headOffice;
   // The journal export, for the 点検・精算 window's エクスポート; none: no such button.
   std::function<void(QWidget* parent)> exportBooks;
 };
@@ -97,6 +102,8 @@ class RecordWindow final : public QWidget {
   void lineAdded(const Line& line);
   // The writer's failure changed.
   void failureChanged() { showFailure(); }
+  // What the sender says changed (record_window_shipping.cpp).
+  void shippingChanged();
   // The current customer's receipt, or the receipt of the tape's row `row` again.
   void printReceipt();
   void reprintReceipt(std::size_t row);
@@ -129,6 +136,8 @@ class RecordWindow final : public QWidget {
   QLabel& taxHint() { return *taxHint_; }
   QLabel& status() { return *status_; }
   QLabel& version() { return *version_; }
+  QLabel* shipping() { return shipping_; }
+  QPushButton* headOfficeButton() { return headOffice_; }
   const QTimer& followTimer() const { return *follow_; }
   std::vector<FigureLine> shownFigures() const;
   const std::string& shownDate() const { return date_; }
@@ -140,6 +149,7 @@ class RecordWindow final : public QWidget {
 
  private:
   void build();
+  void buildShipping(QHBoxLayout& row);
   void showFigures();
   void showFailure();
   void showCarryOver();
@@ -190,6 +200,8 @@ class RecordWindow final : public QWidget {
   std::vector<std::pair<QLabel*, QLabel*>> figureLabels_;
   QPushButton *copyFigures_ = nullptr, *copyBreakdown_ = nullptr;
   QLabel* legend_ = nullptr;  // ※は軽減税率対象, while the day holds a reduced-rate sale
+  QLabel* shipping_ = nullptr;
+  QPushButton* headOffice_ = nullptr;
   QPushButton* closeTill_ = nullptr;
   // Held by its own type: CloseWindow has no Q_OBJECT, so findChild<CloseWindow*> would take
   // any widget for it. A child window, built at its first opening and kept.
@@ -210,12 +222,19 @@ class RecordWindowOpener {
   void registerChanged();
   void lineAdded(const Line& line);
   void failureChanged();
+  // The sender's note for the register's title, after the record's own; and the window's line.
+  void shippingChanged(std::string titleNote);
+  const std::string& shippingNote() const { return shippingNote_; }
   RecordWindow* window() const { return window_.get(); }
 
  private:
   void placeBesideRegister();
   RecordWindowContext context_;
   std::unique_ptr<RecordWindow> window_;
+  std::string shippingNote_;
+  std::function<void()> retitle_;  // set by ConnectRecordWindow
+  friend void ConnectRecordWindow(RecordWindowOpener&, zeko::qt::QtFrontEnd&, const rt::Screen&,
+                                  Writer*);
 };
 
 // What the register window's title says after its caption while lines wait to be written
