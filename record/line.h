@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "record/tenders.h"
 #include "runtime/numeric.h"
 #include "runtime/services.h"
 
@@ -29,6 +30,7 @@ enum class Kind {
   PaidOut,  // 出金: cash taken out of the drawer (金額), with its reason (in the 引継元 column)
   Receipt,  // 領収書: a receipt given out, its number in 引継元 and its total beside the other
             // totals
+  Tender,   // 支払: what one tender took of a customer's total, tied to the customer's receipt
   Damaged,  // never written: a line the reader cannot take (cut short, or not a record line)
 };
 
@@ -52,7 +54,9 @@ struct LineValues {
   // 売上: which key added the tax; None in older files, which did not say, and for any other word.
   rt::TaxKind taxKind = rt::TaxKind::None;
   std::optional<rt::Money> tendered;  // 領収書: お預かり, when one was entered
-  std::int64_t receiptNumber = 0;     // 領収書: ParseReceiptNumber of its number
+  std::int64_t receiptNumber = 0;     // 領収書, 支払: ParseReceiptNumber of its number
+  // 支払: the tender (amount is what it took of the total, tendered what was handed over).
+  std::optional<record::Tender> tender;
   friend bool operator==(const LineValues&, const LineValues&) = default;
 };
 
@@ -80,6 +84,10 @@ struct Line {
   // お預かり, when one was entered, `keyed`. A reprint says 再発行 in 税区分.
   std::string receiptNumber;
   bool reprint = false;
+  // 支払: the tender's word (TenderRow::name), in 支払方法; what it took of the total is `amount`
+  // (in 支払額), what was handed over `keyed`, and the receipt's number `receiptNumber` (in
+  // 領収書番号).
+  std::string tender;
   std::string raw;    // Damaged: the line's text as found (without its line end)
   LineValues values;  // filled by ParseLine
   // Lines are equal by what they say: a line read back equals the one written.
@@ -102,8 +110,14 @@ enum class Field : std::size_t {
   FromInstance,
   TaxKind,
   PriorTotal,
+  // Only the kinds that need them write these: every other line ends after PriorTotal.
+  Tender,
+  TenderAmount,
+  ReceiptNumber,
 };
-inline constexpr std::size_t kFields = 14;
+inline constexpr std::size_t kFields = 17;
+// Lines of the kinds that do not pay end here.
+inline constexpr std::size_t kCommonFields = 14;
 // Files written before the rate's kind and the prior total had columns of their own end after
 // 引継元; their lines still read.
 inline constexpr std::size_t kOlderFields = 12;

@@ -131,6 +131,17 @@ TapeRow ToRow(const Line& line) {
       set(Column::Total, rt::WithThousands(line.total));
       break;
     }
+    case Kind::Tender: {
+      row.kind = RowKind::Receipt;
+      // Not in 金額: how sales already there were paid.
+      std::string what = line.tender + "  " + rt::WithThousands(line.amount);
+      if (!line.keyed.empty() && line.keyed != line.amount) {
+        what += "  お預かり " + rt::WithThousands(line.keyed);
+      }
+      set(Column::What, what + "  (No." + line.receiptNumber + ")");
+      set(Column::Total, rt::WithThousands(line.total));
+      break;
+    }
     case Kind::Torn:
       row.kind = RowKind::Damaged;
       set(Column::What, "前の行は書き込みの途中で途切れています");
@@ -173,7 +184,7 @@ std::vector<FigureLine> FigureLines(const DayFigures& f) {
     out.push_back(
         {kind + " " + r.rate + "% 対象", rt::SumText(r.amounts) + "（うち消費税 " + tax + "）"});
   }
-  out.push_back({"税込なし", rt::SumText(f.withoutTax)});
+  out.push_back({"税率指定なし", rt::SumText(f.withoutTax)});
   if (f.damaged > 0) out.push_back({"読めない行", std::to_string(f.damaged) + " 行"});
   return out;
 }

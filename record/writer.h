@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -53,6 +54,14 @@ class Writer : public rt::SaleLog {
   void receiptPrinted(std::string_view number, std::string_view total, bool reprint,
                       std::string_view tendered = {});
 
+  // 支払: how the customer of receipt `number` paid, a line per tender: `took` what it took of
+  // the total, `handedOver` what the customer gave ("" where the same). Written just before the
+  // receipt's own line. The register's total is not touched.
+  struct Paid {
+    Tender tender;
+    std::string took, handedOver;
+  };
+  void tendersPaid(std::string_view number, std::span<const Paid> parts);
   // Tries the unwritten lines now; true when none are left.
   bool flush();
 

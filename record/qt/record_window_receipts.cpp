@@ -29,8 +29,22 @@ void RecordWindow::printReceipt() {
   }
   const DayRead& day = date == date_ ? model_.day() : other;
   const std::int64_t number = NextReceiptNumber(day, DateKeyOf(date), lastGiven_);
-  ReceiptPlan plan = CurrentReceipt(day, context_.writer->instance(), context_.reg->total(),
-                                    tendered_->text().toStdString(), now, number);
+  // With tenders keyed, they are how the customer paid; else what お預かり holds was cash.
+  const bool byTenders = !paid_.parts.empty();
+  ReceiptPlan plan =
+      CurrentReceipt(day, context_.writer->instance(), context_.reg->total(),
+                     byTenders ? std::string() : tendered_->text().toStdString(), now, number);
+  if (plan.receipt && byTenders) {
+    if (!FiguresOf(paid_).covered || paid_.owed != OwedOf(context_.reg->total())) {
+      plan = ReceiptPlan{
+          .receipt = std::nullopt, .total = {}, .refusal = "お支払いが合計金額に足りません。"};
+    } else {
+      const std::vector<TenderName> names = context_.tenderNames();
+      for (const Tendered& part : paid_.parts) {
+        plan.receipt->tenders.push_back({part.tender, NameOf(names, part.tender), part.amount});
+      }
+    }
+  }
   // The number from the day's lines is what this register knows; another one sharing the folder
   // may be printing its own receipt this moment, so the number is reserved where both look.
   // Where it cannot be (the folder will not take the file), the one from the lines stands.
@@ -58,12 +72,23 @@ void RecordWindow::give(const ReceiptPlan& plan, bool reprint) {
     return;
   }
   const Receipt& receipt = *plan.receipt;
-  Given given{ReceiptNumberText(receipt.number), rt::MoneyToText(plan.total),
-              receipt.tendered ? rt::MoneyToText(*receipt.tendered) : std::string(), reprint};
+  Given given{ReceiptNumberText(receipt.number),
+              rt::MoneyToText(plan.total),
+              receipt.tendered ? rt::MoneyToText(*receipt.tendered) : std::string(),
+              reprint,
+              {}};
+  if (!reprint && !receipt.tenders.empty()) {
+    Payment payment{OwedOf(rt::MoneyToText(plan.total)), {}};
+    for (const ReceiptTender& t : receipt.tenders) payment.parts.push_back({t.tender, t.amount});
+    for (const SettledPart& part : Settled(payment)) {
+      given.paid.push_back(
+          {part.tender, rt::MoneyToText(part.took), rt::MoneyToText(part.handedOver)});
+    }
+  }
   const std::int64_t before = lastGiven_;
   if (!reprint) lastGiven_ = receipt.number;
   retry_->hide();
-  showReceiptNotice(QStringLiteral("領収書 No.%1 を出しています…").arg(ToQString(given.number)),
+  showReceiptNotice(QStringLiteral("領収書 No.%1 を印刷しています…").arg(ToQString(given.number)),
                     false);
   const std::int64_t number = receipt.number;
   receipts_->give(receipt, this, [this, given, before, number](const ReceiptOutlet::Outcome& o) {
@@ -81,7 +106,9 @@ void RecordWindow::received(const Given& given, const ReceiptOutlet::Outcome& ou
   switch (outcome.state) {
     case State::Given: {
       retry_->hide();
+      context_.writer->tendersPaid(given.number, given.paid);
       context_.writer->receiptPrinted(given.number, given.total, given.reprint, given.tendered);
+      if (!given.paid.empty()) clearPayment();
       QString text = given.reprint ? QStringLiteral("領収書 No.%1 を再発行しました")
                                    : QStringLiteral("領収書 No.%1 を出しました");
       text = text.arg(ToQString(given.number));
@@ -111,15 +138,25 @@ void RecordWindow::showReceiptNotice(const QString& text, bool red) {
   receiptNotice_->setVisible(!text.isEmpty());
 }
 
-void RecordWindow::tapeMenu(const QPoint& at) {
-  const QModelIndex index = table_->indexAt(at);
+void RecordWindow::tapeMenu(const QModelIndex& index, const QPoint& global) {
   if (!index.isValid() || !receipts_) return;
   const auto row = static_cast<std::size_t>(index.row());
+  // A child of the window while it is open, so a screen reader finds it in the window's tree.
   QMenu menu(this);
+  menu.setObjectName("zekoTapeMenu");
+  menu.setAccessibleName(QStringLiteral("売上記録の行"));
   QAction* again = menu.addAction(QStringLiteral("領収書を再発行(&R)"));
   const Kind kind = model_.line(row).kind;
   again->setEnabled(kind == Kind::Sale || kind == Kind::Receipt);
-  if (menu.exec(table_->viewport()->mapToGlobal(at)) == again) reprintReceipt(row);
+  // Chosen with the mouse or the keys, or by a screen reader's press, which triggers the item
+  // without closing the menu: the menu closes either way, then the receipt goes out.
+  bool chosen = false;
+  connect(again, &QAction::triggered, &menu, [&chosen, &menu] {
+    chosen = true;
+    menu.close();
+  });
+  menu.exec(global);
+  if (chosen) reprintReceipt(row);
 }
 
 }  // namespace zeko::record::qt
