@@ -84,6 +84,23 @@ PeriodFigures CountPeriod(std::span<const PeriodDay> days, const std::optional<C
   out.byRate.assign(byRate.rbegin(), byRate.rend());
   out.withoutTax = day.withoutTax;
   out.damaged = day.damaged;
+  for (auto [from, to] : {std::pair{&day.voids, &out.voids}, std::pair{&day.returns, &out.returns}}) {
+    *to = *from;
+    const std::vector<RateFigures> alone = ByRateAlone(from->byRate);
+    to->byRate.assign(alone.rbegin(), alone.rend());
+  }
+  out.netSum = day.salesSum;
+  SubtractSum(out.netSum, day.voids.sum);
+  SubtractSum(out.netSum, day.returns.sum);
+  out.netWithoutTax = day.withoutTax;
+  SubtractSum(out.netWithoutTax, day.voids.withoutTax);
+  SubtractSum(out.netWithoutTax, day.returns.withoutTax);
+  {
+    const std::vector<RateFigures> sales = ByRateAlone(day.byRate);
+    const std::vector<RateFigures> net =
+        LessByRate(LessByRate(sales, ByRateAlone(day.voids.byRate)), ByRateAlone(day.returns.byRate));
+    out.netByRate.assign(net.rbegin(), net.rend());
+  }
   for (const Line& line : lines) {
     if (line.kind == Kind::Damaged) continue;
     if (out.from.empty()) out.from = line.time;
@@ -112,6 +129,8 @@ PeriodFigures CountPeriod(std::span<const PeriodDay> days, const std::optional<C
       case Kind::Start:
       case Kind::End:
       case Kind::Receipt:
+      case Kind::Void:  // counted with the figures above
+      case Kind::Return:
       case Kind::Torn:
       case Kind::Damaged:
         break;
@@ -138,7 +157,7 @@ rt::MoneySum Counted(const CashCount& count) {
 CloseFigures WorkOut(const PeriodFigures& period, const CloseEntry& entry) {
   CloseFigures f;
   for (const rt::Money m : entry.cashless) f.cashless.add(m);
-  f.cashSales = period.salesSum;
+  f.cashSales = period.netSum;
   SubtractSum(f.cashSales, f.cashless);
   f.expected.add(entry.openingFloat);
   AddSum(f.expected, f.cashSales);
@@ -168,6 +187,22 @@ std::vector<ReportLine> ReportLines(const Close& close) {
     add("　（内消費税）", r.amounts.overflow ? std::string("桁あふれ") : Amount(r.tax));
   }
   add("　税込なし", Amount(p.withoutTax));
+  for (const auto& [caption, taken] : {std::pair{"取消", &p.voids}, std::pair{"返品", &p.returns}}) {
+    add(caption, std::to_string(taken->count) + " 件 " + Amount(taken->sum));
+    for (const RateFigures& r : taken->byRate) add("　" + r.rate + "%対象", Amount(r.amounts));
+    if (taken->withoutTax.value.raw != 0 || taken->withoutTax.overflow) {
+      add("　税込なし", Amount(taken->withoutTax));
+    }
+  }
+  // Without a void or a return the net is the sales above, line for line.
+  if (p.voids.count + p.returns.count > 0) {
+    add("純売上", Amount(p.netSum));
+    for (const RateFigures& r : p.netByRate) {
+      add("　税込" + r.rate + "%対象", Amount(r.amounts));
+      add("　（内消費税）", r.amounts.overflow ? std::string("桁あふれ") : Amount(r.tax));
+    }
+    add("　税込なし", Amount(p.netWithoutTax));
+  }
   add("クリア", std::to_string(p.clears) + " 件 " + Amount(p.cleared));
   add("引継", std::to_string(p.carryIns) + " 件 " + Amount(p.carried));
   add("入金", std::to_string(p.paidIn.size()) + " 件 " + Amount(p.paidInSum));

@@ -56,6 +56,12 @@ struct PeriodFigures {
   std::vector<CashMovement> paidIn, paidOut;
   rt::MoneySum paidInSum, paidOutSum;
   std::size_t damaged = 0;  // lines that could not be read: the figures may lack them
+  // 取消 and 返品 in the period (their rates highest first, by rate alone), and what the sales
+  // come to without them: net = sales − voids − returns, per rate, the tax once per rate.
+  TakenBack voids, returns;
+  rt::MoneySum netSum;
+  std::vector<RateFigures> netByRate;
+  rt::MoneySum netWithoutTax;
   friend bool operator==(const PeriodFigures&, const PeriodFigures&) = default;
 };
 
@@ -92,8 +98,8 @@ struct CloseEntry {
 // What follows from them. Each sum says whether it overflowed (then its value is 0).
 struct CloseFigures {
   rt::MoneySum cashless;    // all cashless kinds
-  rt::MoneySum cashSales;   // sales − cashless
-  rt::MoneySum expected;    // float + sales − cashless + 入金 − 出金
+  rt::MoneySum cashSales;   // net sales (sales − 取消 − 返品, refunds paid in cash) − cashless
+  rt::MoneySum expected;    // float + cash sales + 入金 − 出金
   rt::MoneySum counted;     // Σ pieces × denomination
   rt::MoneySum difference;  // 過不足: counted − expected
   friend bool operator==(const CloseFigures&, const CloseFigures&) = default;

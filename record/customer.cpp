@@ -44,9 +44,16 @@ Found SalesBefore(std::span<const Line> day, std::string_view instance, std::siz
       break;
     }
   }
+  // A sale taken back with 取消 is no longer the customer's: the total dropped by it.
+  std::vector<std::int64_t> voided;
+  for (std::size_t i = from; i < end; ++i) {
+    if (day[i].instance != instance || day[i].kind != Kind::Void) continue;
+    if (const auto n = ParseVoidReference(day[i].reference)) voided.push_back(*n);
+  }
   for (std::size_t i = from; i < end; ++i) {
     const Line& line = day[i];
     if (line.instance != instance || line.kind != Kind::Sale) continue;
+    if (std::find(voided.begin(), voided.end(), line.number) != voided.end()) continue;
     found.items.push_back(ItemFromLine(line, line.taxKind == kReducedKind));
     found.sum.add(found.items.back().amount);
   }
@@ -162,7 +169,8 @@ std::int64_t NextReceiptNumber(std::span<const Line> day, std::int32_t date,
                                std::int64_t lastGiven) {
   std::int64_t highest = ReceiptNumberDay(lastGiven) == date ? lastGiven : 0;
   for (const Line& line : day) {
-    if (line.kind != Kind::Receipt) continue;
+    // A return's slip takes its number from the same series.
+    if (line.kind != Kind::Receipt && line.kind != Kind::Return) continue;
     const std::optional<std::int64_t> n = ParseReceiptNumber(line.receiptNumber);
     if (n && ReceiptNumberDay(*n) == date) highest = std::max(highest, *n);
   }

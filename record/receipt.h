@@ -26,6 +26,8 @@ inline constexpr std::string_view kReceiptTitle = "領収書";
 inline constexpr std::string_view kReducedMark = "※";
 inline constexpr std::string_view kReducedLegend = "※は軽減税率対象";
 inline constexpr std::string_view kReprintMark = "【再発行】";
+inline constexpr std::string_view kReturnTitle = "返品";
+inline constexpr std::string_view kQualifiedReturnTitle = "適格返還請求書";
 
 // The shop as its receipts show it (settings keep it; the caller copies it in).
 struct ReceiptShop {
@@ -47,6 +49,17 @@ struct ReceiptItem {
 // A 売上 line of the record as an item; `reduced` says whether its rate was the reduced one.
 ReceiptItem ItemFromLine(const Line& sale, bool reduced);
 
+// A return's slip: what was returned refers to a sale of an earlier day or customer.
+struct ReturnOf {
+  std::string saleDate;                    // the original sale's day, "2026-12-22"
+  std::vector<std::int64_t> saleNumbers;   // the returned sales' 番号 in that day's record
+  std::vector<std::int64_t> saleReceipts;  // the receipts given for them; none when none was
+  // From ¥10,000 including tax the slip is a qualified return invoice: the shop's registration
+  // number, both dates and numbers, and the amount and tax per rate. Below it, a plain slip.
+  bool qualified = false;
+  friend bool operator==(const ReturnOf&, const ReturnOf&) = default;
+};
+
 struct Receipt {
   std::string title = std::string(kReceiptTitle);
   ReceiptShop shop;
@@ -55,6 +68,7 @@ struct Receipt {
   std::vector<ReceiptItem> items;
   std::optional<rt::Money> tendered;  // お預かり, when the operator entered one
   bool reprint = false;
+  std::optional<ReturnOf> returnOf;  // set for a return's slip: money paid back, not taken
 };
 
 struct ReceiptRate {
