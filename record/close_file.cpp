@@ -220,6 +220,14 @@ std::optional<CloseRow> LastCloseIn(std::string_view bytes) {
   return last;
 }
 
+std::optional<CloseRow> ReadLastClose(const fs::path& folder, platform::Status& status) {
+  const platform::ReadResult closes =
+      platform::ReadRegularFile(folder / std::string(kCloseFileName), kMaxCloseFileBytes);
+  status = closes.status;
+  if (closes.status != platform::Status::Ok) return std::nullopt;
+  return LastCloseIn(closes.bytes);
+}
+
 OpenPeriod ReadOpenPeriod(const fs::path& folder) {
   OpenPeriod open;
   const platform::ReadResult closes =

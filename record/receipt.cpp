@@ -210,7 +210,8 @@ std::vector<ReceiptLine> LayOutReturn(const Receipt& slip, const ReturnOf& of, i
     for (const std::string& line : slip.shop.lines) b.centred(line);
     if (!slip.shop.registration.empty()) b.centred("登録番号 " + slip.shop.registration);
   }
-  b.row("返品日 " + DateTimeWords(slip.time), "No." + ReceiptNumberText(slip.number));
+  b.left("返品日 " + DateTimeWords(slip.time));
+  b.row("返品番号", "No." + ReceiptNumberText(slip.number));
   if (of.qualified) {
     b.left("元の売上日 " + DateWords(of.saleDate));
     if (!of.saleReceipts.empty()) {

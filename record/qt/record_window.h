@@ -28,6 +28,7 @@
 #include "record/tape.h"
 #include "record/writer.h"
 
+class QBoxLayout;
 class QComboBox;
 class QGridLayout;
 class QLabel;
@@ -71,6 +72,8 @@ struct RecordWindowContext {
   std::function<std::unique_ptr<ReceiptOutlet>()> receipts;
   // The time a receipt is given out at, and so the day its number counts in.
   Clock now = SystemNow;
+  // The question before a 取消 or a 返品 (true: go on); QMessageBox by default.
+  std::function<bool(QWidget* parent, const QString& title, const QString& text)> confirm;
 };
 
 class RecordWindow final : public QWidget {
@@ -91,6 +94,11 @@ class RecordWindow final : public QWidget {
   // The current customer's receipt, or the receipt of the tape's row `row` again.
   void printReceipt();
   void reprintReceipt(std::size_t row);
+  // 取消 of the tape's selected sales, 返品 of them, and the sales of a receipt by its number
+  // shown and selected for a 返品.
+  void voidSelected();
+  void returnSelected();
+  void findReceipt();
 
   // --- for the tests and the benchmark ---
   TapeModel& model() { return model_; }
@@ -110,6 +118,10 @@ class RecordWindow final : public QWidget {
   QPushButton& retryButton() { return *retry_; }
   QPushButton& shopButton() { return *shop_; }
   QLabel& receiptNotice() { return *receiptNotice_; }
+  QPushButton& voidButton() { return *void_; }
+  QPushButton& returnButton() { return *return_; }
+  QLineEdit& receiptNumberField() { return *receiptNumber_; }
+  QLabel& correctionNotice() { return *correctionNotice_; }
   QLabel& registerTotal() { return *registerTotal_; }
   QLabel& change() { return *change_; }
   QLabel& carryOverText() { return *carryText_; }
@@ -149,6 +161,9 @@ class RecordWindow final : public QWidget {
   void received(const Given& given, const ReceiptOutlet::Outcome& outcome);
   void showReceiptNotice(const QString& text, bool red);
   void tapeMenu(const QPoint& at);
+  void buildCorrections(QBoxLayout& into);
+  std::vector<std::size_t> selectedRows() const;
+  void showCorrectionNotice(const QString& text, bool red);
 
   RecordWindowContext context_;
   TapeModel model_;
@@ -178,6 +193,9 @@ class RecordWindow final : public QWidget {
   std::vector<std::pair<QLabel*, QLabel*>> figureLabels_;
   QPushButton *copyFigures_ = nullptr, *copyBreakdown_ = nullptr;
   QLabel* legend_ = nullptr;  // ※は軽減税率対象, while the day holds a reduced-rate sale
+  QPushButton *void_ = nullptr, *return_ = nullptr, *findReceipt_ = nullptr;
+  QLineEdit* receiptNumber_ = nullptr;
+  QLabel* correctionNotice_ = nullptr;
 };
 
 // Builds the window the first time it is asked for, and keeps it.
