@@ -84,7 +84,8 @@ PeriodFigures CountPeriod(std::span<const PeriodDay> days, const std::optional<C
   out.byRate.assign(byRate.rbegin(), byRate.rend());
   out.withoutTax = day.withoutTax;
   out.damaged = day.damaged;
-  for (auto [from, to] : {std::pair{&day.voids, &out.voids}, std::pair{&day.returns, &out.returns}}) {
+  for (auto [from, to] :
+       {std::pair{&day.voids, &out.voids}, std::pair{&day.returns, &out.returns}}) {
     *to = *from;
     const std::vector<RateFigures> alone = ByRateAlone(from->byRate);
     to->byRate.assign(alone.rbegin(), alone.rend());
@@ -97,8 +98,8 @@ PeriodFigures CountPeriod(std::span<const PeriodDay> days, const std::optional<C
   SubtractSum(out.netWithoutTax, day.returns.withoutTax);
   {
     const std::vector<RateFigures> sales = ByRateAlone(day.byRate);
-    const std::vector<RateFigures> net =
-        LessByRate(LessByRate(sales, ByRateAlone(day.voids.byRate)), ByRateAlone(day.returns.byRate));
+    const std::vector<RateFigures> net = LessByRate(
+        LessByRate(sales, ByRateAlone(day.voids.byRate)), ByRateAlone(day.returns.byRate));
     out.netByRate.assign(net.rbegin(), net.rend());
   }
   for (const Line& line : lines) {
@@ -187,7 +188,8 @@ std::vector<ReportLine> ReportLines(const Close& close) {
     add("　（内消費税）", r.amounts.overflow ? std::string("桁あふれ") : Amount(r.tax));
   }
   add("　税込なし", Amount(p.withoutTax));
-  for (const auto& [caption, taken] : {std::pair{"取消", &p.voids}, std::pair{"返品", &p.returns}}) {
+  for (const auto& [caption, taken] :
+       {std::pair{"取消", &p.voids}, std::pair{"返品", &p.returns}}) {
     add(caption, std::to_string(taken->count) + " 件 " + Amount(taken->sum));
     for (const RateFigures& r : taken->byRate) add("　" + r.rate + "%対象", Amount(r.amounts));
     if (taken->withoutTax.value.raw != 0 || taken->withoutTax.overflow) {

@@ -97,8 +97,8 @@ struct CloseEntry {
 
 // What follows from them. Each sum says whether it overflowed (then its value is 0).
 struct CloseFigures {
-  rt::MoneySum cashless;    // all cashless kinds
-  rt::MoneySum cashSales;   // net sales (sales − 取消 − 返品, refunds paid in cash) − cashless
+  rt::MoneySum cashless;  // all cashless kinds
+  rt::MoneySum cashSales;  // net sales (sales − 取消 − 返品, refunds paid in cash) − cashless
   rt::MoneySum expected;    // float + cash sales + 入金 − 出金
   rt::MoneySum counted;     // Σ pieces × denomination
   rt::MoneySum difference;  // 過不足: counted − expected

@@ -20,8 +20,7 @@ std::string No(const Line& line) {
 // Where the customer `instance` is serving now begins in `day`: after its last クリア or start.
 std::size_t CustomerStart(std::span<const Line> day, std::string_view instance) {
   for (std::size_t i = day.size(); i-- > 0;) {
-    if (day[i].instance == instance &&
-        (day[i].kind == Kind::Clear || day[i].kind == Kind::Start)) {
+    if (day[i].instance == instance && (day[i].kind == Kind::Clear || day[i].kind == Kind::Start)) {
       return i + 1;
     }
   }

@@ -234,18 +234,18 @@ std::string FormatLine(const Line& line) {
   const std::string_view keyed = line.kind == Kind::Return ? std::string_view(line.receiptNumber)
                                                            : std::string_view(line.keyed);
   const std::string_view from =
-      line.kind == Kind::Receipt
-          ? std::string_view(line.receiptNumber)
-          : IsCorrection(line.kind)
-                ? std::string_view(line.reference)
-                : std::string_view(HasReason(line.kind) ? line.reason : line.fromInstance);
+      line.kind == Kind::Receipt ? std::string_view(line.receiptNumber)
+      : IsCorrection(line.kind)
+          ? std::string_view(line.reference)
+          : std::string_view(HasReason(line.kind) ? line.reason : line.fromInstance);
   const std::array<std::string_view, kFields> fields{
       line.time, number, line.instance, KindText(line.kind), keyed, line.quantity,
       line.discountRate, source, line.taxRate,
       // 金額 holds sales only, so that its column sums to them: cash paid in or out goes with
       // the other totals that are no sale.
       HasAmountAside(line.kind) ? std::string_view() : std::string_view(line.amount), line.total,
-      from, line.kind == Kind::Receipt ? (line.reprint ? kReprintWord : std::string_view())
+      from,
+      line.kind == Kind::Receipt ? (line.reprint ? kReprintWord : std::string_view())
                                  : std::string_view(line.taxKind),
       HasAmountAside(line.kind) ? line.amount : line.priorTotal};
   for (std::size_t i = 0; i < fields.size(); ++i) {

@@ -53,7 +53,8 @@ TEST(CorrectionLines, BytesAndBackAgain) {
                       .total = "0",
                       .receiptNumber = "20261223-0002",
                       .reference = "2026-12-22-2.csv#12"};
-  EXPECT_EQ(FormatLine(voided), "2026-12-22T10:15:00+09:00,9,r0000abcd,取消,,,,,10,,2200,7,標準,1100\r\n");
+  EXPECT_EQ(FormatLine(voided),
+            "2026-12-22T10:15:00+09:00,9,r0000abcd,取消,,,,,10,,2200,7,標準,1100\r\n");
   EXPECT_EQ(FormatLine(returned),
             "2026-12-23T11:00:00+09:00,3,r0000beef,返品,20261223-0002,,,,8,,0,2026-12-22-2.csv#12,"
             "軽減,5400\r\n");
@@ -83,8 +84,7 @@ INSTANTIATE_TEST_SUITE_P(
         {"VoidWithoutARate", "2026-12-22T10:15:00+09:00,9,r1,取消,,,,,,,2200,7,,500", true},
         {"VoidOfNoNumber", "2026-12-22T10:15:00+09:00,9,r1,取消,,,,,10,,2200,x7,標準,1100", false},
         {"VoidOfNumberZero", "2026-12-22T10:15:00+09:00,9,r1,取消,,,,,10,,2200,0,標準,1100", false},
-        {"VoidWithLeadingZero", "2026-12-22T10:15:00+09:00,9,r1,取消,,,,,10,,2200,07,,1100",
-         false},
+        {"VoidWithLeadingZero", "2026-12-22T10:15:00+09:00,9,r1,取消,,,,,10,,2200,07,,1100", false},
         {"VoidWithoutAmount", "2026-12-22T10:15:00+09:00,9,r1,取消,,,,,10,,2200,7,標準,", false},
         {"ReturnOfADayFile",
          "2026-12-23T11:00:00+09:00,3,r1,返品,20261223-0002,,,,8,,0,2026-12-22.csv#12,軽減,5400",
@@ -100,8 +100,7 @@ INSTANTIATE_TEST_SUITE_P(
         {"ReturnWithoutSlip",
          "2026-12-23T11:00:00+09:00,3,r1,返品,,,,,8,,0,2026-12-22.csv#12,,5400", false},
         {"ReturnWithoutNumber",
-         "2026-12-23T11:00:00+09:00,3,r1,返品,20261223-0002,,,,8,,0,2026-12-22.csv#,,5400",
-         false},
+         "2026-12-23T11:00:00+09:00,3,r1,返品,20261223-0002,,,,8,,0,2026-12-22.csv#,,5400", false},
     }),
     test::ByName{});
 
@@ -132,16 +131,11 @@ Line Other(Kind kind, std::int64_t number, std::string instance) {
 // Rows: 0 開始 r1, 1 売上 #2 5400 軽減8, 2 売上 #3 6600 標準10, 3 クリア #4, 4 売上 #5 2200,
 // 5 売上 #6 500 (r2), 6 売上 #7 500, 7 取消 #8 of #7, 8 売上 #9 -100, 9 領収書 #10.
 std::vector<Line> Day() {
-  std::vector<Line> day{Other(Kind::Start, 1, "r1"),
-                        SaleLine(2, "r1", "5400", "8", "軽減"),
-                        SaleLine(3, "r1", "6600", "10"),
-                        Other(Kind::Clear, 4, "r1"),
-                        SaleLine(5, "r1", "2200", "10"),
-                        SaleLine(6, "r2", "500", ""),
-                        SaleLine(7, "r1", "500", "", ""),
-                        Other(Kind::Void, 8, "r1"),
-                        SaleLine(9, "r1", "-100", "", ""),
-                        Other(Kind::Receipt, 10, "r1")};
+  std::vector<Line> day{Other(Kind::Start, 1, "r1"),       SaleLine(2, "r1", "5400", "8", "軽減"),
+                        SaleLine(3, "r1", "6600", "10"),   Other(Kind::Clear, 4, "r1"),
+                        SaleLine(5, "r1", "2200", "10"),   SaleLine(6, "r2", "500", ""),
+                        SaleLine(7, "r1", "500", "", ""),  Other(Kind::Void, 8, "r1"),
+                        SaleLine(9, "r1", "-100", "", ""), Other(Kind::Receipt, 10, "r1")};
   day[7].reference = "7";
   day[7].amount = "500";
   day[9].receiptNumber = "20261222-0001";
@@ -175,7 +169,12 @@ INSTANTIATE_TEST_SUITE_P(
         {"TwoSalesInAnyOrder", {8, 4, 4}, std::nullopt, {5, 9}, "2100", ""},
         {"AnEarlierClose", {4}, CloseMark{"2026-12-21", 80}, {5}, "2200", ""},
         {"NothingChosen", {}, std::nullopt, {}, "0", "取り消す売上の行を選んでください。"},
-        {"NoSale", {9}, std::nullopt, {}, "0", "取り消せるのは売上の行だけです（No.10 は領収書）。"},
+        {"NoSale",
+         {9},
+         std::nullopt,
+         {},
+         "0",
+         "取り消せるのは売上の行だけです（No.10 は領収書）。"},
         {"AnotherRun",
          {5},
          std::nullopt,
@@ -285,10 +284,8 @@ TEST(ReceiptRows, TheSalesAReceiptWasGivenForWithoutTheVoidedOnes) {
 // ---------------------------------------------------------------------------------------------
 // The slip
 
-const ReceiptShop kShop{"さくら商店",
-                        "T1234567890123",
-                        {"東京都千代田区1-2-3"},
-                        "ありがとうございました"};
+const ReceiptShop kShop{
+    "さくら商店", "T1234567890123", {"東京都千代田区1-2-3"}, "ありがとうございました"};
 
 // The customer of 12,000 (#2 and #3, receipt 20261222-0001) brings both items back.
 Receipt TwelveThousand() {
@@ -300,8 +297,8 @@ Receipt TwelveThousand() {
   day[2].keyed = "6000";
   const std::vector<std::size_t> rows{1, 2};
   const ReturnPlan plan = PlanReturn(day, "2026-12-22", rows, {}, {}, "", std::nullopt);
-  Receipt slip =
-      ReturnSlip(plan, day, "2026-12-22", {2026, 12, 23, 14, 5, 0, 540}, ReceiptNumber(20261223, 4));
+  Receipt slip = ReturnSlip(plan, day, "2026-12-22", {2026, 12, 23, 14, 5, 0, 540},
+                            ReceiptNumber(20261223, 4));
   slip.shop = kShop;
   return slip;
 }
@@ -337,8 +334,8 @@ TEST(ReturnSlip, BelowItAPlainSlipOfTheAmounts) {
   day[4].taxRate = "";
   const std::vector<std::size_t> rows{4};
   const ReturnPlan plan = PlanReturn(day, "2026-12-22", rows, {}, {}, "", std::nullopt);
-  Receipt slip =
-      ReturnSlip(plan, day, "2026-12-22", {2026, 12, 23, 9, 30, 0, 540}, ReceiptNumber(20261223, 5));
+  Receipt slip = ReturnSlip(plan, day, "2026-12-22", {2026, 12, 23, 9, 30, 0, 540},
+                            ReceiptNumber(20261223, 5));
   slip.shop = kShop;
   EXPECT_FALSE(slip.returnOf->qualified);
   EXPECT_EQ(ReceiptText(slip, kColumns58mm),
@@ -370,8 +367,8 @@ TEST(ReturnSlip, TheLineBetweenTheTwoIsTenThousandIncludingTax) {
 // ---------------------------------------------------------------------------------------------
 // A day with both, counted at the close
 
-rt::SaleRecordEntry Entry(std::string keyed, std::string rate, rt::TaxKind kind,
-                          std::string amount, std::string total) {
+rt::SaleRecordEntry Entry(std::string keyed, std::string rate, rt::TaxKind kind, std::string amount,
+                          std::string total) {
   return rt::SaleRecordEntry{.keyed = std::move(keyed),
                              .quantity = "",
                              .discountRate = "",
@@ -386,13 +383,13 @@ TEST(CorrectionsAtTheClose, NetSalesPerRateAndTheCashExpected) {
   test::TempFolder folder;
   LocalTime now{2026, 12, 22, 9, 0, 0, 540};
   Writer w{folder.path(), [&] { return now; }, "r0000abcd"};
-  w.started();                                                            // #1
+  w.started();                                                             // #1
   w.registered(Entry("5000", "8", rt::TaxKind::Reduced, "5400", "5400"));  // #2
   w.registered(Entry("6000", "10", rt::TaxKind::Standard, "6600", "12000"));
   w.receiptPrinted("20261222-0001", "12000", false);  // #4
   w.cleared("12000");
   w.registered(Entry("2000", "10", rt::TaxKind::Standard, "2200", "2200"));  // #6
-  w.registered(Entry("500", "", rt::TaxKind::None, "500", "2700"));         // #7
+  w.registered(Entry("500", "", rt::TaxKind::None, "500", "2700"));          // #7
   const std::vector<Line> day = ReadDayOf(folder.path(), "2026-12-22").lines();
   w.voided(day[6], "2200");
   w.cleared("2200");

@@ -99,8 +99,9 @@ void RecordWindow::voidSelected() {
   if (!context_.writer) return;
   const std::string today = context_.today();
   if (date_ != today) {
-    showCorrectionNotice(QStringLiteral("取り消せるのは今日の売上だけです。前の日の売上は返品にしてください。"),
-                         true);
+    showCorrectionNotice(
+        QStringLiteral("取り消せるのは今日の売上だけです。前の日の売上は返品にしてください。"),
+        true);
     return;
   }
   if (context_.reg->ended()) {
@@ -122,8 +123,9 @@ void RecordWindow::voidSelected() {
     showCorrectionNotice(ToQString(plan.refusal), true);
     return;
   }
-  const QString question = QStringLiteral("%1 を取り消します。合計金額から %2 円を引きます。よろしいですか？")
-                               .arg(Numbers(plan.sales), Yen(plan.amount));
+  const QString question =
+      QStringLiteral("%1 を取り消します。合計金額から %2 円を引きます。よろしいですか？")
+          .arg(Numbers(plan.sales), Yen(plan.amount));
   if (!context_.confirm(this, QStringLiteral("取消"), question)) {
     showCorrectionNotice({}, false);
     return;
@@ -140,7 +142,8 @@ void RecordWindow::voidSelected() {
       });
   if (!done) {
     showCorrectionNotice(
-        QStringLiteral("今は取り消せません（レジの画面が出ていないか、合計金額が数字ではありません）。"),
+        QStringLiteral(
+            "今は取り消せません（レジの画面が出ていないか、合計金額が数字ではありません）。"),
         true);
     return;
   }
@@ -170,7 +173,8 @@ void RecordWindow::returnSelected() {
   std::vector<Returned> returned;
   for (const std::string& day : RecordedDays(context_.folder)) {
     if (day < date_) continue;
-    const std::vector<Line> lines = day == date_ ? model_.lines() : ReadDayOf(context_.folder, day).lines();
+    const std::vector<Line> lines =
+        day == date_ ? model_.lines() : ReadDayOf(context_.folder, day).lines();
     for (Returned& r : ReturnedSales(lines)) returned.push_back(std::move(r));
   }
   std::vector<std::int64_t> lastNumbers;
@@ -179,10 +183,10 @@ void RecordWindow::returnSelected() {
     lastNumbers.push_back(LastNumberOfFile(files[i]).value_or(0));
   }
   const std::vector<Line> lines = model_.lines();
-  const ReturnPlan plan =
-      PlanReturn(lines, date_, selectedRows(), returned, lastNumbers,
-                 date_ == today ? std::string_view(context_.writer->instance()) : std::string_view(),
-                 last ? last->through : std::nullopt);
+  const ReturnPlan plan = PlanReturn(
+      lines, date_, selectedRows(), returned, lastNumbers,
+      date_ == today ? std::string_view(context_.writer->instance()) : std::string_view(),
+      last ? last->through : std::nullopt);
   if (!plan.refusal.empty()) {
     showCorrectionNotice(ToQString(plan.refusal), true);
     return;
@@ -222,10 +226,10 @@ void RecordWindow::returnSelected() {
     using State = ReceiptOutlet::Outcome::State;
     switch (o.state) {
       case State::Given:
-        showCorrectionNotice(done + QStringLiteral(" 返品伝票を出しました") +
-                                 (o.message.empty() ? QString()
-                                                    : QStringLiteral(": ") + ToQString(o.message)),
-                             false);
+        showCorrectionNotice(
+            done + QStringLiteral(" 返品伝票を出しました") +
+                (o.message.empty() ? QString() : QStringLiteral(": ") + ToQString(o.message)),
+            false);
         return;
       case State::Cancelled:
         showCorrectionNotice(done + QStringLiteral(" 返品伝票の印刷を取り消しました。"), false);
@@ -262,10 +266,12 @@ void RecordWindow::findReceipt() {
   table_->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
   table_->scrollTo(model_.index(static_cast<int>(rows.front()), 0));
   table_->setFocus();
-  showCorrectionNotice(QStringLiteral("領収書 No.%1 の売上 %2 行を選びました。返品しない行は選択から外してください。")
-                           .arg(ToQString(text))
-                           .arg(rows.size()),
-                       false);
+  showCorrectionNotice(
+      QStringLiteral(
+          "領収書 No.%1 の売上 %2 行を選びました。返品しない行は選択から外してください。")
+          .arg(ToQString(text))
+          .arg(rows.size()),
+      false);
 }
 
 }  // namespace zeko::record::qt

@@ -147,7 +147,8 @@ bool TapeModel::readGained(const std::filesystem::path& folder, std::string_view
   }
   // The sales a new 取消 takes back are marked where they stand.
   if (newVoids && rows_ > 0) {
-    emit dataChanged(index(0, 0), index(static_cast<int>(rows_) - 1, static_cast<int>(kColumns) - 1));
+    emit dataChanged(index(0, 0),
+                     index(static_cast<int>(rows_) - 1, static_cast<int>(kColumns) - 1));
   }
   return true;
 }

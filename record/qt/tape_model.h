@@ -4,8 +4,8 @@
 
 #include <QAbstractTableModel>
 #include <cstddef>
-#include <filesystem>
 #include <cstdint>
+#include <filesystem>
 #include <string_view>
 #include <vector>
 
