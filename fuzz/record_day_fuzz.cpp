@@ -60,6 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string written = record::FormatLine(line);
     const auto back = record::ParseLine(std::string_view(written).substr(0, written.size() - 2));
     Require(back.has_value() && *back == line, "a line reads back as written", bytes);
+    Require(back->values == line.values, "its values read back with it", bytes);
   }
   return 0;
 }

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <limits>
 
-#include "record/tape.h"
 #include "runtime/error.h"
 #include "runtime/money.h"
+#include "runtime/money_text.h"
 #include "runtime/numeric.h"
 
 namespace zeko::record {
@@ -40,20 +40,12 @@ void SubtractSum(rt::MoneySum& into, const rt::MoneySum& other) {
 // mark. Lines after it (a damaged one included) came later.
 std::size_t StartIn(const DayRead& day, std::int64_t through) {
   std::size_t start = 0;
+  LineFields f;
   for (std::size_t i = 0; i < day.size(); ++i) {
     if (day.damaged(i)) continue;
-    const std::optional<Line> line = ParseLine(day.text(i));
-    if (line && line->number <= through) start = i + 1;
+    if (CheckLine(day.text(i), f) && f.number <= through) start = i + 1;
   }
   return start;
-}
-
-std::string Amount(const rt::MoneySum& sum) {
-  return sum.overflow ? std::string("桁あふれ") : WithThousands(rt::MoneyToText(sum.value));
-}
-
-std::string Amount(rt::Money m) {
-  return WithThousands(rt::MoneyToText(m));
 }
 
 // "2026-12-22T19:20:05+09:00" -> "2026-12-22 19:20"; any other text as it is.
@@ -106,24 +98,21 @@ PeriodFigures CountPeriod(std::span<const PeriodDay> days, const std::optional<C
     if (line.kind == Kind::Damaged) continue;
     if (out.from.empty()) out.from = line.time;
     out.to = line.time;
-    const bool prior = line.kind == Kind::Clear || line.kind == Kind::CarryOver;
-    const std::optional<rt::Money> amount = rt::MoneyOf(prior ? line.priorTotal : line.amount);
     switch (line.kind) {
       case Kind::Clear:
         ++out.clears;
-        if (amount) out.cleared.add(*amount);
+        out.cleared.add(line.values.priorTotal);
         break;
       case Kind::CarryOver:
         ++out.carryIns;
-        if (amount) out.carried.add(*amount);
+        out.carried.add(line.values.priorTotal);
         break;
       case Kind::PaidIn:
       case Kind::PaidOut: {
         const bool in = line.kind == Kind::PaidIn;
-        // An amount that is no number (a hand-edited file) is listed as 0 and left out.
         (in ? out.paidIn : out.paidOut)
-            .push_back(CashMovement{line.time, amount.value_or(rt::Money{}), line.reason});
-        if (amount) (in ? out.paidInSum : out.paidOutSum).add(*amount);
+            .push_back(CashMovement{line.time, line.values.amount, line.reason});
+        (in ? out.paidInSum : out.paidOutSum).add(line.values.amount);
         break;
       }
       case Kind::Sale:
@@ -182,52 +171,53 @@ std::vector<ReportLine> ReportLines(const Close& close) {
   add("日時", ShortTime(close.time));
   add("期間", p.from.empty() ? "記録なし" : ShortTime(p.from) + " ～ " + ShortTime(p.to));
   add("売上件数", std::to_string(p.sales) + " 件");
-  add("売上金額", Amount(p.salesSum));
+  add("売上金額", rt::SumText(p.salesSum));
   for (const RateFigures& r : p.byRate) {
-    add("　税込" + r.rate + "%対象", Amount(r.amounts));
-    add("　（内消費税）", r.amounts.overflow ? std::string("桁あふれ") : Amount(r.tax));
+    add("　税込" + r.rate + "%対象", rt::SumText(r.amounts));
+    add("　（内消費税）",
+        r.amounts.overflow ? std::string(rt::kOverflowWord) : rt::AmountText(r.tax));
   }
-  add("　税込なし", Amount(p.withoutTax));
+  add("　税込なし", rt::SumText(p.withoutTax));
   for (const auto& [caption, taken] :
        {std::pair{"取消", &p.voids}, std::pair{"返品", &p.returns}}) {
-    add(caption, std::to_string(taken->count) + " 件 " + Amount(taken->sum));
-    for (const RateFigures& r : taken->byRate) add("　" + r.rate + "%対象", Amount(r.amounts));
+    add(caption, std::to_string(taken->count) + " 件 " + rt::SumText(taken->sum));
+    for (const RateFigures& r : taken->byRate) add("　" + r.rate + "%対象", rt::SumText(r.amounts));
     if (taken->withoutTax.value.raw != 0 || taken->withoutTax.overflow) {
-      add("　税込なし", Amount(taken->withoutTax));
+      add("　税込なし", rt::SumText(taken->withoutTax));
     }
   }
   // Without a void or a return the net is the sales above, line for line.
   if (p.voids.count + p.returns.count > 0) {
-    add("純売上", Amount(p.netSum));
+    add("純売上", rt::SumText(p.netSum));
     for (const RateFigures& r : p.netByRate) {
-      add("　税込" + r.rate + "%対象", Amount(r.amounts));
-      add("　（内消費税）", r.amounts.overflow ? std::string("桁あふれ") : Amount(r.tax));
+      add("　税込" + r.rate + "%対象", rt::SumText(r.amounts));
+      add("　（内消費税）",
+          r.amounts.overflow ? std::string(rt::kOverflowWord) : rt::AmountText(r.tax));
     }
-    add("　税込なし", Amount(p.netWithoutTax));
+    add("　税込なし", rt::SumText(p.netWithoutTax));
   }
-  add("クリア", std::to_string(p.clears) + " 件 " + Amount(p.cleared));
-  add("引継", std::to_string(p.carryIns) + " 件 " + Amount(p.carried));
-  add("入金", std::to_string(p.paidIn.size()) + " 件 " + Amount(p.paidInSum));
-  for (const CashMovement& m : p.paidIn) add("　" + m.reason, Amount(m.amount));
-  add("出金", std::to_string(p.paidOut.size()) + " 件 " + Amount(p.paidOutSum));
-  for (const CashMovement& m : p.paidOut) add("　" + m.reason, Amount(m.amount));
+  add("クリア", std::to_string(p.clears) + " 件 " + rt::SumText(p.cleared));
+  add("引継", std::to_string(p.carryIns) + " 件 " + rt::SumText(p.carried));
+  add("入金", std::to_string(p.paidIn.size()) + " 件 " + rt::SumText(p.paidInSum));
+  for (const CashMovement& m : p.paidIn) add("　" + m.reason, rt::AmountText(m.amount));
+  add("出金", std::to_string(p.paidOut.size()) + " 件 " + rt::SumText(p.paidOutSum));
+  for (const CashMovement& m : p.paidOut) add("　" + m.reason, rt::AmountText(m.amount));
   for (std::size_t i = 0; i < kCashlessKinds.size(); ++i) {
-    add(std::string(kCashlessKinds[i]), Amount(close.entry.cashless[i]));
+    add(std::string(kCashlessKinds[i]), rt::AmountText(close.entry.cashless[i]));
   }
-  add("キャッシュレス計", Amount(f.cashless));
-  add("現金売上", Amount(f.cashSales));
-  add("釣銭準備金", Amount(close.entry.openingFloat));
-  add("予定現金", Amount(f.expected));
+  add("キャッシュレス計", rt::SumText(f.cashless));
+  add("現金売上", rt::SumText(f.cashSales));
+  add("釣銭準備金", rt::AmountText(close.entry.openingFloat));
+  add("予定現金", rt::SumText(f.expected));
   for (std::size_t i = 0; i < kDenominations.size(); ++i) {
     const std::int64_t pieces = close.entry.count[i];
     if (pieces == 0) continue;
-    add("　" + WithThousands(std::to_string(kDenominations[i])) + "円 × " +
-            WithThousands(std::to_string(pieces)),
-        Amount(rt::Money::fromRaw(pieces * kDenominations[i] * rt::Money::kScale)));
+    add("　" + rt::AmountText(std::int64_t{kDenominations[i]}) + "円 × " + rt::AmountText(pieces),
+        rt::AmountText(rt::Money::fromRaw(pieces * kDenominations[i] * rt::Money::kScale)));
   }
-  add("現金有高", Amount(f.counted));
-  add("過不足", Amount(f.difference));
-  if (close.number > 0) add("次回釣銭準備金", Amount(close.entry.nextFloat));
+  add("現金有高", rt::SumText(f.counted));
+  add("過不足", rt::SumText(f.difference));
+  if (close.number > 0) add("次回釣銭準備金", rt::AmountText(close.entry.nextFloat));
   if (p.damaged > 0) add("読めない行", std::to_string(p.damaged) + " 行");
   return out;
 }
@@ -244,25 +234,13 @@ std::string ReportText(const Close& close) {
 }
 
 std::optional<rt::Money> ParseYen(std::string_view text) {
-  std::int64_t yen = 0;
-  std::size_t digits = 0;
-  for (const char c : text) {
-    if (c == ',') continue;
-    if (c < '0' || c > '9' || ++digits > 12) return std::nullopt;
-    yen = yen * 10 + (c - '0');
-  }
-  return rt::Money::fromRaw(yen * rt::Money::kScale);
+  const std::optional<std::int64_t> yen = rt::TypedWhole(text, 12);
+  if (!yen) return std::nullopt;
+  return rt::YenMoney(*yen);
 }
 
 std::optional<std::int64_t> ParsePieces(std::string_view text) {
-  std::int64_t n = 0;
-  std::size_t digits = 0;
-  for (const char c : text) {
-    if (c == ',') continue;
-    if (c < '0' || c > '9' || ++digits > 7) return std::nullopt;
-    n = n * 10 + (c - '0');
-  }
-  return n;
+  return rt::TypedWhole(text, 7);
 }
 
 }  // namespace zeko::record

@@ -4,23 +4,12 @@
 #include <charconv>
 
 #include "record/tape.h"
-#include "runtime/error.h"
-#include "runtime/numeric.h"
+#include "runtime/money.h"
+#include "runtime/money_text.h"
 
 namespace zeko::record {
 
 namespace {
-
-constexpr std::string_view kReducedKind = "軽減";
-
-std::optional<rt::Money> MoneyOf(std::string_view text) {
-  if (!rt::IsNumericText(text)) return std::nullopt;
-  try {
-    return rt::TextToMoney(text);
-  } catch (const rt::Error&) {
-    return std::nullopt;
-  }
-}
 
 bool EndsCustomer(const Line& line) {
   return line.kind == Kind::Clear || line.kind == Kind::Start ||
@@ -54,14 +43,10 @@ Found SalesBefore(std::span<const Line> day, std::string_view instance, std::siz
     const Line& line = day[i];
     if (line.instance != instance || line.kind != Kind::Sale) continue;
     if (std::find(voided.begin(), voided.end(), line.number) != voided.end()) continue;
-    found.items.push_back(ItemFromLine(line, line.taxKind == kReducedKind));
+    found.items.push_back(ItemFromLine(line, line.values.taxKind == rt::TaxKind::Reduced));
     found.sum.add(found.items.back().amount);
   }
   return found;
-}
-
-std::string Yen(rt::Money m) {
-  return WithThousands(rt::MoneyToText(m));
 }
 
 ReceiptPlan Refused(std::string why) {
@@ -72,11 +57,8 @@ ReceiptPlan Refused(std::string why) {
 
 // The panel's お預かり as an amount: digits with separators, as ChangeFor reads them.
 std::optional<rt::Money> TenderOf(std::string_view tendered) {
-  std::string digits;
-  for (const char c : tendered) {
-    if (c != ',' && c != ' ') digits += c;
-  }
-  return MoneyOf(digits);
+  const std::optional<std::int64_t> yen = rt::TypedWhole(tendered, 15, ", ");
+  return yen ? rt::YenMoney(*yen) : std::nullopt;
 }
 
 }  // namespace
@@ -85,7 +67,7 @@ ReceiptPlan CurrentReceipt(std::span<const Line> day, std::string_view instance,
                            std::string_view registerTotal, std::string_view tendered,
                            const LocalTime& now, std::int64_t number) {
   const Found found = SalesBefore(day, instance, day.size());
-  const std::optional<rt::Money> total = MoneyOf(registerTotal);
+  const std::optional<rt::Money> total = rt::MoneyOf(registerTotal);
   if (!total) return Refused("合計金額が数字ではないため、領収書を作れません。");
   if (found.items.empty()) {
     if (found.ended && day[*found.ended].kind == Kind::Receipt) {
@@ -94,7 +76,8 @@ ReceiptPlan CurrentReceipt(std::span<const Line> day, std::string_view instance,
     return Refused("領収書にする売上がありません。");
   }
   if (found.sum.overflow || found.sum.value != *total) {
-    return Refused("記録の売上 " + Yen(found.sum.value) + " 円が合計金額 " + Yen(*total) +
+    return Refused("記録の売上 " + rt::AmountText(found.sum.value) + " 円が合計金額 " +
+                   rt::AmountText(*total) +
                    " 円と合わないため、領収書を作れません（引き継いだ合計や、まだ記録に書き込めて"
                    "いない売上があります）。");
   }
@@ -147,20 +130,19 @@ ReceiptPlan ReprintReceipt(std::span<const Line> day, std::size_t row) {
   }
   const Line& original = day[*at];
   const Found found = SalesBefore(day, original.instance, *at);
-  const std::optional<rt::Money> total = MoneyOf(original.amount);
-  const std::optional<std::int64_t> number = ParseReceiptNumber(original.receiptNumber);
+  const rt::Money total = original.values.amount;
   const std::optional<LocalTime> time = ParseLocalTime(original.time);
-  if (!total || !number || !time || found.sum.overflow || found.sum.value != *total) {
+  if (!time || found.sum.overflow || found.sum.value != total) {
     return Refused("記録の売上が領収書の合計と合わないため、再発行できません。");
   }
   Receipt receipt;
   receipt.time = *time;
-  receipt.number = *number;
+  receipt.number = original.values.receiptNumber;
   receipt.items = found.items;
   receipt.reprint = true;
-  if (!original.keyed.empty()) receipt.tendered = MoneyOf(original.keyed);
+  receipt.tendered = original.values.tendered;
   ReceiptPlan plan;
-  plan.total = *total;
+  plan.total = total;
   plan.receipt = std::move(receipt);
   return plan;
 }
@@ -171,10 +153,14 @@ std::int64_t NextReceiptNumber(std::span<const Line> day, std::int32_t date,
   for (const Line& line : day) {
     // A return's slip takes its number from the same series.
     if (line.kind != Kind::Receipt && line.kind != Kind::Return) continue;
-    const std::optional<std::int64_t> n = ParseReceiptNumber(line.receiptNumber);
-    if (n && ReceiptNumberDay(*n) == date) highest = std::max(highest, *n);
+    const std::int64_t n = line.values.receiptNumber;
+    if (ReceiptNumberDay(n) == date) highest = std::max(highest, n);
   }
   return highest == 0 ? ReceiptNumber(date, 1) : highest + 1;
+}
+
+ReceiptItem ItemFromLine(const Line& sale, bool reduced) {
+  return {SaleWords(sale), sale.values.amount, sale.taxRate, reduced && !sale.taxRate.empty()};
 }
 
 std::optional<LocalTime> ParseLocalTime(std::string_view text) {

@@ -42,6 +42,10 @@ ReceiptPlan ReprintReceipt(std::span<const Line> day, std::size_t row);
 std::int64_t NextReceiptNumber(std::span<const Line> day, std::int32_t date,
                                std::int64_t lastGiven);
 
+// A 売上 line of the record as an item, worded as the tape words it; `reduced` says whether its
+// rate was the reduced one.
+ReceiptItem ItemFromLine(const Line& sale, bool reduced);
+
 // "2026-12-22T19:20:05+09:00" as a LocalTime; nullopt for any other text.
 std::optional<LocalTime> ParseLocalTime(std::string_view text);
 

@@ -16,6 +16,8 @@ namespace {
 LineFields FieldsOf(const Line& line) {
   LineFields f;
   f.kind = line.kind;
+  f.number = line.number;
+  f.values = line.values;
   auto set = [&f](Field field, std::string_view text) {
     f.at[static_cast<std::size_t>(field)] = text;
   };
@@ -25,14 +27,12 @@ LineFields FieldsOf(const Line& line) {
   set(Field::Amount, line.amount);
   set(Field::Total, line.total);
   set(Field::FromInstance, line.fromInstance);
-  // The corrections keep their amount aside, where the file has it.
-  if (line.kind == Kind::Void || line.kind == Kind::Return) set(Field::PriorTotal, line.amount);
   return f;
 }
 
 void WorkOutTax(RateFigures& r) {
-  const auto percent = rt::MoneyOf(r.rate);
-  r.tax = r.amounts.overflow || !percent ? rt::Money{} : rt::TaxIncluded(r.amounts.value, *percent);
+  r.tax =
+      r.amounts.overflow || !r.percent ? rt::Money{} : rt::TaxIncluded(r.amounts.value, *r.percent);
 }
 
 rt::MoneySum Negated(const rt::MoneySum& sum) {
@@ -61,7 +61,7 @@ void SortRates(std::vector<RateFigures>& rates) {
     return kind.empty() ? 0 : kind == rt::TaxKindName(rt::TaxKind::Standard) ? 1 : 2;
   };
   std::sort(rates.begin(), rates.end(), [&](const RateFigures& a, const RateFigures& b) {
-    const auto x = rt::MoneyOf(a.rate), y = rt::MoneyOf(b.rate);
+    const auto &x = a.percent, &y = b.percent;
     if (x && y && x->raw != y->raw) return x->raw < y->raw;
     if (x.has_value() != y.has_value()) return x.has_value();
     if (a.rate != b.rate) return a.rate < b.rate;
@@ -79,7 +79,7 @@ std::vector<RateFigures> LessByRate(std::span<const RateFigures> from,
       return r.rate == t.rate && r.kind == t.kind;
     });
     if (it == out.end()) {
-      out.push_back({t.rate, {}, {}, t.kind});
+      out.push_back({t.rate, {}, {}, t.kind, t.percent});
       it = std::prev(out.end());
     }
     Add(it->amounts, Negated(t.amounts));
@@ -108,7 +108,7 @@ std::vector<RateFigures> ByRateAlone(std::span<const RateFigures> byRate) {
   for (const RateFigures& r : byRate) {
     // Sorted by rate: one percentage's groups stand together.
     if (out.empty() || out.back().rate != r.rate) {
-      out.push_back({r.rate, {}, {}, {}});
+      out.push_back({r.rate, {}, {}, {}, r.percent});
     }
     RateFigures& merged = out.back();
     if (r.amounts.overflow) {
@@ -174,26 +174,24 @@ void RunningFigures::Counted::count(const LineFields& line, std::size_t at) {
       return;
     case Kind::Sale:
       ++figures.sales;
-      if (const auto amount = rt::MoneyOf(line[Field::Amount])) {
-        figures.salesSum.add(*amount);
-        if (line[Field::TaxRate].empty()) {
-          figures.withoutTax.add(*amount);
-        } else {
-          rate(figures.byRate, line[Field::TaxRate], line[Field::TaxKind]).add(*amount);
-        }
+      figures.salesSum.add(line.values.amount);
+      if (line[Field::TaxRate].empty()) {
+        figures.withoutTax.add(line.values.amount);
+      } else {
+        rate(figures.byRate, line[Field::TaxRate], line.values.taxKind, line.values.taxRate)
+            .add(line.values.amount);
       }
       break;
     case Kind::Void:
     case Kind::Return: {
       TakenBack& taken = line.kind == Kind::Void ? figures.voids : figures.returns;
       ++taken.count;
-      if (const auto amount = rt::MoneyOf(line[Field::PriorTotal])) {
-        taken.sum.add(*amount);
-        if (line[Field::TaxRate].empty()) {
-          taken.withoutTax.add(*amount);
-        } else {
-          rate(taken.byRate, line[Field::TaxRate], line[Field::TaxKind]).add(*amount);
-        }
+      taken.sum.add(line.values.amount);
+      if (line[Field::TaxRate].empty()) {
+        taken.withoutTax.add(line.values.amount);
+      } else {
+        rate(taken.byRate, line[Field::TaxRate], line.values.taxKind, line.values.taxRate)
+            .add(line.values.amount);
       }
       break;
     }
@@ -234,18 +232,16 @@ InstanceFigures& RunningFigures::Counted::instance(std::string_view id) {
 
 // A day has a rate or two: a short list beats a map.
 rt::MoneySum& RunningFigures::Counted::rate(std::vector<RateFigures>& into, std::string_view text,
-                                            std::string_view kind) {
-  // Only the two kinds the register writes name a group; a hand-edited kind counts as unsaid.
-  if (kind != rt::TaxKindName(rt::TaxKind::Standard) &&
-      kind != rt::TaxKindName(rt::TaxKind::Reduced)) {
-    kind = {};
-  }
+                                            rt::TaxKind kind, std::optional<rt::Money> percent) {
+  // Only the kinds the register writes name a group; any other word counts as unsaid.
+  const std::string_view name = rt::TaxKindName(kind);
   for (RateFigures& r : into) {
-    if (r.rate == text && r.kind == kind) return r.amounts;
+    if (r.rate == text && r.kind == name) return r.amounts;
   }
   RateFigures& added = into.emplace_back();
   added.rate = std::string(text);
-  added.kind = std::string(kind);
+  added.kind = std::string(name);
+  added.percent = percent;
   return added.amounts;
 }
 

@@ -20,7 +20,11 @@ struct RateFigures {
   rt::MoneySum amounts;  // the amounts registered with a tax key at this rate
   rt::Money tax;         // rt::TaxIncluded(amounts), rounded once for the rate; 0 on overflow
   std::string kind{};    // "標準" or "軽減"; "" for lines of older files, which did not say
-  friend bool operator==(const RateFigures&, const RateFigures&) = default;
+  std::optional<rt::Money> percent{};  // the rate as a number; nullopt for a text that is none
+  // Equal by what they show: the percent follows from the rate's text.
+  friend bool operator==(const RateFigures& a, const RateFigures& b) {
+    return a.rate == b.rate && a.amounts == b.amounts && a.tax == b.tax && a.kind == b.kind;
+  }
 };
 
 struct InstanceFigures {
@@ -99,7 +103,7 @@ class RunningFigures {
     void count(const LineFields& line, std::size_t at);
     InstanceFigures& instance(std::string_view id);
     static rt::MoneySum& rate(std::vector<RateFigures>& into, std::string_view text,
-                              std::string_view kind);
+                              rt::TaxKind kind, std::optional<rt::Money> percent);
   };
   static void countLines(const DayRead& day, std::size_t from, std::size_t to, Counted& into);
 

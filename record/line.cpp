@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <system_error>
+#include <tuple>
 
 #include "runtime/money.h"
 #include "runtime/numeric.h"
@@ -159,47 +160,84 @@ std::optional<std::int64_t> ParseNumber(std::string_view text) {
   return value;
 }
 
-// An amount the figures can add: a number that fits Money, read as the figures read it.
-bool IsAmount(std::string_view text) {
-  return rt::MoneyOf(text).has_value();
+// An amount the figures can add: a number that fits Money, read here once for every reader.
+bool ReadAmount(std::string_view text, rt::Money& into) {
+  const std::optional<rt::Money> amount = rt::MoneyOf(text);
+  if (!amount) return false;
+  into = *amount;
+  return true;
 }
 
 bool EmptyOrNumber(std::string_view text) {
   return text.empty() || rt::IsNumericText(text);
 }
 
+rt::TaxKind TaxKindOf(std::string_view text) {
+  for (const rt::TaxKind kind : {rt::TaxKind::Standard, rt::TaxKind::Reduced}) {
+    if (text == rt::TaxKindName(kind)) return kind;
+  }
+  return rt::TaxKind::None;
+}
+
 // Every field a kind gives a meaning to must read as what it is; otherwise the line would be
-// counted without its amount, and the count and the sum would disagree.
-bool FieldsReadable(const LineFields& f) {
+// counted without its amount, and the count and the sum would disagree. What they read as goes
+// into f.values.
+bool ReadFields(LineFields& f) {
+  LineValues& v = f.values;
+  v = {};
   switch (f.kind) {
     case Kind::Sale:
-      return IsAmount(f[Field::Amount]) && IsAmount(f[Field::Total]) &&
-             EmptyOrNumber(f[Field::Quantity]) && EmptyOrNumber(f[Field::DiscountRate]) &&
-             EmptyOrNumber(f[Field::TaxRate]);
+      if (!ReadAmount(f[Field::Amount], v.amount) || !ReadAmount(f[Field::Total], v.total) ||
+          !EmptyOrNumber(f[Field::Quantity]) || !EmptyOrNumber(f[Field::DiscountRate]) ||
+          !EmptyOrNumber(f[Field::TaxRate])) {
+        return false;
+      }
+      if (!f[Field::TaxRate].empty()) v.taxRate = rt::MoneyOf(f[Field::TaxRate]);
+      v.taxKind = TaxKindOf(f[Field::TaxKind]);
+      return true;
     case Kind::Clear:
     case Kind::CarryOver:
       // An older line kept the prior total in 金額.
-      return IsAmount(f[Field::Amount].empty() ? f[Field::PriorTotal] : f[Field::Amount]) &&
-             IsAmount(f[Field::Total]);
+      return ReadAmount(f[Field::PriorTotal].empty() ? f[Field::Amount] : f[Field::PriorTotal],
+                        v.priorTotal) &&
+             ReadAmount(f[Field::Total], v.total);
     case Kind::PaidIn:
     case Kind::PaidOut:
-      return IsAmount(f[Field::PriorTotal]) && IsAmount(f[Field::Total]);
-    case Kind::Receipt:
-      return IsAmount(f[Field::PriorTotal]) && IsAmount(f[Field::Total]) &&
-             (f[Field::Keyed].empty() || IsAmount(f[Field::Keyed])) &&
-             ParseReceiptNumber(f[Field::FromInstance]) &&
-             (f[Field::TaxKind].empty() || f[Field::TaxKind] == kReprintWord);
+      return ReadAmount(f[Field::PriorTotal], v.amount) && ReadAmount(f[Field::Total], v.total);
+    case Kind::Receipt: {
+      if (!ReadAmount(f[Field::PriorTotal], v.amount) || !ReadAmount(f[Field::Total], v.total)) {
+        return false;
+      }
+      if (!f[Field::Keyed].empty()) {
+        v.tendered = rt::MoneyOf(f[Field::Keyed]);
+        if (!v.tendered) return false;
+      }
+      const std::optional<std::int64_t> number = ParseReceiptNumber(f[Field::FromInstance]);
+      if (!number) return false;
+      v.receiptNumber = *number;
+      return f[Field::TaxKind].empty() || f[Field::TaxKind] == kReprintWord;
+    }
     case Kind::Void:
-      return IsAmount(f[Field::PriorTotal]) && IsAmount(f[Field::Total]) &&
-             EmptyOrNumber(f[Field::TaxRate]) && f[Field::Keyed].empty() &&
-             ParseVoidReference(f[Field::FromInstance]);
     case Kind::Return:
-      return IsAmount(f[Field::PriorTotal]) && IsAmount(f[Field::Total]) &&
-             EmptyOrNumber(f[Field::TaxRate]) && ParseReceiptNumber(f[Field::Keyed]) &&
-             ParseReturnReference(f[Field::FromInstance]);
+      // The sale's amount, rate and kind; a 取消 names the 番号 it voids, a 返品 its slip and the
+      // sale's place.
+      if (!ReadAmount(f[Field::PriorTotal], v.amount) || !ReadAmount(f[Field::Total], v.total) ||
+          !EmptyOrNumber(f[Field::TaxRate])) {
+        return false;
+      }
+      if (!f[Field::TaxRate].empty()) v.taxRate = rt::MoneyOf(f[Field::TaxRate]);
+      v.taxKind = TaxKindOf(f[Field::TaxKind]);
+      if (f.kind == Kind::Void) {
+        return f[Field::Keyed].empty() && ParseVoidReference(f[Field::FromInstance]).has_value();
+      } else {
+        const std::optional<std::int64_t> slip = ParseReceiptNumber(f[Field::Keyed]);
+        if (!slip) return false;
+        v.receiptNumber = *slip;
+        return ParseReturnReference(f[Field::FromInstance]).has_value();
+      }
     case Kind::Start:
     case Kind::End:
-      return IsAmount(f[Field::Total]);
+      return ReadAmount(f[Field::Total], v.total);
     case Kind::Torn:
     case Kind::Damaged:
       break;
@@ -267,16 +305,28 @@ bool CheckLine(std::string_view text, LineFields& out) {
   });
   DiscountSource source = DiscountSource::None;
   int preset = 0;
-  if (kind == kKinds.end() || !ParseNumber(out[Field::Number]) || out[Field::Time].empty() ||
+  const std::optional<std::int64_t> number = ParseNumber(out[Field::Number]);
+  if (kind == kKinds.end() || !number || out[Field::Time].empty() ||
       !ParseSource(out[Field::DiscountSource], source, preset)) {
     return false;
   }
   out.kind = kind->first;
-  if (!FieldsReadable(out)) {
+  out.number = *number;
+  if (!ReadFields(out)) {
     out.kind = Kind::Damaged;
     return false;
   }
   return true;
+}
+
+bool operator==(const Line& a, const Line& b) {
+  auto texts = [](const Line& l) {
+    return std::tie(l.kind, l.time, l.number, l.instance, l.keyed, l.quantity, l.discountRate,
+                    l.discountSource, l.preset, l.taxRate, l.taxKind, l.amount, l.total,
+                    l.fromInstance, l.priorTotal, l.reason, l.receiptNumber, l.reprint, l.reference,
+                    l.raw);
+  };
+  return texts(a) == texts(b);
 }
 
 std::int64_t ReceiptNumber(std::int32_t dateKey, std::int64_t sequence) {
@@ -368,7 +418,8 @@ std::optional<Line> ParseLine(std::string_view text) {
   Line line;
   line.kind = f.kind;
   line.time = f[Field::Time];
-  line.number = *ParseNumber(f[Field::Number]);
+  line.number = f.number;
+  line.values = f.values;
   line.instance = f[Field::Instance];
   line.keyed = f[Field::Keyed];
   line.quantity = f[Field::Quantity];

@@ -13,6 +13,9 @@
 #include <string>
 #include <string_view>
 
+#include "runtime/numeric.h"
+#include "runtime/services.h"
+
 namespace zeko::record {
 
 enum class Kind {
@@ -39,6 +42,22 @@ enum class DiscountSource {
   None,    // no discount applied
   Preset,  // one of the three fixed-rate buttons (Line::preset says which)
   Typed,   // the rate typed into the discount field
+};
+
+// What a line's fields read as, worked out once by the one check (CheckLine): the readers take
+// these and never read the texts again. A line made to be written has only its texts.
+struct LineValues {
+  rt::Money amount;      // 売上, 入金, 出金, 領収書, 取消, 返品: the amount
+  rt::Money total;       // 合計金額 after the line
+  rt::Money priorTotal;  // クリア, 引継: the total cleared or carried over
+  // 売上 (and the 取消 or 返品 of one): the tax rate applied, in percent; nullopt without one (or
+  // one too large to be a rate).
+  std::optional<rt::Money> taxRate;
+  // 売上: which key added the tax; None in older files, which did not say, and for any other word.
+  rt::TaxKind taxKind = rt::TaxKind::None;
+  std::optional<rt::Money> tendered;  // 領収書: お預かり, when one was entered
+  std::int64_t receiptNumber = 0;     // 領収書: ParseReceiptNumber of its number
+  friend bool operator==(const LineValues&, const LineValues&) = default;
 };
 
 struct Line {
@@ -70,8 +89,10 @@ struct Line {
   // sale's) stands beside the other totals and their 税率 and 税区分 are the sale's; a 返品's
   // slip number (receiptNumber) is kept in 入力金額.
   std::string reference;
-  std::string raw;  // Damaged: the line's text as found (without its line end)
-  friend bool operator==(const Line&, const Line&) = default;
+  std::string raw;    // Damaged: the line's text as found (without its line end)
+  LineValues values;  // filled by ParseLine
+  // Lines are equal by what they say: a line read back equals the one written.
+  friend bool operator==(const Line& a, const Line& b);
 };
 
 // The columns of a line, in file order.
@@ -112,6 +133,8 @@ std::string FormatLine(const Line& line);
 // The columns an older line does not have are empty.
 struct LineFields {
   Kind kind = Kind::Damaged;
+  std::int64_t number = 0;
+  LineValues values;
   std::array<std::string_view, kFields> at;
   std::array<std::string, kFields> unescaped;
   std::string_view operator[](Field f) const { return at[static_cast<std::size_t>(f)]; }
@@ -146,8 +169,8 @@ inline bool StartsWithDate(std::string_view text) {
 // line whose every field reads as what its kind makes of it (amounts and totals that fit Money,
 // rates and quantities that are numbers or empty), its kind and fields then in `out`. A text
 // over kMaxLineBytes, not starting with a date, or with a control character other than a tab,
-// is no line. Readers that
-// only look use it without building a Line.
+// is no line. Its numbers are then in out.number and out.values. Readers that only look use it
+// without building a Line.
 bool CheckLine(std::string_view text, LineFields& out);
 
 // Appends one CSV field as FormatLine writes it (formula guard, line breaks as spaces, quotes

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "record/tape.h"
+#include "runtime/money_text.h"
 
 namespace zeko::record {
 
@@ -31,12 +31,9 @@ std::string Spaces(int n) {
   return std::string(static_cast<std::size_t>(std::max(n, 0)), ' ');
 }
 
+// On paper an overflowed sum is set apart in brackets.
 std::string Amount(const rt::MoneySum& sum) {
-  return sum.overflow ? std::string("（桁あふれ）") : WithThousands(rt::MoneyToText(sum.value));
-}
-
-std::string Amount(rt::Money money) {
-  return WithThousands(rt::MoneyToText(money));
+  return sum.overflow ? "（" + std::string(rt::kOverflowWord) + "）" : rt::AmountText(sum.value);
 }
 
 // Control characters (a tab from a hand-edited file) would move the printer's head: spaces.
@@ -140,12 +137,6 @@ std::vector<std::string> Wrap(std::string_view utf8, int width, int indent) {
   return out;
 }
 
-ReceiptItem ItemFromLine(const Line& sale, bool reduced) {
-  const rt::Money amount =
-      rt::IsNumericText(sale.amount) ? rt::TextToMoney(sale.amount) : rt::Money{};
-  return {SaleWords(sale), amount, sale.taxRate, reduced && !sale.taxRate.empty()};
-}
-
 ReceiptFigures FiguresOf(const Receipt& receipt) {
   ReceiptFigures f;
   for (const ReceiptItem& item : receipt.items) {
@@ -226,13 +217,14 @@ std::vector<ReceiptLine> LayOutReturn(const Receipt& slip, const ReturnOf& of, i
   for (const ReceiptItem& item : slip.items) {
     anyReduced = anyReduced || item.reduced;
     const bool marked = of.qualified && item.reduced;
-    b.row(marked ? std::string(kReducedMark) + item.words : item.words, Amount(item.amount));
+    b.row(marked ? std::string(kReducedMark) + item.words : item.words,
+          rt::AmountText(item.amount));
   }
   if (of.qualified && anyReduced) b.left(kReducedLegend);
   b.rule();
   if (of.qualified) {
     for (const ReceiptRate& r : f.byRate) {
-      b.left(r.rate + "%対象 " + Amount(r.sum) + " (内消費税 " + Amount(r.tax) + ")");
+      b.left(r.rate + "%対象 " + Amount(r.sum) + " (内消費税 " + rt::AmountText(r.tax) + ")");
     }
     if (f.untaxed.value.raw != 0 || f.untaxed.overflow) {
       b.left("税率指定なし " + Amount(f.untaxed));
@@ -262,18 +254,19 @@ std::vector<ReceiptLine> LayOut(const Receipt& receipt, int columns) {
   bool anyReduced = false;
   for (const ReceiptItem& item : receipt.items) {
     anyReduced = anyReduced || item.reduced;
-    b.row(item.reduced ? std::string(kReducedMark) + item.words : item.words, Amount(item.amount));
+    b.row(item.reduced ? std::string(kReducedMark) + item.words : item.words,
+          rt::AmountText(item.amount));
   }
   if (anyReduced) b.left(kReducedLegend);
   b.rule();
   for (const ReceiptRate& r : f.byRate) {
-    b.left(r.rate + "%対象 " + Amount(r.sum) + " (内消費税 " + Amount(r.tax) + ")");
+    b.left(r.rate + "%対象 " + Amount(r.sum) + " (内消費税 " + rt::AmountText(r.tax) + ")");
   }
   if (f.untaxed.value.raw != 0 || f.untaxed.overflow) b.left("税率指定なし " + Amount(f.untaxed));
   b.row("合計", Amount(f.total));
   if (f.tendered && f.change) {
-    b.row("お預かり", Amount(*f.tendered));
-    b.row("お釣り", Amount(*f.change));
+    b.row("お預かり", rt::AmountText(*f.tendered));
+    b.row("お釣り", rt::AmountText(*f.change));
   }
   if (!receipt.shop.closing.empty()) {
     b.rule();

@@ -46,9 +46,6 @@ struct ReceiptItem {
   friend bool operator==(const ReceiptItem&, const ReceiptItem&) = default;
 };
 
-// A 売上 line of the record as an item; `reduced` says whether its rate was the reduced one.
-ReceiptItem ItemFromLine(const Line& sale, bool reduced);
-
 // A return's slip: what was returned refers to a sale of an earlier day or customer.
 struct ReturnOf {
   std::string saleDate;                    // the original sale's day, "2026-12-22"

@@ -7,30 +7,13 @@
 #include "record/tax_rates.h"
 #include "runtime/error.h"
 #include "runtime/money.h"
+#include "runtime/money_text.h"
 #include "runtime/numeric.h"
 #include "runtime/services.h"
 
 namespace zeko::record {
 
 namespace {
-
-std::string GroupDigits(std::string_view digits) {
-  std::string out;
-  out.reserve(digits.size() + digits.size() / 3);
-  for (std::size_t i = 0; i < digits.size(); ++i) {
-    if (i != 0 && (digits.size() - i) % 3 == 0) out += ',';
-    out += digits[i];
-  }
-  return out;
-}
-
-std::string YenText(std::int64_t yen) {
-  return WithThousands(std::to_string(yen));
-}
-
-std::string SumText(const rt::MoneySum& sum) {
-  return sum.overflow ? std::string("桁あふれ") : WithThousands(rt::MoneyToText(sum.value));
-}
 
 // A cell of tab-separated text stays one cell on one row, and a spreadsheet takes it as text,
 // as it takes the file's fields. An amount with separators ("-1,000") is a number, no formula.
@@ -59,22 +42,6 @@ void AppendHeader(std::string& out) {
 
 }  // namespace
 
-std::string WithThousands(std::string_view amount) {
-  if (!rt::IsNumericText(amount)) return std::string(amount);
-  std::string out;
-  if (amount.front() == '-') {
-    out += '-';
-    amount.remove_prefix(1);
-  }
-  const std::size_t point = amount.find('.');
-  std::string_view whole = amount.substr(0, point);
-  // A field typed over its "0" keeps that zero ("01200"); as an amount it reads 1,200.
-  while (whole.size() > 1 && whole.front() == '0') whole.remove_prefix(1);
-  out += GroupDigits(whole);
-  if (point != std::string_view::npos) out += amount.substr(point);
-  return out;
-}
-
 std::string TimeOfDay(std::string_view time) {
   // "YYYY-MM-DDThh:mm:ss..." : the clock time is characters 11 to 18.
   if (time.size() >= 19 && time[10] == 'T' && time[13] == ':' && time[16] == ':') {
@@ -84,9 +51,9 @@ std::string TimeOfDay(std::string_view time) {
 }
 
 std::string SaleWords(const Line& line) {
-  std::string words = WithThousands(line.keyed);
+  std::string words = rt::WithThousands(line.keyed);
   if (!line.quantity.empty() && line.quantity != "1") {
-    words += " × " + WithThousands(line.quantity);
+    words += " × " + rt::WithThousands(line.quantity);
   }
   // A typed "0" applies no discount worth naming; the register cuts the fraction with it.
   const bool discount = line.discountSource != DiscountSource::None && !line.discountRate.empty() &&
@@ -106,7 +73,7 @@ std::string SaleWords(const Line& line) {
 
 bool IsReducedSale(const Line& line) {
   return line.kind == Kind::Sale && !line.taxRate.empty() &&
-         line.taxKind == rt::TaxKindName(rt::TaxKind::Reduced);
+         line.values.taxKind == rt::TaxKind::Reduced;
 }
 
 TapeRow ToRow(const Line& line) {
@@ -122,46 +89,46 @@ TapeRow ToRow(const Line& line) {
     case Kind::Sale:
       row.kind = RowKind::Sale;
       set(Column::What, SaleWords(line) + (IsReducedSale(line) ? std::string(kReducedMark) : ""));
-      set(Column::Amount, WithThousands(line.amount));
-      set(Column::Total, WithThousands(line.total));
+      set(Column::Amount, rt::WithThousands(line.amount));
+      set(Column::Total, rt::WithThousands(line.total));
       break;
     case Kind::Clear:
       row.kind = RowKind::Clear;
-      set(Column::What, "合計金額 " + WithThousands(line.priorTotal) + " をクリア");
-      set(Column::Total, WithThousands(line.total));
+      set(Column::What, "合計金額 " + rt::WithThousands(line.priorTotal) + " をクリア");
+      set(Column::Total, rt::WithThousands(line.total));
       break;
     case Kind::Start:
       row.kind = RowKind::StartEnd;
       set(Column::What, "起動");
-      set(Column::Total, WithThousands(line.total));
+      set(Column::Total, rt::WithThousands(line.total));
       break;
     case Kind::End:
       row.kind = RowKind::StartEnd;
       set(Column::What, "正常終了");
-      set(Column::Total, WithThousands(line.total));
+      set(Column::Total, rt::WithThousands(line.total));
       break;
     case Kind::CarryOver:
       row.kind = RowKind::CarryOver;
       // Not in 金額: the run it came from recorded those sales already.
       set(Column::What, "起動 " + line.fromInstance + " の合計金額 " +
-                            WithThousands(line.priorTotal) + " を引き継ぎ");
-      set(Column::Total, WithThousands(line.total));
+                            rt::WithThousands(line.priorTotal) + " を引き継ぎ");
+      set(Column::Total, rt::WithThousands(line.total));
       break;
     case Kind::PaidIn:
     case Kind::PaidOut:
       row.kind = RowKind::CarryOver;  // cash moved by hand: set apart from the sales like it
       set(Column::What, line.reason);
-      set(Column::Amount, WithThousands(line.amount));
-      set(Column::Total, WithThousands(line.total));
+      set(Column::Amount, rt::WithThousands(line.amount));
+      set(Column::Total, rt::WithThousands(line.total));
       break;
     case Kind::Receipt: {
       row.kind = RowKind::Receipt;
       // Not in 金額: the sales it lists are there already.
       std::string what = "No." + line.receiptNumber + (line.reprint ? " 【再発行】" : "") +
-                         "  合計 " + WithThousands(line.amount);
-      if (!line.keyed.empty()) what += "  お預かり " + WithThousands(line.keyed);
+                         "  合計 " + rt::WithThousands(line.amount);
+      if (!line.keyed.empty()) what += "  お預かり " + rt::WithThousands(line.keyed);
       set(Column::What, std::move(what));
-      set(Column::Total, WithThousands(line.total));
+      set(Column::Total, rt::WithThousands(line.total));
       break;
     }
     case Kind::Void:
@@ -177,14 +144,14 @@ TapeRow ToRow(const Line& line) {
       } else {
         what = "返品 " + line.reference;
       }
-      what += "  " + WithThousands(line.amount);
+      what += "  " + rt::WithThousands(line.amount);
       if (!line.taxRate.empty()) {
         const bool reduced = line.taxKind == rt::TaxKindName(rt::TaxKind::Reduced);
         what += (reduced ? "  軽減" : "  税込") + line.taxRate + "%" +
                 (reduced ? std::string(kReducedMark) : "");
       }
       set(Column::What, std::move(what));
-      set(Column::Total, WithThousands(line.total));
+      set(Column::Total, rt::WithThousands(line.total));
       break;
     }
     case Kind::Torn:
@@ -222,21 +189,22 @@ std::vector<FigureLine> FigureLines(const DayFigures& all) {
   // A voided sale leaves the day's sales; the voids and returns are listed below them.
   const DayFigures f = all.voids.count > 0 ? WithoutVoids(all) : all;
   std::vector<FigureLine> out;
-  out.push_back({"売上件数", WithThousands(std::to_string(f.sales)) + " 件"});
-  out.push_back({"売上合計", SumText(f.salesSum)});
+  out.push_back({"売上件数", rt::AmountText(static_cast<std::int64_t>(f.sales)) + " 件"});
+  out.push_back({"売上合計", rt::SumText(f.salesSum)});
   for (const RateFigures& r : f.byRate) {
     const std::string tax =
-        r.amounts.overflow ? std::string("桁あふれ") : WithThousands(rt::MoneyToText(r.tax));
+        r.amounts.overflow ? std::string(rt::kOverflowWord) : rt::AmountText(r.tax);
     const std::string kind = r.kind.empty() ? std::string("税込") : r.kind;
     out.push_back(
-        {kind + " " + r.rate + "% 対象", SumText(r.amounts) + "（うち消費税 " + tax + "）"});
+        {kind + " " + r.rate + "% 対象", rt::SumText(r.amounts) + "（うち消費税 " + tax + "）"});
   }
-  out.push_back({"税込なし", SumText(f.withoutTax)});
+  out.push_back({"税込なし", rt::SumText(f.withoutTax)});
   if (all.voids.count > 0) {
-    out.push_back({"取消", std::to_string(all.voids.count) + " 件 " + SumText(all.voids.sum)});
+    out.push_back({"取消", std::to_string(all.voids.count) + " 件 " + rt::SumText(all.voids.sum)});
   }
   if (all.returns.count > 0) {
-    out.push_back({"返品", std::to_string(all.returns.count) + " 件 " + SumText(all.returns.sum)});
+    out.push_back(
+        {"返品", std::to_string(all.returns.count) + " 件 " + rt::SumText(all.returns.sum)});
   }
   if (f.damaged > 0) out.push_back({"読めない行", std::to_string(f.damaged) + " 行"});
   return out;
@@ -295,21 +263,22 @@ TotalBreakdown BreakdownOf(const DayRead& day, std::string_view self,
   if (overflow) return {Problem::Overflow, "金額が大きすぎるため、内訳を計算できません。"};
   const std::optional<rt::Money> total = rt::MoneyOf(registerTotal);
   if (!total || total->raw != f.salesSum.value.raw) {
-    return {Problem::Differs, "記録の売上 " + SumText(f.salesSum) + " 円が合計金額 " +
-                                  WithThousands(registerTotal) +
+    return {Problem::Differs, "記録の売上 " + rt::SumText(f.salesSum) + " 円が合計金額 " +
+                                  rt::WithThousands(registerTotal) +
                                   " 円と合わないため、内訳付きではコピーできません。"};
   }
   if (f.sales == 0) return {Problem::NoSales, "クリアのあとの売上がありません。"};
-  std::string text = "合計 " + SumText(f.salesSum) + "円";
+  std::string text = "合計 " + rt::SumText(f.salesSum) + "円";
   for (const RateFigures& r : f.byRate) {
     // Two groups of one percentage (both keys set to the same rate) say which is which.
     const bool twin = std::count_if(f.byRate.begin(), f.byRate.end(),
                                     [&](const RateFigures& o) { return o.rate == r.rate; }) > 1;
     const std::string kind = !twin ? std::string() : r.kind.empty() ? "税込 " : r.kind + " ";
-    text += "\r\n（" + kind + r.rate + "%対象 " + SumText(r.amounts) + "円 内消費税 " +
-            WithThousands(rt::MoneyToText(r.tax)) + "円）";
+    text += "\r\n（" + kind + r.rate + "%対象 " + rt::SumText(r.amounts) + "円 内消費税 " +
+            rt::AmountText(r.tax) + "円）";
   }
-  if (f.withoutTax.value.raw != 0) text += "\r\n（税率指定なし " + SumText(f.withoutTax) + "円）";
+  if (f.withoutTax.value.raw != 0)
+    text += "\r\n（税率指定なし " + rt::SumText(f.withoutTax) + "円）";
   return {Problem::None, text};
 }
 
@@ -352,20 +321,21 @@ std::optional<CarryOverOffer> FindCarryOver(const RunningFigures& day, std::stri
     }
   }
   if (!previous || previous->endedNormally || previous->carriedOver) return std::nullopt;
-  if (previous->lastTotal == "0" || !rt::MoneyOf(previous->lastTotal)) return std::nullopt;
+  // A run known only as the one carried from has no total of its own.
+  if (previous->lastTotal == "0" || previous->lastTotal.empty()) return std::nullopt;
   if (isLive && isLive(previous->instance)) return std::nullopt;
   return CarryOverOffer{previous->instance, previous->lastTotal};
 }
 
 std::string CarryOverText(const CarryOverOffer& offer) {
-  return "前回は正常に終了していません。最後の合計金額: " + WithThousands(offer.total);
+  return "前回は正常に終了していません。最後の合計金額: " + rt::WithThousands(offer.total);
 }
 
 std::optional<std::string> CarryOverRefusal(const std::optional<std::string>& registerTotal) {
   if (!registerTotal) return "レジ画面（ゼコ機能）が表示されていないため、引き継げません。";
   if (*registerTotal != "0") {
     return "合計金額が 0 ではないため、引き継げません（いまの合計金額: " +
-           WithThousands(*registerTotal) + "）。";
+           rt::WithThousands(*registerTotal) + "）。";
   }
   return std::nullopt;
 }
@@ -374,17 +344,10 @@ std::optional<std::string> CarryOverRefusal(const std::optional<std::string>& re
 
 ChangeDue ChangeFor(std::string_view tendered, std::string_view total) {
   ChangeDue due;
-  std::string digits;
-  for (const char c : tendered) {
-    if (c == ',' || c == ' ') continue;
-    digits += c;
-  }
-  if (digits.empty()) return due;
+  if (tendered.find_first_not_of(", ") == std::string_view::npos) return due;
   // Fifteen digits hold any amount of cash and keep the arithmetic far from overflow.
-  const bool whole = digits.size() <= 15 && std::all_of(digits.begin(), digits.end(), [](char c) {
-                       return c >= '0' && c <= '9';
-                     });
-  if (!whole) {
+  const std::optional<std::int64_t> typed = rt::TypedWhole(tendered, 15, ", ");
+  if (!typed) {
     due.state = ChangeDue::State::NotANumber;
     due.text = "お預かり金額は円単位の数字で入力してください";
     return due;
@@ -395,8 +358,7 @@ ChangeDue ChangeFor(std::string_view tendered, std::string_view total) {
     due.text = "合計金額が数字ではありません";
     return due;
   }
-  std::int64_t paid = 0;
-  std::from_chars(digits.data(), digits.data() + digits.size(), paid);
+  const std::int64_t paid = *typed;
   const std::int64_t owed = sum->raw / rt::Money::kScale;  // cut toward zero
   const std::int64_t diff = paid - owed;
   if (diff == 0) {
@@ -405,11 +367,11 @@ ChangeDue ChangeFor(std::string_view tendered, std::string_view total) {
   } else if (diff > 0) {
     due.state = ChangeDue::State::Change;
     due.yen = diff;
-    due.text = "お釣り " + YenText(diff) + " 円";
+    due.text = "お釣り " + rt::AmountText(diff) + " 円";
   } else {
     due.state = ChangeDue::State::Short;
     due.yen = -diff;
-    due.text = "不足 " + YenText(-diff) + " 円";
+    due.text = "不足 " + rt::AmountText(-diff) + " 円";
   }
   return due;
 }

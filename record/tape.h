@@ -18,10 +18,6 @@
 
 namespace zeko::record {
 
-// "1234567.5" -> "1,234,567.5", "-1000" -> "-1,000"; a text that is no number stays as it is.
-// Only for this window: the two screens show their own texts unchanged.
-std::string WithThousands(std::string_view amount);
-
 // "2026-12-22T19:20:05+09:00" -> "19:20:05"; any other text as it is.
 std::string TimeOfDay(std::string_view time);
 

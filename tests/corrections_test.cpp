@@ -128,6 +128,13 @@ Line Other(Kind kind, std::int64_t number, std::string instance) {
               .total = "0"};
 }
 
+// A line as a reader has it: read back from its text, its amounts worked out.
+Line Read(const Line& line) {
+  std::string text = FormatLine(line);
+  text.resize(text.size() - 2);
+  return ParseLine(text).value();
+}
+
 // Rows: 0 開始 r1, 1 売上 #2 5400 軽減8, 2 売上 #3 6600 標準10, 3 クリア #4, 4 売上 #5 2200,
 // 5 売上 #6 500 (r2), 6 売上 #7 500, 7 取消 #8 of #7, 8 売上 #9 -100, 9 領収書 #10.
 std::vector<Line> Day() {
@@ -136,9 +143,12 @@ std::vector<Line> Day() {
                         SaleLine(5, "r1", "2200", "10"),   SaleLine(6, "r2", "500", ""),
                         SaleLine(7, "r1", "500", "", ""),  Other(Kind::Void, 8, "r1"),
                         SaleLine(9, "r1", "-100", "", ""), Other(Kind::Receipt, 10, "r1")};
+  day[3].priorTotal = "12000";
   day[7].reference = "7";
   day[7].amount = "500";
   day[9].receiptNumber = "20261222-0001";
+  day[9].amount = "2100";
+  for (Line& line : day) line = Read(line);
   return day;
 }
 
@@ -293,8 +303,10 @@ Receipt TwelveThousand() {
   day.insert(day.begin() + 3, Other(Kind::Receipt, 3, "r1"));
   day[3].number = 3;
   day[3].receiptNumber = "20261222-0001";
+  day[3].amount = "12000";
   day[1].keyed = "5000";
   day[2].keyed = "6000";
+  for (Line& line : day) line = Read(line);
   const std::vector<std::size_t> rows{1, 2};
   const ReturnPlan plan = PlanReturn(day, "2026-12-22", rows, {}, {}, "", std::nullopt);
   Receipt slip = ReturnSlip(plan, day, "2026-12-22", {2026, 12, 23, 14, 5, 0, 540},
@@ -329,9 +341,7 @@ TEST(ReturnSlip, FromTenThousandYenAQualifiedReturnInvoice) {
 
 TEST(ReturnSlip, BelowItAPlainSlipOfTheAmounts) {
   std::vector<Line> day = Day();
-  day[4].keyed = "3000";
-  day[4].amount = "3000";
-  day[4].taxRate = "";
+  day[4] = Read(SaleLine(5, "r1", "3000", "", ""));
   const std::vector<std::size_t> rows{4};
   const ReturnPlan plan = PlanReturn(day, "2026-12-22", rows, {}, {}, "", std::nullopt);
   Receipt slip = ReturnSlip(plan, day, "2026-12-22", {2026, 12, 23, 9, 30, 0, 540},

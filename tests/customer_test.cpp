@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "support/by_name.h"
+#include "support/record_lines.h"
 
 namespace zeko::record {
 namespace {
@@ -24,7 +25,7 @@ Line L(Kind kind, std::string total, std::string instance = kSelf) {
   l.number = 1;
   l.instance = std::move(instance);
   l.total = std::move(total);
-  return l;
+  return test::lines::Read(std::move(l));
 }
 Line Sale(std::string amount, std::string rate = "", std::string kind = "",
           std::string instance = kSelf) {
@@ -33,7 +34,7 @@ Line Sale(std::string amount, std::string rate = "", std::string kind = "",
   l.amount = std::move(amount);
   l.taxRate = std::move(rate);
   l.taxKind = std::move(kind);
-  return l;
+  return test::lines::Read(std::move(l));
 }
 Line Given(std::string number, std::string total, bool reprint = false, std::string tendered = "") {
   Line l = L(Kind::Receipt, "0");
@@ -42,7 +43,7 @@ Line Given(std::string number, std::string total, bool reprint = false, std::str
   l.amount = std::move(total);
   l.keyed = std::move(tendered);
   l.reprint = reprint;
-  return l;
+  return test::lines::Read(std::move(l));
 }
 
 // "※1,000  軽減8% 1080" for each item; or the refusal.
@@ -136,6 +137,25 @@ TEST(Reprint, TheCustomerOfASaleOrOfAReceiptAsRecorded) {
   // A receipt whose sales the record no longer adds up to is not reprinted wrong.
   const std::vector<Line> changed{Sale("400"), Given("20261222-0001", "500")};
   EXPECT_THAT(ReprintReceipt(changed, 1).refusal, HasSubstr("合わない"));
+}
+
+TEST(ReceiptItems, WordedAsTheTapeWithQuantityDiscountAndRate) {
+  Line sale = L(Kind::Sale, "1944");
+  sale.keyed = "1000";
+  sale.quantity = "2";
+  sale.discountRate = "10";
+  sale.discountSource = DiscountSource::Preset;
+  sale.preset = 1;
+  sale.taxRate = "8";
+  sale.amount = "1944";
+  sale = test::lines::Read(sale);
+  EXPECT_EQ(ItemFromLine(sale, true),
+            (ReceiptItem{"1,000 × 2  −10%(固定1)  税込8%", rt::TextToMoney("1944"), "8", true}));
+  sale.taxRate.clear();
+  sale = test::lines::Read(sale);
+  // No rate applied: nothing to mark, whatever the caller thought.
+  EXPECT_EQ(ItemFromLine(sale, true),
+            (ReceiptItem{"1,000 × 2  −10%(固定1)", rt::TextToMoney("1944"), "", false}));
 }
 
 TEST(ReceiptNumbers, GoOnFromTheDaysHighestAndThisRunsLast) {

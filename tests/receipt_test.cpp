@@ -141,24 +141,6 @@ std::vector<FiguresCase> FiguresTable() {
 
 INSTANTIATE_TEST_SUITE_P(Receipts, ReceiptFigures, ::testing::ValuesIn(FiguresTable()), ByName{});
 
-TEST(ReceiptItems, WordedAsTheTapeWithQuantityDiscountAndRate) {
-  record::Line sale;
-  sale.kind = record::Kind::Sale;
-  sale.keyed = "1000";
-  sale.quantity = "2";
-  sale.discountRate = "10";
-  sale.discountSource = record::DiscountSource::Preset;
-  sale.preset = 1;
-  sale.taxRate = "8";
-  sale.amount = "1944";
-  EXPECT_EQ(record::ItemFromLine(sale, true),
-            (ReceiptItem{"1,000 × 2  −10%(固定1)  税込8%", Yen("1944"), "8", true}));
-  sale.taxRate.clear();
-  // No rate applied: nothing to mark, whatever the caller thought.
-  EXPECT_EQ(record::ItemFromLine(sale, true),
-            (ReceiptItem{"1,000 × 2  −10%(固定1)", Yen("1944"), "", false}));
-}
-
 // ---------------------------------------------------------------------------------------------
 // Layout
 

@@ -20,6 +20,7 @@
 #include "record/writer.h"
 #include "runtime/numeric.h"
 #include "support/by_name.h"
+#include "support/record_lines.h"
 #include "support/session.h"
 
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
@@ -316,7 +317,7 @@ TEST(RecordFigures, ThreeTaxedSalesAreRoundedOnceNotThreeTimes) {
   for (const char* total : {"115", "230", "345"}) {
     lines.push_back(With(Sale("105", "115", total), [](Line& l) { l.taxRate = "10"; }));
   }
-  const DayFigures f = Figures(lines);
+  const DayFigures f = Figures(test::lines::ReadAll(lines));
   ASSERT_EQ(f.byRate.size(), 1u);
   EXPECT_EQ(f.byRate[0],
             (RateFigures{"10", rt::MoneySum{rt::TextToMoney("345")}, rt::TextToMoney("31")}));
@@ -359,7 +360,7 @@ TEST(RecordFigures, ADayOfTwoInstancesAndTwoRates) {
 
 TEST(RecordFigures, ASumTooLargeForMoneySaysSo) {
   const std::vector<Line> lines{Sale(kMax, kMax, kMax), Sale("1", "1", kMax)};
-  const DayFigures f = Figures(lines);
+  const DayFigures f = Figures(test::lines::ReadAll(lines));
   EXPECT_TRUE(f.salesSum.overflow);
   EXPECT_TRUE(f.withoutTax.overflow);
   EXPECT_EQ(f.sales, 2u);

@@ -13,6 +13,7 @@
 #include "record/line.h"
 #include "record/tape.h"
 #include "record/writer.h"
+#include "runtime/money_text.h"
 #include "support/by_name.h"
 #include "support/recorded.h"
 #include "support/register_helpers.h"
@@ -180,7 +181,7 @@ TEST_P(MixedFigures, SumEachRateWithItsTax) {
   const record::DayRead day(r.file());
   const std::vector<record::FigureLine> lines = record::FigureLines(record::Figures(day));
   ASSERT_GE(lines.size(), 3u);
-  EXPECT_EQ(lines[1], (record::FigureLine{"売上合計", record::WithThousands(row.total)}));
+  EXPECT_EQ(lines[1], (record::FigureLine{"売上合計", rt::WithThousands(row.total)}));
   EXPECT_EQ(std::vector(lines.begin() + 2, lines.end() - 1), row.perRate);
   EXPECT_EQ(lines.back(), (record::FigureLine{"税込なし", row.withoutTax}));
 }

@@ -68,25 +68,6 @@ struct TextRow {
 // A row prints as its name; GoogleTest finds this through the row's namespace.
 using test::PrintTo;  // NOLINT(misc-unused-using-decls)
 
-class Thousands : public ::testing::TestWithParam<TextRow> {};
-TEST_P(Thousands, GroupsTheWholePartKeepingSignAndDecimals) {
-  EXPECT_EQ(WithThousands(GetParam().in), GetParam().out);
-}
-INSTANTIATE_TEST_SUITE_P(
-    Amounts, Thousands,
-    ::testing::Values(
-        TextRow{"zero", "0", "0"}, TextRow{"three_digits", "999", "999"},
-        TextRow{"four_digits", "1000", "1,000"}, TextRow{"seven_digits", "1234567", "1,234,567"},
-        TextRow{"negative", "-1000", "-1,000"}, TextRow{"negative_three", "-100", "-100"},
-        TextRow{"decimals_kept", "12345.6789", "12,345.6789"}, TextRow{"point_first", ".5", ".5"},
-        TextRow{"trailing_point", "1000.", "1,000."},
-        TextRow{"money_limit", "-922337203685477.5808", "-922,337,203,685,477.5808"},
-        TextRow{"empty_stays", "", ""}, TextRow{"not_a_number", "12a4", "12a4"},
-        TextRow{"already_grouped", "1,000", "1,000"},
-        TextRow{"typed_over_the_zero", "01200", "1,200"},
-        TextRow{"zeros_before_the_point", "-00.5", "-0.5"}),
-    [](const auto& row) { return row.param.name; });
-
 class ClockTime : public ::testing::TestWithParam<TextRow> {};
 TEST_P(ClockTime, ShowsTheTimeOfDay) {
   EXPECT_EQ(TimeOfDay(GetParam().in), GetParam().out);
@@ -267,7 +248,7 @@ class Running : public ::testing::TestWithParam<DayRow> {};
 // The figures of lines worked out the plain way, apart from the record's own counting.
 DayFigures ByHand(std::span<const Line> lines) {
   DayFigures f;
-  std::vector<std::pair<std::string, rt::MoneySum>> rates;
+  std::vector<std::pair<std::pair<std::string, std::string>, rt::MoneySum>> rates;
   for (const Line& line : lines) {
     if (line.kind == Kind::Damaged) ++f.damaged;
     if (line.kind == Kind::Damaged || line.kind == Kind::Torn) continue;
@@ -292,23 +273,35 @@ DayFigures ByHand(std::span<const Line> lines) {
       f.withoutTax.add(amount);
       continue;
     }
-    auto rate = std::find_if(rates.begin(), rates.end(),
-                             [&](const auto& r) { return r.first == line.taxRate; });
-    if (rate == rates.end()) rate = rates.insert(rates.end(), {line.taxRate, {}});
+    // Each key's sales apart: the two words the register writes; any other says nothing.
+    const std::string kind = line.taxKind == "標準" || line.taxKind == "軽減" ? line.taxKind : "";
+    auto rate = std::find_if(rates.begin(), rates.end(), [&](const auto& r) {
+      return r.first.first == line.taxRate && r.first.second == kind;
+    });
+    if (rate == rates.end()) rate = rates.insert(rates.end(), {{line.taxRate, kind}, {}});
     rate->second.add(amount);
   }
-  std::sort(rates.begin(), rates.end(), [](const auto& a, const auto& b) {
-    const bool x = rt::IsNumericText(a.first), y = rt::IsNumericText(b.first);
-    if (x && y && rt::TextToMoney(a.first) != rt::TextToMoney(b.first)) {
-      return rt::TextToMoney(a.first).raw < rt::TextToMoney(b.first).raw;
+  // Lowest rate first; at one rate, unsaid, then standard, then reduced.
+  auto kindOrder = [](const std::string& kind) {
+    return kind.empty() ? 0 : kind == "標準" ? 1 : 2;
+  };
+  std::sort(rates.begin(), rates.end(), [&](const auto& a, const auto& b) {
+    const std::string &ra = a.first.first, &rb = b.first.first;
+    const bool x = rt::IsNumericText(ra), y = rt::IsNumericText(rb);
+    if (x && y && rt::TextToMoney(ra) != rt::TextToMoney(rb)) {
+      return rt::TextToMoney(ra).raw < rt::TextToMoney(rb).raw;
     }
-    return x != y ? x : a.first < b.first;
+    if (x != y) return x;
+    if (ra != rb) return ra < rb;
+    return kindOrder(a.first.second) < kindOrder(b.first.second);
   });
-  for (const auto& [rate, sum] : rates) {
+  for (const auto& [key, sum] : rates) {
+    const auto& [rate, kind] = key;
     const bool number = rt::IsNumericText(rate);
-    f.byRate.push_back({rate, sum,
-                        number && !sum.overflow ? rt::TaxIncluded(sum.value, rt::TextToMoney(rate))
-                                                : rt::Money{}});
+    f.byRate.push_back(
+        {rate, sum,
+         number && !sum.overflow ? rt::TaxIncluded(sum.value, rt::TextToMoney(rate)) : rt::Money{},
+         kind});
   }
   return f;
 }
@@ -374,6 +367,17 @@ INSTANTIATE_TEST_SUITE_P(
                 Sale(1, 2, "a", {"100", "", "", DiscountSource::None, 0, "8", "108", "229"}),
                 Sale(2, 3, "a", {"100", "", "", DiscountSource::None, 0, "x", "100", "329"}),
                 Sale(3, 4, "a", {"100", "", "", DiscountSource::None, 0, "3", "103", "432"})}},
+        DayRow{
+            "kinds_of_one_rate",
+            {Sale(0, 1, "a",
+                  {"1000", "", "", DiscountSource::None, 0, "8", "1080", "1080", "軽減"}),
+             Sale(1, 2, "a",
+                  {"1000", "", "", DiscountSource::None, 0, "8", "1080", "2160", "標準"}),
+             Sale(2, 3, "a", {"500", "", "", DiscountSource::None, 0, "10", "550", "2710", "標準"}),
+             Sale(3, 4, "a", {"200", "", "", DiscountSource::None, 0, "8", "216", "2926"}),
+             Sale(4, 5, "a", {"100", "", "", DiscountSource::None, 0, "8", "108", "3034", "他"}),
+             Sale(5, 6, "a", {"300", "", "", DiscountSource::None, 0, "10", "330", "3364", "軽減"}),
+             Sale(6, 7, "a", {"50", "", "", DiscountSource::None, 0, "", "50", "3414", "軽減"})}},
         DayRow{"amount_no_number",
                {Sale(0, 1, "a", {"1", "", "", DiscountSource::None, 0, "10", "?", "?"})}}),
     [](const auto& row) { return row.param.name; });

@@ -28,8 +28,7 @@
 #include <QVBoxLayout>
 
 #include "record/qt/widgets.h"
-#include "record/tape.h"
-#include "runtime/numeric.h"
+#include "runtime/money_text.h"
 #include "runtime/qt/fonts.h"
 
 namespace zeko::record::qt {
@@ -37,8 +36,7 @@ namespace zeko::record::qt {
 namespace {
 
 QString Amount(const rt::MoneySum& sum) {
-  return sum.overflow ? QStringLiteral("桁あふれ")
-                      : ToQString(WithThousands(rt::MoneyToText(sum.value)));
+  return ToQString(rt::SumText(sum));
 }
 
 QFont ReportFont(double points) {
@@ -125,8 +123,7 @@ CloseWindow::CloseWindow(CloseWindowContext context)
   build();
   refresh();
   // The float carried from the last close; the operator may change it.
-  if (period_.last)
-    float_->setText(ToQString(WithThousands(rt::MoneyToText(period_.last->nextFloat))));
+  if (period_.last) float_->setText(ToQString(rt::AmountText(period_.last->nextFloat)));
 }
 
 CloseWindow::~CloseWindow() = default;
@@ -195,7 +192,7 @@ void CloseWindow::build() {
   auto* cashGrid = new QGridLayout(cash);
   for (std::size_t i = 0; i < kDenominations.size(); ++i) {
     const QString yen =
-        ToQString(WithThousands(std::to_string(kDenominations[i]))) + QStringLiteral("円");
+        ToQString(rt::AmountText(std::int64_t{kDenominations[i]})) + QStringLiteral("円");
     pieces_[i] = AmountField(yen + QStringLiteral("の枚数"), cash);
     pieces_[i]->setMaxLength(9);
     subtotals_[i] = new QLabel(cash);
@@ -434,7 +431,7 @@ bool CloseWindow::settle() {
   pending_.reset();
   // The next period: its float is what stays in the drawer; the count starts empty.
   const QSignalBlocker blockFloat(float_), blockNext(nextFloat_);
-  float_->setText(ToQString(WithThousands(rt::MoneyToText(c.entry.nextFloat))));
+  float_->setText(ToQString(rt::AmountText(c.entry.nextFloat)));
   nextFloat_->clear();
   for (QLineEdit* field : cashless_) {
     const QSignalBlocker block(field);

@@ -36,6 +36,7 @@
 #include "record/receipt.h"
 #include "record/tax_rates.h"
 #include "runtime/forms.h"
+#include "runtime/money_text.h"
 #include "runtime/qt/fonts.h"
 #include "runtime/qt/front_end.h"
 #include "zeko_version.h"
@@ -224,7 +225,7 @@ void RecordWindow::build() {
   cashGrid->addWidget(tendered_, 1, 1, 1, 3);
   int column = 1;
   for (const int yen : {1000, 5000, 10000}) {
-    const QString caption = ToQString(WithThousands(std::to_string(yen)));
+    const QString caption = ToQString(rt::AmountText(std::int64_t{yen}));
     QPushButton* button = MakeButton(caption, caption + QStringLiteral("円をお預かり"), cash);
     connect(button, &QPushButton::clicked, this, [this, yen] {
       tendered_->setText(QString::number(yen));
@@ -514,7 +515,7 @@ void RecordWindow::showFailure() {
 
 void RecordWindow::registerChanged() {
   ShowValue(*registerTotal_, ToQString(kTotalCaption),
-            ToQString(WithThousands(context_.reg->total())));
+            ToQString(rt::WithThousands(context_.reg->total())));
   showChange();
   showTaxHint();
 }

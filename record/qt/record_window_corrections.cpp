@@ -16,6 +16,7 @@
 #include "record/qt/record_window.h"
 #include "record/qt/widgets.h"
 #include "record/receipt_numbers.h"
+#include "runtime/money_text.h"
 
 namespace zeko::record::qt {
 
@@ -24,7 +25,7 @@ namespace {
 constexpr std::string_view kCorrectionCaption = "取消・返品のお知らせ";
 
 QString Yen(rt::Money m) {
-  return ToQString(WithThousands(rt::MoneyToText(m)));
+  return ToQString(rt::AmountText(m));
 }
 
 QString Numbers(const std::vector<Line>& sales) {

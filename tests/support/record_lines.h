@@ -3,9 +3,12 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 #include "record/line.h"
 
@@ -15,6 +18,24 @@ namespace zeko::test::lines {
 inline std::string At(int minute) {
   return "2026-12-22T10:" + std::string(minute < 10 ? "0" : "") + std::to_string(minute) +
          ":00+09:00";
+}
+
+// The line as the record reads it back, with its values; a line no reader would take (a total
+// that is no number) as it was made.
+inline record::Line Read(record::Line made) {
+  if (made.kind == record::Kind::Damaged) return made;
+  const std::string text = record::FormatLine(made);
+  std::optional<record::Line> read =
+      record::ParseLine(std::string_view(text).substr(0, text.size() - 2));
+  return read ? std::move(*read) : made;
+}
+
+// Lines made by hand as the record reads them back.
+inline std::vector<record::Line> ReadAll(std::span<const record::Line> made) {
+  std::vector<record::Line> read;
+  read.reserve(made.size());
+  for (const record::Line& line : made) read.push_back(Read(line));
+  return read;
 }
 
 inline record::Line Made(record::Kind kind, int minute, std::int64_t n, std::string inst,
@@ -29,11 +50,11 @@ inline record::Line Made(record::Kind kind, int minute, std::int64_t n, std::str
 }
 
 inline record::Line Start(int minute, std::int64_t n, std::string inst) {
-  return Made(record::Kind::Start, minute, n, std::move(inst), "0");
+  return Read(Made(record::Kind::Start, minute, n, std::move(inst), "0"));
 }
 
 inline record::Line End(int minute, std::int64_t n, std::string inst, std::string total) {
-  return Made(record::Kind::End, minute, n, std::move(inst), std::move(total));
+  return Read(Made(record::Kind::End, minute, n, std::move(inst), std::move(total)));
 }
 
 struct SaleSpec {
@@ -54,7 +75,7 @@ inline record::Line Sale(int minute, std::int64_t n, std::string inst, const Sal
   l.taxRate = s.tax;
   l.taxKind = s.taxKind;
   l.amount = s.amount;
-  return l;
+  return Read(std::move(l));
 }
 
 // A sale keyed as it was registered, nothing applied but the tax, if any.
@@ -73,7 +94,7 @@ inline record::Line SaleOf(int minute, std::int64_t n, std::string inst, const s
 inline record::Line Clear(int minute, std::int64_t n, std::string inst, std::string cleared) {
   record::Line l = Made(record::Kind::Clear, minute, n, std::move(inst), "0");
   l.priorTotal = std::move(cleared);
-  return l;
+  return Read(std::move(l));
 }
 
 inline record::Line Carry(int minute, std::int64_t n, std::string inst, std::string from,
@@ -81,11 +102,11 @@ inline record::Line Carry(int minute, std::int64_t n, std::string inst, std::str
   record::Line l = Made(record::Kind::CarryOver, minute, n, std::move(inst), total);
   l.fromInstance = std::move(from);
   l.priorTotal = std::move(total);
-  return l;
+  return Read(std::move(l));
 }
 
 inline record::Line Torn(int minute, std::int64_t n, std::string inst) {
-  return Made(record::Kind::Torn, minute, n, std::move(inst), "");
+  return Read(Made(record::Kind::Torn, minute, n, std::move(inst), ""));
 }
 
 // A day's file holding these lines, a damaged one as its raw text.
