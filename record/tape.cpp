@@ -185,8 +185,9 @@ std::string TabSeparated(std::span<const Line> lines) {
 
 // --- the day's figures, line by line ---
 
-std::vector<FigureLine> FigureLines(const DayFigures& all) {
+std::vector<FigureLine> FigureLines(const DayFigures& figures) {
   // A voided sale leaves the day's sales; the voids and returns are listed below them.
+  const DayFigures& all = figures;
   const DayFigures f = all.voids.count > 0 ? WithoutVoids(all) : all;
   std::vector<FigureLine> out;
   out.push_back({"売上件数", rt::AmountText(static_cast<std::int64_t>(f.sales)) + " 件"});

@@ -28,8 +28,6 @@ using test::PrintTo;  // NOLINT(misc-unused-using-decls)
 using ::testing::HasSubstr;
 using ::testing::Not;
 
-namespace fs = std::filesystem;
-
 // ---------------------------------------------------------------------------------------------
 // The lines
 
@@ -107,8 +105,8 @@ INSTANTIATE_TEST_SUITE_P(
 // ---------------------------------------------------------------------------------------------
 // What may be voided and returned
 
-Line SaleLine(std::int64_t number, std::string instance, std::string amount, std::string rate,
-              std::string kind = "標準") {
+Line SaleLine(std::int64_t number, std::string instance, const std::string& amount,
+              std::string rate, std::string kind = "標準") {
   return Line{.kind = Kind::Sale,
               .time = "2026-12-22T10:00:00+09:00",
               .number = number,
