@@ -42,8 +42,7 @@ std::size_t StartIn(const DayRead& day, std::int64_t through) {
   std::size_t start = 0;
   LineFields f;
   for (std::size_t i = 0; i < day.size(); ++i) {
-    if (day.damaged(i)) continue;
-    if (CheckLine(day.text(i), f) && f.number <= through) start = i + 1;
+    if (!day.damaged(i) && day.check(i, f) && f.number <= through) start = i + 1;
   }
   return start;
 }
@@ -59,17 +58,47 @@ std::string ShortTime(std::string_view time) {
 PeriodFigures CountPeriod(std::span<const PeriodDay> days, const std::optional<CloseMark>& after) {
   PeriodFigures out;
   out.through = after;
-  std::vector<Line> lines;
+  // Day by day, each line read once where it lies: a period of many long days costs no more
+  // memory than its figures.
+  RunningFigures counted;
   for (const PeriodDay& d : days) {
     if (!d.day || (after && d.date < after->date)) continue;
     const std::size_t start = after && d.date == after->date ? StartIn(*d.day, after->number) : 0;
-    for (std::size_t i = start; i < d.day->size(); ++i) {
-      Line line = d.day->line(i);
-      if (line.kind != Kind::Damaged) out.through = CloseMark{d.date, line.number};
-      lines.push_back(std::move(line));
-    }
+    counted.add(*d.day, start, [&](const LineFields& line) {
+      out.through = CloseMark{d.date, line.number};
+      if (out.from.empty()) out.from = line[Field::Time];
+      out.to = line[Field::Time];
+      switch (line.kind) {
+        case Kind::Clear:
+          ++out.clears;
+          out.cleared.add(line.values.priorTotal);
+          break;
+        case Kind::CarryOver:
+          ++out.carryIns;
+          out.carried.add(line.values.priorTotal);
+          break;
+        case Kind::PaidIn:
+        case Kind::PaidOut: {
+          const bool in = line.kind == Kind::PaidIn;
+          (in ? out.paidIn : out.paidOut)
+              .push_back(CashMovement{std::string(line[Field::Time]), line.values.amount,
+                                      std::string(line[Field::FromInstance])});
+          (in ? out.paidInSum : out.paidOutSum).add(line.values.amount);
+          break;
+        }
+        case Kind::Sale:
+        case Kind::Start:
+        case Kind::End:
+        case Kind::Receipt:
+        case Kind::Void:  // counted with the figures below
+        case Kind::Return:
+        case Kind::Torn:
+        case Kind::Damaged:
+          break;
+      }
+    });
   }
-  const DayFigures day = Figures(lines);
+  const DayFigures day = counted.figures();
   out.sales = day.sales;
   out.salesSum = day.salesSum;
   const std::vector<RateFigures> byRate = ByRateAlone(day.byRate);
@@ -93,38 +122,6 @@ PeriodFigures CountPeriod(std::span<const PeriodDay> days, const std::optional<C
     const std::vector<RateFigures> net = LessByRate(
         LessByRate(sales, ByRateAlone(day.voids.byRate)), ByRateAlone(day.returns.byRate));
     out.netByRate.assign(net.rbegin(), net.rend());
-  }
-  for (const Line& line : lines) {
-    if (line.kind == Kind::Damaged) continue;
-    if (out.from.empty()) out.from = line.time;
-    out.to = line.time;
-    switch (line.kind) {
-      case Kind::Clear:
-        ++out.clears;
-        out.cleared.add(line.values.priorTotal);
-        break;
-      case Kind::CarryOver:
-        ++out.carryIns;
-        out.carried.add(line.values.priorTotal);
-        break;
-      case Kind::PaidIn:
-      case Kind::PaidOut: {
-        const bool in = line.kind == Kind::PaidIn;
-        (in ? out.paidIn : out.paidOut)
-            .push_back(CashMovement{line.time, line.values.amount, line.reason});
-        (in ? out.paidInSum : out.paidOutSum).add(line.values.amount);
-        break;
-      }
-      case Kind::Sale:
-      case Kind::Start:
-      case Kind::End:
-      case Kind::Receipt:
-      case Kind::Void:  // counted with the figures above
-      case Kind::Return:
-      case Kind::Torn:
-      case Kind::Damaged:
-        break;
-    }
   }
   return out;
 }

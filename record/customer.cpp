@@ -147,11 +147,34 @@ ReceiptPlan ReprintReceipt(std::span<const Line> day, std::size_t row) {
   return plan;
 }
 
-std::int64_t NextReceiptNumber(std::span<const Line> day, std::int32_t date,
-                               std::int64_t lastGiven) {
+ReceiptPlan CurrentReceipt(const DayRead& day, std::string_view instance,
+                           std::string_view registerTotal, std::string_view tendered,
+                           const LocalTime& now, std::int64_t number) {
+  // Back from the end to the line that ended the run's last customer, which goes with them (it
+  // tells a receipt already given from no sale at all).
+  std::vector<Line> tail;
+  for (std::size_t i = day.size(); i-- > 0;) {
+    Line line = day.line(i);
+    const bool ends = line.instance == instance && EndsCustomer(line);
+    tail.push_back(std::move(line));
+    if (ends) break;
+  }
+  std::reverse(tail.begin(), tail.end());
+  return CurrentReceipt(tail, instance, registerTotal, tendered, now, number);
+}
+
+std::int64_t NextReceiptNumber(const DayRead& day, std::int32_t date, std::int64_t lastGiven) {
   std::int64_t highest = ReceiptNumberDay(lastGiven) == date ? lastGiven : 0;
-  for (const Line& line : day) {
-    // A return's slip takes its number from the same series.
+  const std::string receipt = "," + std::string(KindText(Kind::Receipt)) + ",";
+  const std::string slip = "," + std::string(KindText(Kind::Return)) + ",";
+  for (std::size_t i = 0; i < day.size(); ++i) {
+    // Most lines are sales: a line that does not name the kind is passed over unread. A return's
+    // slip takes its number from the same series.
+    const std::string_view text = day.text(i);
+    if (text.find(receipt) == std::string_view::npos && text.find(slip) == std::string_view::npos) {
+      continue;
+    }
+    const Line line = day.line(i);
     if (line.kind != Kind::Receipt && line.kind != Kind::Return) continue;
     const std::int64_t n = line.values.receiptNumber;
     if (ReceiptNumberDay(n) == date) highest = std::max(highest, n);

@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "record/clock.h"
+#include "record/day_file.h"
 #include "record/line.h"
 #include "record/receipt.h"
 
@@ -36,11 +37,16 @@ ReceiptPlan CurrentReceipt(std::span<const Line> day, std::string_view instance,
 // reprint of it) again, marked as a reprint: its number, time, items and tender as they were.
 ReceiptPlan ReprintReceipt(std::span<const Line> day, std::size_t row);
 
+// The same from the day's file: only the lines from the customer's start on are read, so a
+// receipt costs the customer, not the day.
+ReceiptPlan CurrentReceipt(const DayRead& day, std::string_view instance,
+                           std::string_view registerTotal, std::string_view tendered,
+                           const LocalTime& now, std::int64_t number);
+
 // The next number on `date` (a DateKey): one more than the highest of that day's receipts in
 // its record and than `lastGiven`, this run's last number (given to a receipt still on its way
-// to the printer, so not in the record yet).
-std::int64_t NextReceiptNumber(std::span<const Line> day, std::int32_t date,
-                               std::int64_t lastGiven);
+// to the printer, so not in the record yet). Only the day's 領収書 lines are read.
+std::int64_t NextReceiptNumber(const DayRead& day, std::int32_t date, std::int64_t lastGiven);
 
 // A 売上 line of the record as an item, worded as the tape words it; `reduced` says whether its
 // rate was the reduced one.

@@ -107,22 +107,34 @@ std::string_view DayRead::text(std::size_t i) const {
   return std::string_view(bytes_).substr(span.begin, span.shown);
 }
 
+bool DayRead::check(std::size_t i, LineFields& out) const {
+  const Span span = spans_.at(i);
+  if (span.junk) {
+    out.kind = Kind::Damaged;
+    return false;
+  }
+  return CheckScannedLine(std::string_view(bytes_).substr(span.begin, span.length), out);
+}
+
 bool DayRead::damaged(std::size_t i) const {
   LineFields f;
-  if (spans_.at(i).junk || !CheckLine(text(i), f)) return true;
+  if (!check(i, f)) return true;
   if (i + 1 == spans_.size()) return !lastEnded_;
   // The writer of the next line found this one cut short.
-  return CheckLine(text(i + 1), f) && f.kind == Kind::Torn;
+  return check(i + 1, f) && f.kind == Kind::Torn;
 }
 
 Line DayRead::line(std::size_t i) const {
-  std::optional<Line> parsed = ParseLine(text(i));
-  if (!parsed || damaged(i)) {
+  LineFields f, next;
+  const bool whole =
+      check(i, f) &&
+      (i + 1 == spans_.size() ? lastEnded_ : !(check(i + 1, next) && next.kind == Kind::Torn));
+  if (!whole) {
     Line damagedLine;
     damagedLine.raw = std::string(text(i));
     return damagedLine;
   }
-  return std::move(*parsed);
+  return LineOf(f);
 }
 
 std::vector<Line> DayRead::lines() const {

@@ -42,6 +42,8 @@ class DayRead {
   bool lastLineEnded() const { return lastEnded_; }
   // Whether line i is damaged, judged by its own text and the line after it.
   bool damaged(std::size_t i) const;
+  // CheckLine on line i's text, without looking at its bytes again for junk: the scan did.
+  bool check(std::size_t i, LineFields& out) const;
 
   // The file's bytes read so far, the byte-order mark and header included: where the next read
   // of the same file goes on from.

@@ -131,20 +131,21 @@ DayFigures Figures(const DayRead& day) {
   return RunningFigures(day).figures();
 }
 
-void RunningFigures::countLines(const DayRead& day, std::size_t from, std::size_t to,
-                                Counted& into) {
+void RunningFigures::countLines(const DayRead& day, std::size_t from, std::size_t to, Counted& into,
+                                const std::function<void(const LineFields&)>& each) {
   if (from >= to) return;
   // Each line is kept until the next line has said whether it marks this one torn.
   LineFields lines[2];
-  bool ok = CheckLine(day.text(from), lines[from % 2]);
+  bool ok = day.check(from, lines[from % 2]);
   for (std::size_t i = from; i < to; ++i) {
     LineFields& cur = lines[i % 2];
     LineFields& next = lines[1 - i % 2];
     const bool last = i + 1 == day.size();
-    const bool nextOk = !last && CheckLine(day.text(i + 1), next);
+    const bool nextOk = !last && day.check(i + 1, next);
     if (!ok || (last && !day.lastLineEnded()) || (nextOk && next.kind == Kind::Torn)) {
       ++into.figures.damaged;
     } else {
+      if (each) each(cur);
       into.count(cur, i);
     }
     ok = nextOk;
@@ -162,6 +163,11 @@ void RunningFigures::follow(const DayRead& day) {
   }
   shown_ = settled_;
   countLines(day, settledLines_, n, shown_);
+}
+
+void RunningFigures::add(const DayRead& day, std::size_t from,
+                         const std::function<void(const LineFields&)>& each) {
+  countLines(day, from, day.size(), shown_, each);
 }
 
 void RunningFigures::Counted::count(const LineFields& line, std::size_t at) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -83,6 +84,11 @@ class RunningFigures {
   explicit RunningFigures(const DayRead& day) { follow(day); }
   // `day` is the day counted before, extended since (DayRead::extend).
   void follow(const DayRead& day);
+  // For a period over several days instead: counts `day`'s lines from `from` on as they stand,
+  // each judged within its own day, on top of those counted so far; `each` (if given) is told
+  // every line that is not damaged, 破損 markers included. Not to be mixed with follow().
+  void add(const DayRead& day, std::size_t from,
+           const std::function<void(const LineFields&)>& each = {});
   DayFigures figures() const;
   // The position among the day's lines of each instance's 開始 line (the last one if several),
   // and of its last line.
@@ -105,7 +111,8 @@ class RunningFigures {
     static rt::MoneySum& rate(std::vector<RateFigures>& into, std::string_view text,
                               rt::TaxKind kind, std::optional<rt::Money> percent);
   };
-  static void countLines(const DayRead& day, std::size_t from, std::size_t to, Counted& into);
+  static void countLines(const DayRead& day, std::size_t from, std::size_t to, Counted& into,
+                         const std::function<void(const LineFields&)>& each = {});
 
   // A line is settled once the line after it is whole: only then is it known whether that one
   // marks it torn. The last lines are counted again on top of the settled ones at each follow().

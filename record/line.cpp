@@ -299,6 +299,11 @@ bool CheckLine(std::string_view text, LineFields& out) {
   if (text.size() > kMaxLineBytes || !StartsWithDate(text) || FirstJunkByte(text) != text.size()) {
     return false;
   }
+  return CheckScannedLine(text, out);
+}
+
+bool CheckScannedLine(std::string_view text, LineFields& out) {
+  out.kind = Kind::Damaged;
   if (!SplitFields(text, out)) return false;
   const auto kind = std::find_if(kKinds.begin(), kKinds.end(), [&](const auto& entry) {
     return entry.second == out[Field::Kind];
@@ -415,6 +420,10 @@ void AppendCsvField(std::string& out, std::string_view text) {
 std::optional<Line> ParseLine(std::string_view text) {
   LineFields f;
   if (!CheckLine(text, f)) return std::nullopt;
+  return LineOf(f);
+}
+
+Line LineOf(const LineFields& f) {
   Line line;
   line.kind = f.kind;
   line.time = f[Field::Time];

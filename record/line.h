@@ -172,6 +172,9 @@ inline bool StartsWithDate(std::string_view text) {
 // is no line. Its numbers are then in out.number and out.values. Readers that only look use it
 // without building a Line.
 bool CheckLine(std::string_view text, LineFields& out);
+// The same for a text a reader has already found to be no junk (DayRead's scan: within
+// kMaxLineBytes, starting with a date, no control character), so its bytes are not looked at twice.
+bool CheckScannedLine(std::string_view text, LineFields& out);
 
 // Appends one CSV field as FormatLine writes it (formula guard, line breaks as spaces, quotes
 // where needed): for other files kept by the same rules, such as the closes.
@@ -204,5 +207,7 @@ std::optional<std::int64_t> ParseVoidReference(std::string_view text);
 
 // The Line of a text that passes CheckLine; nullopt for any other text.
 std::optional<Line> ParseLine(std::string_view text);
+// The Line of fields that passed the check.
+Line LineOf(const LineFields& checked);
 
 }  // namespace zeko::record

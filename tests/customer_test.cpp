@@ -25,6 +25,8 @@ Line L(Kind kind, std::string total, std::string instance = kSelf) {
   l.number = 1;
   l.instance = std::move(instance);
   l.total = std::move(total);
+  // What a クリア cleared or an 引継 carried over; the rows only look at the total after it.
+  if (kind == Kind::Clear || kind == Kind::CarryOver) l.priorTotal = l.total;
   return test::lines::Read(std::move(l));
 }
 Line Sale(std::string amount, std::string rate = "", std::string kind = "",
@@ -73,6 +75,11 @@ TEST_P(Customer, TakesTheSalesSinceTheLastClearOrReceipt) {
   const CustomerRow& row = GetParam();
   const ReceiptPlan plan =
       CurrentReceipt(row.day, kSelf, row.registerTotal, row.tendered, {}, 20261222000001);
+  // From the day's file, reading only the customer's lines, the same receipt.
+  const ReceiptPlan fromFile = CurrentReceipt(DayRead(test::lines::DayFile(row.day)), kSelf,
+                                              row.registerTotal, row.tendered, {}, 20261222000001);
+  EXPECT_EQ(Shown(fromFile), Shown(plan));
+  EXPECT_EQ(fromFile.total, plan.total);
   const std::vector<std::string> shown = Shown(plan);
   if (row.shown.size() == 1 && row.shown[0].starts_with("refused")) {
     ASSERT_EQ(shown.size(), 1u);
@@ -159,8 +166,9 @@ TEST(ReceiptItems, WordedAsTheTapeWithQuantityDiscountAndRate) {
 }
 
 TEST(ReceiptNumbers, GoOnFromTheDaysHighestAndThisRunsLast) {
-  const std::vector<Line> day{Given("20261222-0003", "1"), Given("20261221-0009", "1"),
-                              Given("20261222-0001", "1", true)};
+  const DayRead day(test::lines::DayFile(std::vector<Line>{Given("20261222-0003", "1"),
+                                                           Given("20261221-0009", "1"), Sale("1"),
+                                                           Given("20261222-0001", "1", true)}));
   EXPECT_EQ(ReceiptNumberText(NextReceiptNumber(day, 20261222, 0)), "20261222-0004");
   // One still on its way to the printer is taken, though the record has not got it yet.
   EXPECT_EQ(ReceiptNumberText(NextReceiptNumber(day, 20261222, ReceiptNumber(20261222, 5))),

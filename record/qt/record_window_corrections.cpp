@@ -204,9 +204,10 @@ void RecordWindow::returnSelected() {
   // The slip's number from the same series as the receipts, reserved where every register looks.
   const LocalTime now = context_.now();
   const std::string slipDay = DateText(now);
-  const std::vector<Line> todays =
-      slipDay == date_ ? lines : ReadDayOf(context_.folder, slipDay).lines();
-  std::int64_t number = NextReceiptNumber(todays, DateKeyOf(slipDay), lastGiven_);
+  std::optional<DayRead> other;
+  if (slipDay != date_) other.emplace(ReadDayOf(context_.folder, slipDay));
+  std::int64_t number =
+      NextReceiptNumber(other ? *other : model_.day(), DateKeyOf(slipDay), lastGiven_);
   if (const auto reserved = ReserveReceiptNumber(context_.folder, slipDay, number)) {
     number = *reserved;
   }

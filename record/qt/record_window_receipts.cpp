@@ -20,16 +20,16 @@ void RecordWindow::printReceipt() {
   }
   const LocalTime now = context_.now();
   const std::string date = DateText(now);
-  // Today's lines as the record has them: the shown tape when it is today's, else the file.
-  std::vector<Line> lines;
+  // Today's record: the shown tape when it is today's, else the file.
+  DayRead other;
   if (date == date_) {
     followFile();
-    lines = model_.lines();
   } else {
-    lines = ReadDayOf(context_.folder, date).lines();
+    other = ReadDayOf(context_.folder, date);
   }
-  const std::int64_t number = NextReceiptNumber(lines, DateKeyOf(date), lastGiven_);
-  ReceiptPlan plan = CurrentReceipt(lines, context_.writer->instance(), context_.reg->total(),
+  const DayRead& day = date == date_ ? model_.day() : other;
+  const std::int64_t number = NextReceiptNumber(day, DateKeyOf(date), lastGiven_);
+  ReceiptPlan plan = CurrentReceipt(day, context_.writer->instance(), context_.reg->total(),
                                     tendered_->text().toStdString(), now, number);
   // The number from the day's lines is what this register knows; another one sharing the folder
   // may be printing its own receipt this moment, so the number is reserved where both look.
