@@ -14,8 +14,11 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "app/program.h"
+#include "books/command.h"
 #include "record/qt/record_window.h"
 #include "record/qt/shop_outlet.h"
 #include "record/writer.h"
@@ -39,7 +42,9 @@ std::optional<int> AnswerCommandLine(int argc, char** argv) {
   parser.setApplicationDescription(QStringLiteral(
       "zeko (ゼコ機能): a cash-register calculator. It keeps its settings (ZekoPref.txt) and\n"
       "its sales record (records/) in the folder it is in. Qt's own options, such as\n"
-      "-platform and -style, are passed on to Qt."));
+      "-platform and -style, are passed on to Qt.\n"
+      "zeko --export yayoi|mf|freee --from YYYY-MM-DD --to YYYY-MM-DD [--per day|close] FILE\n"
+      "writes the closed days' journal entries for the accounting program, without a window."));
   const QCommandLineOption help = parser.addHelpOption();
   const QCommandLineOption version = parser.addVersionOption();
   (void)parser.parse(arguments);  // unknown options are Qt's, or ignored as before
@@ -60,6 +65,11 @@ std::optional<int> AnswerCommandLine(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The night job answers before any window, setting or record is touched.
+  if (const std::vector<std::string_view> args(argv + 1, argv + argc);
+      zeko::books::AsksForExport(args)) {
+    return zeko::books::ExportCommand(args, zeko::platform::ProgramFolder(), std::cout, std::cerr);
+  }
   if (const std::optional<int> answered = AnswerCommandLine(argc, argv)) return *answered;
   QApplication app(argc, argv);
   QApplication::setApplicationVersion(
