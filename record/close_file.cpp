@@ -22,12 +22,14 @@ constexpr std::string_view kHeader =
     "クリア件数,クリア金額,引継件数,引継金額,入金件数,入金額,出金件数,出金額,"
     "クレジットカード,電子マネー,QRコード決済,キャッシュレス計,現金売上,釣銭準備金,予定現金,"
     "現金有高,過不足,10000円,5000円,2000円,1000円,500円,100円,50円,10円,5円,1円,"
-    "次回釣銭準備金,読めない行,取消件数,取消金額,取消税率1対象額,取消税率2対象額,返品件数,返品金額,"
-    "返品税率1対象額,返品税率2対象額,純売上金額,純売上税率1対象額,純売上税率1消費税,"
-    "純売上税率2対象額,純売上税率2消費税,確認番号\r\n";
-// Rows written before the voids and returns had columns end after 読めない行; they still read.
+    "次回釣銭準備金,読めない行,確認番号,取消件数,取消金額,取消税率1対象額,取消税率2対象額,"
+    "返品件数,返品金額,返品税率1対象額,返品税率2対象額,純売上金額,純売上税率1対象額,"
+    "純売上税率1消費税,純売上税率2対象額,純売上税率2消費税,確認番号2\r\n";
+// Rows written before the voids and returns had columns end at 確認番号. A newer row keeps every
+// older column in its place, 確認番号 included, and adds the corrections after it, ending with the
+// number once more: under a file's older header every column it names reads as before.
 constexpr std::size_t kOlderCloseFields = 46;
-constexpr std::size_t kCloseFields = 59;
+constexpr std::size_t kCloseFields = 60;
 constexpr std::size_t kThroughDate = 5, kThroughNumber = 6, kNextFloat = 43;
 
 // A closes file is a row a day for years: a few hundred kilobytes. Far past that it is no
@@ -159,6 +161,7 @@ std::string FormatCloseRow(const Close& close) {
   for (const std::int64_t pieces : close.entry.count) fields.push_back(std::to_string(pieces));
   fields.push_back(rt::MoneyToText(close.entry.nextFloat));
   fields.push_back(std::to_string(p.damaged));
+  fields.push_back(number);
   for (const TakenBack* taken : {&p.voids, &p.returns}) {
     fields.push_back(std::to_string(taken->count));
     fields.push_back(Text(taken->sum));
@@ -190,7 +193,10 @@ std::optional<CloseRow> ParseCloseRow(std::string_view text) {
   }
   const auto& f = *fields;
   const auto number = Whole(f.front());
-  if (!number || *number < 1 || f.back() != f.front()) return std::nullopt;
+  // Both numbers of a newer row: a row cut short inside its last field is no close.
+  if (!number || *number < 1 || f.back() != f.front() || f[kOlderCloseFields - 1] != f.front()) {
+    return std::nullopt;
+  }
   CloseRow row;
   row.number = *number;
   if (!f[kThroughDate].empty()) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "books/export.h"
 #include "record/close_file.h"
 #include "record/escpos.h"
 #include "record/figures.h"
@@ -436,7 +437,7 @@ TEST(CorrectionsAtTheClose, NetSalesPerRateAndTheCashExpected) {
   const std::string row = FormatCloseRow(close);
   EXPECT_THAT(row, HasSubstr(",4,14700,10,8800,800,8,5400,400,500,2,14200,0,0,"));
   EXPECT_THAT(row, HasSubstr(",0,0,0,0,2200,10000,12200,12200,0,"));
-  EXPECT_THAT(row, HasSubstr(",1,0,1,0,0,2,0,0,0,0,10000,0,1,500,0,0,2,12000,6600,5400,2200,"
+  EXPECT_THAT(row, HasSubstr(",1,0,1,0,0,2,0,0,0,0,10000,0,1,1,500,0,0,2,12000,6600,5400,2200,"
                              "2200,200,0,0,1\r\n"));
   // Written and read back: the row is a close whatever its length, and so is an older one.
   ASSERT_EQ(WriteClose(folder.path(), close).state, CloseWritten::State::Written);
@@ -446,13 +447,32 @@ TEST(CorrectionsAtTheClose, NetSalesPerRateAndTheCashExpected) {
   std::vector<std::string> fields;
   std::stringstream split(older);
   for (std::string f; std::getline(split, f, ',');) fields.push_back(f);
-  ASSERT_EQ(fields.size(), 59U);
+  ASSERT_EQ(fields.size(), 60U);
+  // An older row is the newer one's first 46 columns.
   std::string olderRow;
-  for (std::size_t i = 0; i < 45; ++i) olderRow += fields[i] + ",";
-  olderRow += fields.back();
+  for (std::size_t i = 0; i < 46; ++i) olderRow += (i > 0 ? "," : "") + fields[i];
   const auto read = ParseCloseRow(olderRow);
   ASSERT_TRUE(read);
   EXPECT_EQ(read->through, (CloseMark{"2026-12-22", 11}));
+  // The journal takes what is left of the sales, per rate, and finds the close's net columns
+  // agree with its own count of the lines.
+  const books::ExportResult journal = books::ExportFromRecords(
+      folder.path(), {BooksProgram::Yayoi, {"2026-12-01", "2026-12-31", books::Grouping::PerClose}},
+      DefaultBooksNames(BooksProgram::Yayoi));
+  EXPECT_EQ(journal.refusal, "");
+  std::vector<std::pair<std::string, std::int64_t>> sales;
+  for (const books::Entry& e : journal.entries) {
+    for (const books::Posting& posting : e.postings) {
+      if (posting.account == books::Account::Sales) {
+        sales.emplace_back(posting.what, posting.debit ? -posting.yen : posting.yen);
+      }
+    }
+  }
+  EXPECT_THAT(sales, ::testing::UnorderedElementsAre(::testing::Pair(HasSubstr("10%"), 2200)));
+  // A newer row whose first number was cut is no close either.
+  std::string cut = older;
+  cut.replace(cut.find(",10000,0,1,1,"), 13, ",10000,0,,1,");
+  EXPECT_FALSE(ParseCloseRow(cut));
 }
 
 TEST(CorrectionsInTheWindow, AVoidedSaleLeavesTheDaysFigures) {
