@@ -19,6 +19,7 @@
 
 #include "app/program.h"
 #include "books/command.h"
+#include "books/qt/export_dialog.h"
 #include "record/qt/record_window.h"
 #include "record/qt/shop_outlet.h"
 #include "record/writer.h"
@@ -99,6 +100,12 @@ int main(int argc, char** argv) {
   window.receipts = [folder]() -> std::unique_ptr<zeko::record::qt::ReceiptOutlet> {
     return std::make_unique<zeko::record::qt::ShopReceiptOutlet>(
         folder / std::string(zeko::kShopFileName), folder / "receipts");
+  };
+  // エクスポート in the 点検・精算 window: the journal export over the records and the names
+  // file beside the program.
+  window.exportBooks = [folder, today = window.today](QWidget* parent) {
+    zeko::books::qt::OpenExportDialog(
+        parent, {folder / "records", folder / std::string(zeko::kBooksFileName), today(), {}});
   };
   zeko::record::qt::RecordWindowOpener recordWindow(std::move(window));
   zeko::record::qt::ConnectRecordWindow(recordWindow, frontEnd, program.frmZekoFunc, record.get());

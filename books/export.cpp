@@ -72,6 +72,15 @@ ExportResult ExportFromRecords(const std::filesystem::path& records, const Expor
     return out;
   }
   const std::vector<CloseSummary> closes = ParseCloses(read.bytes);
+  // A close whose end cannot be read leaves every later period without its start.
+  for (const CloseSummary& c : closes) {
+    if (c.unreadable.empty()) continue;
+    ExportResult out;
+    out.refusal = "精算の記録 " + std::string(record::kCloseFileName) + " の精算 No." +
+                  std::to_string(c.number) + " の" + c.unreadable +
+                  " が読めません。表計算ソフトで保存し直していないか確かめてください。";
+    return out;
+  }
   const Period& p = request.period;
   // Only the days that the period's closes covered: from the last mark before the period to the
   // end of the first close after it.

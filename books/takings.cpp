@@ -49,6 +49,26 @@ std::optional<std::int64_t> Whole(std::string_view text) {
   return value;
 }
 
+// A date column as the close wrote it ("2026-12-26"), or as a spreadsheet saves it back
+// ("2026/12/26", "2026/1/5"); nullopt for anything else.
+std::optional<std::string> IsoDate(std::string_view text) {
+  int parts[3] = {0, 0, 0};
+  std::size_t at = 0;
+  for (int i = 0; i < 3; ++i) {
+    const std::size_t end = i < 2 ? text.find_first_of("-/", at) : text.size();
+    if (end == std::string_view::npos || end == at) return std::nullopt;
+    const auto [ptr, ec] = std::from_chars(text.data() + at, text.data() + end, parts[i]);
+    if (ec != std::errc{} || ptr != text.data() + end) return std::nullopt;
+    at = end + 1;
+  }
+  if (parts[0] < 1000 || parts[0] > 9999 || parts[1] < 1 || parts[1] > 12 || parts[2] < 1 ||
+      parts[2] > 31) {
+    return std::nullopt;
+  }
+  auto two = [](int n) { return std::string(n < 10 ? "0" : "") + std::to_string(n); };
+  return std::to_string(parts[0]) + "-" + two(parts[1]) + "-" + two(parts[2]);
+}
+
 // An amount column: an empty or unreadable one (an overflowed sum is written empty) is no
 // amount the books may use.
 rt::MoneySum Sum(std::string_view text) {
@@ -175,8 +195,13 @@ std::vector<CloseSummary> ParseCloses(std::string_view bytes) {
     c.to = at("期間終了");
     if (!at("終了日付").empty()) {
       const std::optional<std::int64_t> through = Whole(at("終了番号"));
-      if (!through) continue;
-      c.through = record::CloseMark{std::string(at("終了日付")), *through};
+      const std::optional<std::string> date = IsoDate(at("終了日付"));
+      if (!through || !date) {
+        c.unreadable = "終了日付・終了番号「" + std::string(at("終了日付")) + " " +
+                       std::string(at("終了番号")) + "」";
+      } else {
+        c.through = record::CloseMark{*date, *through};
+      }
     }
     c.sales = Sum(at("売上金額"));
     c.rate1 = at("税率1");

@@ -34,6 +34,7 @@ struct CloseSummary {
   rt::MoneySum paidIn, paidOut;
   std::vector<rt::MoneySum> cashless;  // beside record::kCashlessKinds
   rt::MoneySum difference;             // 過不足
+  std::string unreadable;  // what of the row could not be read (the period's end); "" when all
   // The day the close's entry stands on: its last line's day, or the day it was taken.
   std::string day() const;
   friend bool operator==(const CloseSummary&, const CloseSummary&) = default;

@@ -378,6 +378,28 @@ TEST_F(BooksMonth, RefusesWhatIsNotClosedOrNoLongerWhatWasClosed) {
   EXPECT_EQ(changed.bytes, "");
 }
 
+// A closes file saved back by a spreadsheet writes its dates with slashes: they still read. A
+// date that is no date leaves the later periods without their start, and is refused.
+TEST_F(BooksMonth, ClosesSavedBackByASpreadsheetStillReadOrAreRefused) {
+  const std::filesystem::path file = records.folder() / "closes.csv";
+  const std::string closes = ReadFile(file);
+  const books::ExportResult before = Export(BooksProgram::Yayoi, books::Grouping::PerDay);
+  auto rewrite = [&](const std::string& date) {
+    std::string changed = closes;
+    for (std::size_t at; (at = changed.find(",2026-12-03,")) != std::string::npos;) {
+      changed.replace(at + 1, 10, date);
+    }
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << changed;
+  };
+  rewrite("2026/12/3");
+  const books::ExportResult slashed = Export(BooksProgram::Yayoi, books::Grouping::PerDay);
+  EXPECT_EQ(slashed.refusal, "");
+  EXPECT_TRUE(slashed.bytes == before.bytes);
+  rewrite("12月3日");
+  EXPECT_THAT(Export(BooksProgram::Yayoi, books::Grouping::PerDay).refusal,
+              HasSubstr("精算 No.3 の終了日付・終了番号「12月3日"));
+}
+
 TEST(BooksRefusals, NoCloseAFractionOfAYenOrAnEmptyPeriod) {
   TempFolder temp;
   Records r(temp.path() / "records");

@@ -243,6 +243,13 @@ void CloseWindow::build() {
   actions->addWidget(print_, 2, 1);
   actions->addWidget(copy_, 3, 0);
   actions->addWidget(close_, 3, 1);
+  // The journal export is app/'s to open: this window knows no books.
+  if (context_.exportBooks) {
+    auto* exportBooks =
+        MakeButton(QStringLiteral("エクスポート(&X)"), QStringLiteral("エクスポート"), this);
+    connect(exportBooks, &QPushButton::clicked, this, [this] { context_.exportBooks(this); });
+    actions->addWidget(exportBooks, 4, 0, 1, 2);
+  }
   right->addLayout(actions);
   right->addStretch(1);
 

@@ -45,6 +45,8 @@ struct CloseWindowContext {
   std::function<void(const QString& text)> tell;
   // Where 「PDF保存」 writes; a file dialog by default, "" when the operator cancels.
   std::function<QString(ReportPaper paper)> pdfPath;
+  // Opens the journal export over this window; none: no エクスポート button.
+  std::function<void(QWidget* parent)> exportBooks;
 };
 
 class CloseWindow final : public QWidget {

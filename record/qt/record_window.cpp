@@ -275,6 +275,7 @@ void RecordWindow::build() {
       CloseWindowContext made;
       made.writer = context_.writer;
       made.folder = context_.folder;
+      made.exportBooks = context_.exportBooks;
       till = new CloseWindow(std::move(made));
       till->setParent(this, Qt::Window);
     } else {

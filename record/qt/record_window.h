@@ -74,6 +74,8 @@ struct RecordWindowContext {
   Clock now = SystemNow;
   // The question before a 取消 or a 返品 (true: go on); QMessageBox by default.
   std::function<bool(QWidget* parent, const QString& title, const QString& text)> confirm;
+  // The journal export, for the 点検・精算 window's エクスポート; none: no such button.
+  std::function<void(QWidget* parent)> exportBooks;
 };
 
 class RecordWindow final : public QWidget {
