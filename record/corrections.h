@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "record/close.h"
+#include "record/day_file.h"
 #include "record/line.h"
 #include "record/receipt.h"
 #include "runtime/money.h"
@@ -41,6 +42,9 @@ struct VoidPlan {
 VoidPlan PlanVoid(std::span<const Line> day, std::string_view date,
                   std::span<const std::size_t> rows, std::string_view instance,
                   const std::optional<CloseMark>& closed);
+// The same on a day's file as read: only the lines the rules need are parsed.
+VoidPlan PlanVoid(const DayRead& day, std::string_view date, std::span<const std::size_t> rows,
+                  std::string_view instance, const std::optional<CloseMark>& closed);
 
 // A sale returned before, as a 返品 line names it, with the slip it went on.
 struct Returned {
@@ -51,6 +55,7 @@ struct Returned {
 };
 // The sales the 返品 lines of `lines` take back.
 std::vector<Returned> ReturnedSales(std::span<const Line> lines);
+std::vector<Returned> ReturnedSales(const DayRead& day);
 
 // Which of a day's files holds 番号 `number`: the day's files end at `lastNumbers` (each file's
 // last 番号, in order; the last file's may be left out).
@@ -71,6 +76,9 @@ ReturnPlan PlanReturn(std::span<const Line> day, std::string_view date,
                       std::span<const std::size_t> rows, std::span<const Returned> returned,
                       std::span<const std::int64_t> lastNumbers, std::string_view instance,
                       const std::optional<CloseMark>& closed);
+ReturnPlan PlanReturn(const DayRead& day, std::string_view date, std::span<const std::size_t> rows,
+                      std::span<const Returned> returned, std::span<const std::int64_t> lastNumbers,
+                      std::string_view instance, const std::optional<CloseMark>& closed);
 
 // At this amount of money returned, including tax, a registered shop gives a qualified return
 // invoice (適格返還請求書); below it a plain slip.
@@ -82,9 +90,12 @@ bool NeedsQualifiedSlip(rt::Money amount);
 // the returned sales are found in `day`.
 Receipt ReturnSlip(const ReturnPlan& plan, std::span<const Line> day, std::string_view date,
                    const LocalTime& now, std::int64_t number);
+Receipt ReturnSlip(const ReturnPlan& plan, const DayRead& day, std::string_view date,
+                   const LocalTime& now, std::int64_t number);
 
 // The sales a receipt was given for: the rows of the customer whose 領収書 line bears `number`
 // in `day`, the voided ones left out. Empty when the day has no such receipt.
 std::vector<std::size_t> RowsOfReceipt(std::span<const Line> day, std::int64_t number);
+std::vector<std::size_t> RowsOfReceipt(const DayRead& day, std::int64_t number);
 
 }  // namespace zeko::record

@@ -151,6 +151,13 @@ std::vector<Line> Day() {
   return day;
 }
 
+// The same day as its file holds it: the rules read the few lines they need from its text.
+DayRead DayFile(const std::vector<Line>& day) {
+  std::string bytes = std::string(kByteOrderMark) + std::string(HeaderRow());
+  for (const Line& line : day) bytes += FormatLine(line);
+  return DayRead(std::move(bytes));
+}
+
 struct VoidCase {
   std::string name;
   std::vector<std::size_t> rows;
@@ -169,6 +176,9 @@ TEST_P(VoidRules, OnlyTheCustomerAtTheCounterOnceAndBeforeTheClose) {
   EXPECT_EQ(numbers, c.voided);
   EXPECT_EQ(rt::MoneyToText(plan.amount), c.amount);
   EXPECT_EQ(plan.refusal, c.refusal);
+  const VoidPlan fromFile = PlanVoid(DayFile(Day()), "2026-12-22", c.rows, "r1", c.closed);
+  EXPECT_EQ(fromFile.sales, plan.sales);
+  EXPECT_EQ(fromFile.refusal, plan.refusal);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -234,6 +244,11 @@ TEST_P(ReturnRules, EachItemAtMostOnceAndNeverTheCustomerAtTheCounter) {
   EXPECT_EQ(where, c.where);
   EXPECT_EQ(rt::MoneyToText(plan.amount), c.amount);
   EXPECT_EQ(plan.refusal, c.refusal);
+  const ReturnPlan fromFile = PlanReturn(DayFile(Day()), "2026-12-22", c.rows, c.before,
+                                         lastNumbers, c.instance, std::nullopt);
+  EXPECT_EQ(fromFile.sales, plan.sales);
+  EXPECT_EQ(fromFile.where, plan.where);
+  EXPECT_EQ(fromFile.refusal, plan.refusal);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -288,6 +303,22 @@ TEST(ReturnRules, ASaleOfTheCounterIsReturnedOnceItsPeriodIsClosed) {
 TEST(ReceiptRows, TheSalesAReceiptWasGivenForWithoutTheVoidedOnes) {
   EXPECT_EQ(RowsOfReceipt(Day(), ReceiptNumber(20261222, 1)), (std::vector<std::size_t>{4, 8}));
   EXPECT_TRUE(RowsOfReceipt(Day(), ReceiptNumber(20261222, 2)).empty());
+  EXPECT_EQ(RowsOfReceipt(DayFile(Day()), ReceiptNumber(20261222, 1)),
+            (std::vector<std::size_t>{4, 8}));
+}
+
+TEST(ReturnRules, TheReturnsOfADayAreReadFromItsReturnLines) {
+  std::vector<Line> day = Day();
+  day.push_back(Read(Line{.kind = Kind::Return,
+                          .time = "2026-12-23T09:00:00+09:00",
+                          .number = 11,
+                          .instance = "r1",
+                          .amount = "2200",
+                          .total = "0",
+                          .receiptNumber = "20261222-0002",
+                          .reference = "2026-12-22.csv#5"}));
+  EXPECT_EQ(ReturnedSales(day), (std::vector<Returned>{{"2026-12-22", 5, "20261222-0002"}}));
+  EXPECT_EQ(ReturnedSales(DayFile(day)), ReturnedSales(day));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -311,6 +342,11 @@ Receipt TwelveThousand() {
   Receipt slip = ReturnSlip(plan, day, "2026-12-22", {2026, 12, 23, 14, 5, 0, 540},
                             ReceiptNumber(20261223, 4));
   slip.shop = kShop;
+  // Read from the day's file, the slip finds the same receipt for the sales.
+  const Receipt fromFile = ReturnSlip(plan, DayFile(day), "2026-12-22",
+                                      {2026, 12, 23, 14, 5, 0, 540}, ReceiptNumber(20261223, 4));
+  EXPECT_EQ(fromFile.returnOf, slip.returnOf);
+  EXPECT_EQ(fromFile.items, slip.items);
   return slip;
 }
 

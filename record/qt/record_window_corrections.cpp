@@ -117,8 +117,7 @@ void RecordWindow::voidSelected() {
                          true);
     return;
   }
-  const std::vector<Line> lines = model_.lines();
-  const VoidPlan plan = PlanVoid(lines, date_, selectedRows(), context_.writer->instance(),
+  const VoidPlan plan = PlanVoid(model_.day(), date_, selectedRows(), context_.writer->instance(),
                                  last ? last->through : std::nullopt);
   if (!plan.refusal.empty()) {
     showCorrectionNotice(ToQString(plan.refusal), true);
@@ -174,18 +173,17 @@ void RecordWindow::returnSelected() {
   std::vector<Returned> returned;
   for (const std::string& day : RecordedDays(context_.folder)) {
     if (day < date_) continue;
-    const std::vector<Line> lines =
-        day == date_ ? model_.lines() : ReadDayOf(context_.folder, day).lines();
-    for (Returned& r : ReturnedSales(lines)) returned.push_back(std::move(r));
+    const std::vector<Returned> found =
+        day == date_ ? ReturnedSales(model_.day()) : ReturnedSales(ReadDayOf(context_.folder, day));
+    returned.insert(returned.end(), found.begin(), found.end());
   }
   std::vector<std::int64_t> lastNumbers;
   const std::vector<std::filesystem::path> files = DayFiles(context_.folder, date_);
   for (std::size_t i = 0; i + 1 < files.size(); ++i) {
     lastNumbers.push_back(LastNumberOfFile(files[i]).value_or(0));
   }
-  const std::vector<Line> lines = model_.lines();
   const ReturnPlan plan = PlanReturn(
-      lines, date_, selectedRows(), returned, lastNumbers,
+      model_.day(), date_, selectedRows(), returned, lastNumbers,
       date_ == today ? std::string_view(context_.writer->instance()) : std::string_view(),
       last ? last->through : std::nullopt);
   if (!plan.refusal.empty()) {
@@ -223,7 +221,7 @@ void RecordWindow::returnSelected() {
   followFile();
   registerChanged();
   if (!receipts_) return;
-  const Receipt slip = ReturnSlip(plan, lines, date_, now, number);
+  const Receipt slip = ReturnSlip(plan, model_.day(), date_, now, number);
   receipts_->give(slip, this, [this, done](const ReceiptOutlet::Outcome& o) {
     using State = ReceiptOutlet::Outcome::State;
     switch (o.state) {
@@ -254,7 +252,7 @@ void RecordWindow::findReceipt() {
     return;
   }
   if (date != date_) showDay(date);
-  const std::vector<std::size_t> rows = RowsOfReceipt(model_.lines(), *number);
+  const std::vector<std::size_t> rows = RowsOfReceipt(model_.day(), *number);
   if (rows.empty()) {
     showCorrectionNotice(
         QStringLiteral("領収書 No.%1 の売上は記録にありません。").arg(ToQString(text)), true);
