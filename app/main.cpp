@@ -101,6 +101,10 @@ int main(int argc, char** argv) {
     return std::make_unique<zeko::record::qt::ShopReceiptOutlet>(
         folder / std::string(zeko::kShopFileName), folder / "receipts");
   };
+  // The close's report is headed by the shop's name, read from its file at each report.
+  window.shopName = [folder] {
+    return zeko::LoadShopDetails(folder / std::string(zeko::kShopFileName)).details.name;
+  };
   // エクスポート in the 点検・精算 window: the journal export over the records and the names
   // file beside the program.
   window.exportBooks = [folder, today = window.today](QWidget* parent) {

@@ -1,6 +1,9 @@
 #include "record/close.h"
 
 #include <algorithm>
+#include <array>
+#include <charconv>
+#include <chrono>
 #include <limits>
 
 #include "runtime/error.h"
@@ -48,9 +51,41 @@ std::size_t StartIn(const DayRead& day, std::int64_t through) {
 }
 
 // "2026-12-22T19:20:05+09:00" -> "2026-12-22 19:20"; any other text as it is.
+// "2026-12-26" as a shop writes a date: "2026年12月26日(土)"; "" for anything else.
+std::string JapaneseDate(std::string_view date) {
+  int y = 0;
+  unsigned m = 0, d = 0;
+  auto at = [&](std::size_t from, std::size_t length, auto& value) {
+    return from + length <= date.size() &&
+           std::from_chars(date.data() + from, date.data() + from + length, value).ptr ==
+               date.data() + from + length;
+  };
+  if (date.size() != 10 || date[4] != '-' || date[7] != '-' || !at(0, 4, y) || !at(5, 2, m) ||
+      !at(8, 2, d)) {
+    return {};
+  }
+  const std::chrono::year_month_day ymd{std::chrono::year{y}, std::chrono::month{m},
+                                        std::chrono::day{d}};
+  if (!ymd.ok()) return {};
+  static constexpr std::array<std::string_view, 7> kDays{"日", "月", "火", "水", "木", "金", "土"};
+  const std::chrono::weekday day{std::chrono::sys_days{ymd}};
+  return std::to_string(y) + "年" + std::to_string(m) + "月" + std::to_string(d) + "日(" +
+         std::string(kDays[day.c_encoding()]) + ")";
+}
+
+// A record's time to the minute, "2026年12月26日(土) 12:16"; a time of another form as it is.
 std::string ShortTime(std::string_view time) {
   if (time.size() < 16 || time[10] != 'T') return std::string(time);
-  return std::string(time.substr(0, 10)) + " " + std::string(time.substr(11, 5));
+  const std::string date = JapaneseDate(time.substr(0, 10));
+  return date.empty() ? std::string(time) : date + " " + std::string(time.substr(11, 5));
+}
+
+// A period's span; its end without the date when it is the same day.
+std::string Span(std::string_view from, std::string_view to) {
+  const std::string end = from.substr(0, 10) == to.substr(0, 10) && to.size() >= 16
+                              ? std::string(to.substr(11, 5))
+                              : ShortTime(to);
+  return ShortTime(from) + " ～ " + end;
 }
 
 }  // namespace
@@ -166,7 +201,7 @@ std::vector<ReportLine> ReportLines(const Close& close) {
   add(close.number > 0 ? "精算" : "点検",
       close.number > 0 ? "No. " + std::to_string(close.number) : "");
   add("日時", ShortTime(close.time));
-  add("期間", p.from.empty() ? "記録なし" : ShortTime(p.from) + " ～ " + ShortTime(p.to));
+  add("期間", p.from.empty() ? "記録なし" : Span(p.from, p.to));
   add("売上件数", std::to_string(p.sales) + " 件");
   add("売上金額", rt::SumText(p.salesSum));
   for (const RateFigures& r : p.byRate) {
@@ -174,13 +209,13 @@ std::vector<ReportLine> ReportLines(const Close& close) {
     add("　（内消費税）",
         r.amounts.overflow ? std::string(rt::kOverflowWord) : rt::AmountText(r.tax));
   }
-  add("　税込なし", rt::SumText(p.withoutTax));
+  add("　税率指定なし", rt::SumText(p.withoutTax));
   for (const auto& [caption, taken] :
        {std::pair{"取消", &p.voids}, std::pair{"返品", &p.returns}}) {
     add(caption, std::to_string(taken->count) + " 件 " + rt::SumText(taken->sum));
     for (const RateFigures& r : taken->byRate) add("　" + r.rate + "%対象", rt::SumText(r.amounts));
     if (taken->withoutTax.value.raw != 0 || taken->withoutTax.overflow) {
-      add("　税込なし", rt::SumText(taken->withoutTax));
+      add("　税率指定なし", rt::SumText(taken->withoutTax));
     }
   }
   // Without a void or a return the net is the sales above, line for line.
@@ -191,7 +226,7 @@ std::vector<ReportLine> ReportLines(const Close& close) {
       add("　（内消費税）",
           r.amounts.overflow ? std::string(rt::kOverflowWord) : rt::AmountText(r.tax));
     }
-    add("　税込なし", rt::SumText(p.netWithoutTax));
+    add("　税率指定なし", rt::SumText(p.netWithoutTax));
   }
   add("クリア", std::to_string(p.clears) + " 件 " + rt::SumText(p.cleared));
   add("引継", std::to_string(p.carryIns) + " 件 " + rt::SumText(p.carried));
@@ -205,7 +240,7 @@ std::vector<ReportLine> ReportLines(const Close& close) {
   add("キャッシュレス計", rt::SumText(f.cashless));
   add("現金売上", rt::SumText(f.cashSales));
   add("釣銭準備金", rt::AmountText(close.entry.openingFloat));
-  add("予定現金", rt::SumText(f.expected));
+  add(std::string(kExpectedCaption), rt::SumText(f.expected));
   for (std::size_t i = 0; i < kDenominations.size(); ++i) {
     const std::int64_t pieces = close.entry.count[i];
     if (pieces == 0) continue;

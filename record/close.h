@@ -118,6 +118,10 @@ struct Close {
   friend bool operator==(const Close&, const Close&) = default;
 };
 
+// The cash that should be in the drawer, as the window and the report call it (the closes
+// file keeps its column's older name, 予定現金).
+inline constexpr std::string_view kExpectedCaption = "理論在高";
+
 // The report: one caption and one value a line; a caption starting with a full-width space is
 // a detail of the line above. Amounts with thousands separators.
 struct ReportLine {

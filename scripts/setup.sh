@@ -8,7 +8,8 @@ packages=(
   libqt6svg6
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb x11-utils xdotool imagemagick at-spi2-core dbus-x11 python3-gi gir1.2-atspi-2.0
-  desktop-file-utils appstream poppler-utils clang libclang-rt-14-dev clang-tidy clang-format
+  desktop-file-utils appstream poppler-utils clang libclang-rt-14-dev clang-tidy clang-format clazy
+  openbox
   g++-mingw-w64-x86-64-posix wine wine64 googletest
 )
 

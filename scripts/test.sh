@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs every test: the format check, a Release build with clang-tidy over
-# it, then the same tests under AddressSanitizer and UndefinedBehaviorSanitizer, then the core's
-# tests built for Windows and run under Wine, then the short fuzz runs.
+# Sets up, builds and runs every test: the format check, a Release build with clang-tidy and
+# clazy over it, then the same tests under AddressSanitizer and UndefinedBehaviorSanitizer, then
+# the core's tests built for Windows and run under Wine, then the short fuzz runs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -24,6 +24,8 @@ for preset in release sanitize; do
     # GCC's warning options mean nothing to clang; the checks themselves are errors.
     run-clang-tidy -quiet -p build/release -j "$jobs" -extra-arg=-Wno-unknown-warning-option \
       "^$PWD/$ours" >"$log.tidy" 2>&1 || { grep -v "warnings generated" "$log.tidy" >&2; exit 1; }
+    echo "== clazy (scripts/clazy.sh) on the release build's Qt sources"
+    JOBS=$jobs scripts/clazy.sh build/release
   fi
   ctest --preset "$preset" -j"$jobs" | tee -a "$log"
 done

@@ -298,15 +298,15 @@ TEST(CloseReport, TextForAClose) {
   Close close = c.at(22, 20, 0).close(Entry(30000, count, 9000, 3000));
   EXPECT_EQ(ReportText(close),
             "精算\tNo. 1\r\n"
-            "日時\t2026-12-22 20:00\r\n"
-            "期間\t2026-12-22 09:00 ～ 2026-12-22 12:00\r\n"
+            "日時\t2026年12月22日(火) 20:00\r\n"
+            "期間\t2026年12月22日(火) 09:00 ～ 12:00\r\n"
             "売上件数\t4 件\r\n"
             "売上金額\t48,350\r\n"
             "　税込10%対象\t31,000\r\n"
             "　（内消費税）\t2,818\r\n"
             "　税込8%対象\t17,350\r\n"
             "　（内消費税）\t1,285\r\n"
-            "　税込なし\t0\r\n"
+            "　税率指定なし\t0\r\n"
             "取消\t0 件 0\r\n"
             "返品\t0 件 0\r\n"
             "クリア\t1 件 28,350\r\n"
@@ -320,7 +320,7 @@ TEST(CloseReport, TextForAClose) {
             "キャッシュレス計\t12,000\r\n"
             "現金売上\t36,350\r\n"
             "釣銭準備金\t30,000\r\n"
-            "予定現金\t64,850\r\n"
+            "理論在高\t64,850\r\n"
             "　10,000円 × 6\t60,000\r\n"
             "　1,000円 × 3\t3,000\r\n"
             "　500円 × 1\t500\r\n"
@@ -329,6 +329,37 @@ TEST(CloseReport, TextForAClose) {
             "現金有高\t63,850\r\n"
             "過不足\t-1,000\r\n"
             "次回釣銭準備金\t30,000\r\n");
+}
+
+// The report's times as a shop writes them, with the day of the week; a period within one day
+// names its date once.
+TEST(CloseReport, TimesReadAsAShopWritesThem) {
+  struct Row {
+    const char* name;
+    std::string time, from, to;
+    std::string shownTime, shownPeriod;
+  };
+  const Row rows[] = {
+      {"one day", "2026-12-26T12:16:09+09:00", "2026-12-26T09:00:00+09:00",
+       "2026-12-26T12:00:00+09:00", "2026年12月26日(土) 12:16",
+       "2026年12月26日(土) 09:00 ～ 12:00"},
+      {"over midnight and the year", "2027-01-01T00:30:00+09:00", "2026-12-31T22:00:00+09:00",
+       "2027-01-01T00:10:00+09:00", "2027年1月1日(金) 00:30",
+       "2026年12月31日(木) 22:00 ～ 2027年1月1日(金) 00:10"},
+      {"a leap day", "2028-02-29T08:05:00+09:00", "", "", "2028年2月29日(火) 08:05", "記録なし"},
+      {"no date of that form, kept", "2026/12/26 12:16", "", "", "2026/12/26 12:16", "記録なし"},
+      {"no such day, kept", "2026-02-30T10:00:00+09:00", "", "", "2026-02-30T10:00:00+09:00",
+       "記録なし"},
+  };
+  for (const Row& row : rows) {
+    Close close;
+    close.time = row.time;
+    close.period.from = row.from;
+    close.period.to = row.to;
+    const std::vector<ReportLine> lines = ReportLines(close);
+    EXPECT_EQ(lines[1], (ReportLine{"日時", row.shownTime})) << row.name;
+    EXPECT_EQ(lines[2], (ReportLine{"期間", row.shownPeriod})) << row.name;
+  }
 }
 
 }  // namespace

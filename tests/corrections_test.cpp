@@ -456,9 +456,9 @@ TEST(CorrectionsAtTheClose, NetSalesPerRateAndTheCashExpected) {
                               "　（内消費税）\t800\r\n"
                               "　税込8%対象\t5,400\r\n"
                               "　（内消費税）\t400\r\n"
-                              "　税込なし\t500\r\n"
+                              "　税率指定なし\t500\r\n"
                               "取消\t1 件 500\r\n"
-                              "　税込なし\t500\r\n"
+                              "　税率指定なし\t500\r\n"
                               "返品\t2 件 12,000\r\n"
                               "　10%対象\t6,600\r\n"
                               "　8%対象\t5,400\r\n"
@@ -467,8 +467,8 @@ TEST(CorrectionsAtTheClose, NetSalesPerRateAndTheCashExpected) {
                               "　（内消費税）\t200\r\n"
                               "　税込8%対象\t0\r\n"
                               "　（内消費税）\t0\r\n"
-                              "　税込なし\t0\r\n"));
-  EXPECT_THAT(text, HasSubstr("現金売上\t2,200\r\n釣銭準備金\t10,000\r\n予定現金\t12,200\r\n"));
+                              "　税率指定なし\t0\r\n"));
+  EXPECT_THAT(text, HasSubstr("現金売上\t2,200\r\n釣銭準備金\t10,000\r\n理論在高\t12,200\r\n"));
   EXPECT_THAT(text, HasSubstr("過不足\t0\r\n"));
   const std::string row = FormatCloseRow(close);
   EXPECT_THAT(row, HasSubstr(",4,14700,10,8800,800,8,5400,400,500,2,14200,0,0,"));

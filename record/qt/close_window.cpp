@@ -1,5 +1,7 @@
 #include "record/qt/close_window.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
@@ -39,27 +41,56 @@ QString Amount(const rt::MoneySum& sum) {
   return ToQString(rt::SumText(sum));
 }
 
+// The window's font: sized in the layout's pixels, as the screens' are.
 QFont ReportFont(double points) {
   return zeko::qt::ToQFont({}, rt::Font{std::string(zeko::qt::kDefaultFamily), points});
 }
 
+// Paper's font: in points, so that it prints at its size whatever the device's resolution.
+QFont PaperFont(double points, bool bold = false) {
+  QFont font = ReportFont(points);
+  font.setPointSizeF(points);
+  font.setBold(bold);
+  return font;
+}
+
+QString ReportTitle(const Close& close) {
+  return close.number > 0 ? QStringLiteral("精算レポート") : QStringLiteral("点検レポート");
+}
+
+// The lines above the report's own: its title, the shop's name and a gap.
+constexpr std::size_t kHeadLines = 3;
+
 // The roll is as long as the report: a line is about 4.5 mm at 8 points, plus the margins.
 QPageSize PageFor(ReportPaper paper, std::size_t lines) {
   if (paper == ReportPaper::A4) return QPageSize(QPageSize::A4);
-  return QPageSize(QSizeF(80, 20 + 4.5 * static_cast<double>(lines)), QPageSize::Millimeter,
-                   QStringLiteral("80mm"));
+  return QPageSize(QSizeF(80, 20 + 4.5 * static_cast<double>(lines + kHeadLines)),
+                   QPageSize::Millimeter, QStringLiteral("80mm"));
 }
 
-// Captions on the left, values on the right, a new page where an A4 sheet is full.
-void PaintReport(QPagedPaintDevice& device, const std::vector<ReportLine>& lines,
-                 ReportPaper paper) {
+// The title and the shop's name centred at the top, then captions on the left and values on the
+// right, a new page where an A4 sheet is full.
+void PaintReport(QPagedPaintDevice& device, const Close& close, ReportPaper paper,
+                 const QString& shop) {
+  const std::vector<ReportLine> lines = ReportLines(close);
+  const double points = paper == ReportPaper::A4 ? 11 : 8;
   QPainter painter(&device);
-  const QFont font = ReportFont(paper == ReportPaper::A4 ? 11 : 8);
-  painter.setFont(font);
+  const QFont font = PaperFont(points);
+  const QFont titleFont = PaperFont(points * 1.4, true);
   const QFontMetrics metrics(font, &device);
   const int width = device.width();
   const int step = metrics.height() + metrics.height() / 4;
   int y = 0;
+  painter.setFont(titleFont);
+  const int titleStep = QFontMetrics(titleFont, &device).height() * 5 / 4;
+  painter.drawText(QRect(0, y, width, titleStep), Qt::AlignCenter, ReportTitle(close));
+  y += titleStep;
+  painter.setFont(font);
+  if (!shop.isEmpty()) {
+    painter.drawText(QRect(0, y, width, step), Qt::AlignCenter, shop);
+    y += step;
+  }
+  y += step / 2;
   for (const ReportLine& line : lines) {
     if (y + step > device.height() && y > 0) {
       device.newPage();
@@ -72,6 +103,16 @@ void PaintReport(QPagedPaintDevice& device, const std::vector<ReportLine>& lines
   }
 }
 
+// A bare window is a "filler" to Qt's accessibility; a screen reader announces a window by its
+// role, so this one is a window.
+QAccessibleInterface* CloseWindowAccessible(const QString&, QObject* object) {
+  auto* window = qobject_cast<CloseWindow*>(object);
+  return window ? new QAccessibleWidget(window, QAccessible::Window) : nullptr;
+}
+
+// Where a count's subtotal keeps the caption it is heard with.
+constexpr char kSubtotalCaption[] = "zekoSubtotalCaption";
+
 QLineEdit* AmountField(const QString& name, QWidget* parent) {
   auto* field = new QLineEdit(parent);
   field->setAccessibleName(name);
@@ -83,18 +124,19 @@ QLineEdit* AmountField(const QString& name, QWidget* parent) {
 
 }  // namespace
 
-bool WriteReportPdf(const Close& close, const QString& path, ReportPaper paper) {
-  const std::vector<ReportLine> lines = ReportLines(close);
+bool WriteReportPdf(const Close& close, const QString& path, ReportPaper paper,
+                    const QString& shop) {
   QPdfWriter writer(path);
-  writer.setTitle(close.number > 0 ? QStringLiteral("精算 No. %1").arg(close.number)
-                                   : QStringLiteral("点検"));
+  writer.setTitle(close.number > 0
+                      ? ReportTitle(close) + QStringLiteral(" No. %1").arg(close.number)
+                      : ReportTitle(close));
   writer.setCreator(QStringLiteral("zeko"));
   writer.setResolution(300);
-  writer.setPageSize(PageFor(paper, lines.size()));
+  writer.setPageSize(PageFor(paper, ReportLines(close).size()));
   writer.setPageMargins(
       paper == ReportPaper::A4 ? QMarginsF(20, 20, 20, 20) : QMarginsF(4, 6, 4, 6),
       QPageLayout::Millimeter);
-  PaintReport(writer, lines, paper);
+  PaintReport(writer, close, paper, shop);
   return QFile::exists(path) && QFileInfo(path).size() > 0;
 }
 
@@ -116,6 +158,11 @@ CloseWindow::CloseWindow(CloseWindowContext context)
                                           QStringLiteral("PDF (*.pdf)"));
     };
   }
+  static const bool accessible = [] {
+    QAccessible::installFactory(CloseWindowAccessible);
+    return true;
+  }();
+  (void)accessible;
   setObjectName("frmSeisan");
   setWindowTitle(QStringLiteral("点検・精算"));
   setAccessibleName(QStringLiteral("点検・精算"));
@@ -129,7 +176,11 @@ CloseWindow::CloseWindow(CloseWindowContext context)
 CloseWindow::~CloseWindow() = default;
 
 void CloseWindow::build() {
-  auto* root = new QHBoxLayout(this);
+  // Three columns over one row of actions, so that the window fits a 1280x720 screen with its
+  // frame: the report, what the operator enters, and the cash counted with what follows from it.
+  auto* root = new QVBoxLayout(this);
+  auto* columns = new QHBoxLayout;
+  root->addLayout(columns, 1);
 
   auto* report = new QGroupBox(QStringLiteral("集計"), this);
   report->setAccessibleName(QStringLiteral("集計"));
@@ -140,10 +191,16 @@ void CloseWindow::build() {
   scroll->setWidget(reportInside);
   scroll->setWidgetResizable(true);
   (new QVBoxLayout(report))->addWidget(scroll);
-  root->addWidget(report, 1);
+  // Wide enough for the longest line, a period over midnight, and the scroll bar beside it.
+  report->setMinimumWidth(QFontMetrics(font()).horizontalAdvance(QStringLiteral(
+                              "期間　2026年12月31日(木) 22:00 ～ 2027年1月1日(金) 00:10")) +
+                          72);
+  columns->addWidget(report, 1);
 
+  auto* middle = new QVBoxLayout;
+  columns->addLayout(middle);
   auto* right = new QVBoxLayout;
-  root->addLayout(right);
+  columns->addLayout(right);
 
   auto labelled = [](QGridLayout* grid, int row, const QString& caption, QWidget* field) {
     auto* label = new QLabel(caption, field->parentWidget());
@@ -159,7 +216,7 @@ void CloseWindow::build() {
   nextFloat_->setPlaceholderText(QStringLiteral("釣銭準備金と同じ"));
   labelled(floatGrid, 0, QStringLiteral("釣銭準備金(&F)"), float_);
   labelled(floatGrid, 1, QStringLiteral("次回釣銭準備金(&N)"), nextFloat_);
-  right->addWidget(floats);
+  middle->addWidget(floats);
 
   auto* moves = new QGroupBox(QStringLiteral("入金・出金"), this);
   auto* moveGrid = new QGridLayout(moves);
@@ -175,7 +232,7 @@ void CloseWindow::build() {
   moveButtons->addWidget(paidIn_);
   moveButtons->addWidget(paidOut_);
   moveGrid->addLayout(moveButtons, 2, 1);
-  right->addWidget(moves);
+  middle->addWidget(moves);
 
   auto* cashless = new QGroupBox(QStringLiteral("キャッシュレス"), this);
   auto* cashlessGrid = new QGridLayout(cashless);
@@ -186,9 +243,10 @@ void CloseWindow::build() {
     labelled(cashlessGrid, static_cast<int>(i), ToQString(kCashlessKinds[i]) + keys[i],
              cashless_[i]);
   }
-  right->addWidget(cashless);
+  middle->addWidget(cashless);
+  middle->addStretch(1);
 
-  auto* cash = new QGroupBox(QStringLiteral("現金の数"), this);
+  auto* cash = new QGroupBox(QStringLiteral("金種別枚数"), this);
   auto* cashGrid = new QGridLayout(cash);
   for (std::size_t i = 0; i < kDenominations.size(); ++i) {
     const QString yen =
@@ -196,6 +254,8 @@ void CloseWindow::build() {
     pieces_[i] = AmountField(yen + QStringLiteral("の枚数"), cash);
     pieces_[i]->setMaxLength(9);
     subtotals_[i] = new QLabel(cash);
+    subtotals_[i]->setProperty(kSubtotalCaption, yen + QStringLiteral("の小計"));
+    ShowValue(*subtotals_[i], yen + QStringLiteral("の小計"), QString());
     subtotals_[i]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     subtotals_[i]->setMinimumWidth(QFontMetrics(font()).horizontalAdvance("99,999,999,999"));
     const int row = static_cast<int>(i);
@@ -206,23 +266,26 @@ void CloseWindow::build() {
 
   auto* result = new QGridLayout;
   auto resultRow = [&](int row, const QString& caption, QLabel*& value) {
-    result->addWidget(new QLabel(caption, this), row, 0);
+    auto* label = new QLabel(caption, this);
     value = new QLabel(this);
-    value->setAccessibleName(caption);
+    label->setBuddy(value);
+    ShowValue(*value, caption, QString());
     value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    result->addWidget(label, row, 0);
     result->addWidget(value, row, 1);
   };
-  resultRow(0, QStringLiteral("予定現金"), expected_);
+  resultRow(0, ToQString(kExpectedCaption), expected_);
   resultRow(1, QStringLiteral("現金有高"), counted_);
   resultRow(2, QStringLiteral("過不足"), difference_);
   right->addLayout(result);
 
   message_ = new QLabel(this);
-  message_->setAccessibleName(QStringLiteral("お知らせ"));
+  ShowNotice(*message_, QStringLiteral("お知らせ"), QString());
   message_->setWordWrap(true);
   right->addWidget(message_);
+  right->addStretch(1);
 
-  auto* actions = new QGridLayout;
+  auto* actions = new QHBoxLayout;
   check_ = MakeButton(QStringLiteral("点検(&K)"), QStringLiteral("点検"), this);
   settle_ = MakeButton(QStringLiteral("精算(&S)"), QStringLiteral("精算"), this);
   paper_ = new QComboBox(this);
@@ -234,24 +297,21 @@ void CloseWindow::build() {
   pdf_ = MakeButton(QStringLiteral("PDF保存(&D)"), QStringLiteral("PDFに保存"), this);
   print_ = MakeButton(QStringLiteral("印刷(&R)"), QStringLiteral("印刷"), this);
   copy_ = MakeButton(QStringLiteral("コピー(&C)"), QStringLiteral("集計をコピー"), this);
-  close_ = MakeButton(QStringLiteral("閉じる"), QStringLiteral("閉じる"), this);
-  actions->addWidget(check_, 0, 0);
-  actions->addWidget(settle_, 0, 1);
-  actions->addWidget(paperLabel, 1, 0);
-  actions->addWidget(paper_, 1, 1);
-  actions->addWidget(pdf_, 2, 0);
-  actions->addWidget(print_, 2, 1);
-  actions->addWidget(copy_, 3, 0);
-  actions->addWidget(close_, 3, 1);
+  close_ = MakeButton(QStringLiteral("閉じる(&W)"), QStringLiteral("閉じる"), this);
+  for (QWidget* w :
+       std::initializer_list<QWidget*>{check_, settle_, paperLabel, paper_, pdf_, print_, copy_}) {
+    actions->addWidget(w);
+  }
   // The journal export is app/'s to open: this window knows no books.
   if (context_.exportBooks) {
     auto* exportBooks =
         MakeButton(QStringLiteral("エクスポート(&X)"), QStringLiteral("エクスポート"), this);
     connect(exportBooks, &QPushButton::clicked, this, [this] { context_.exportBooks(this); });
-    actions->addWidget(exportBooks, 4, 0, 1, 2);
+    actions->addWidget(exportBooks);
   }
-  right->addLayout(actions);
-  right->addStretch(1);
+  actions->addStretch(1);
+  actions->addWidget(close_);
+  root->addLayout(actions);
 
   std::vector<QLineEdit*> entries{float_, nextFloat_};
   entries.insert(entries.end(), cashless_.begin(), cashless_.end());
@@ -284,7 +344,7 @@ void CloseWindow::refresh() {
   if (period_.status != platform::Status::Ok && period_.status != platform::Status::NotFound) {
     message_->setText(QStringLiteral("精算の記録を読めません: ") +
                       ToQString(FailureReason(period_.status)));
-    SetRed(*message_, true);
+    said(true);
   }
   recount();
 }
@@ -331,12 +391,13 @@ void CloseWindow::recount() {
   for (std::size_t i = 0; i < pieces_.size(); ++i) {
     CashCount one{};
     one[i] = e.count[i];
-    subtotals_[i]->setText(e.count[i] == 0 ? QString() : Amount(Counted(one)));
+    ShowValue(*subtotals_[i], subtotals_[i]->property(kSubtotalCaption).toString(),
+              e.count[i] == 0 ? QString() : Amount(Counted(one)));
   }
   const Close c = current();
-  expected_->setText(Amount(c.figures.expected));
-  counted_->setText(Amount(c.figures.counted));
-  difference_->setText(Amount(c.figures.difference));
+  ShowValue(*expected_, ToQString(kExpectedCaption), Amount(c.figures.expected));
+  ShowValue(*counted_, QStringLiteral("現金有高"), Amount(c.figures.counted));
+  ShowValue(*difference_, QStringLiteral("過不足"), Amount(c.figures.difference));
   SetRed(*difference_, c.figures.difference.overflow || c.figures.difference.value.raw != 0);
   showReport();
 }
@@ -356,7 +417,12 @@ void CloseWindow::showReport() {
     label->setVisible(used);
     if (!used) continue;
     const ReportLine& line = lines[i / 2];
-    label->setText(ToQString(i % 2 == 0 ? line.caption : line.value));
+    if (i % 2 == 0) {
+      label->setText(ToQString(line.caption));
+    } else {
+      // Heard with its caption; a detail's leading full-width space is no word.
+      ShowValue(*label, ToQString(line.caption).trimmed(), ToQString(line.value));
+    }
     SetRed(*label, i % 2 == 1 && line.caption == "過不足" && line.value != "0");
   }
 }
@@ -367,7 +433,7 @@ bool CloseWindow::paid(bool in) {
   if (!context_.writer) return false;
   if (!amount || amount->raw <= 0 || reason.isEmpty()) {
     message_->setText(QStringLiteral("金額と理由を入れてください"));
-    SetRed(*message_, true);
+    said(true);
     return false;
   }
   const std::string text = rt::MoneyToText(*amount);
@@ -381,7 +447,7 @@ bool CloseWindow::paid(bool in) {
       written ? (in ? QStringLiteral("入金を記録しました") : QStringLiteral("出金を記録しました"))
               : QStringLiteral("記録に書き込めません。書き込めしだい集計に入ります: ") +
                     ToQString(context_.writer->failure().reason));
-  SetRed(*message_, !written);
+  said(!written);
   if (written) {
     moveAmount_->clear();
     moveReason_->clear();
@@ -413,7 +479,7 @@ bool CloseWindow::settle() {
   const QString question =
       QStringLiteral(
           "精算 No. %1 を記録して、次の期間を 0 から始めます。よろしいですか？\n\n"
-          "売上金額 %2\n予定現金 %3\n現金有高 %4\n過不足 %5")
+          "売上金額 %2\n理論在高 %3\n現金有高 %4\n過不足 %5")
           .arg(c.number)
           .arg(Amount(c.period.salesSum), Amount(c.figures.expected), Amount(c.figures.counted),
                Amount(c.figures.difference));
@@ -432,7 +498,7 @@ bool CloseWindow::settle() {
       message_->setText(QStringLiteral("精算を記録できません（%1）。精算はまだ済んでいません。"
                                        "直してからもう一度 精算 を押してください。")
                             .arg(ToQString(result.reason)));
-      SetRed(*message_, true);
+      said(true);
       return false;
   }
   pending_.reset();
@@ -453,18 +519,27 @@ bool CloseWindow::settle() {
   recount();
   message_->setText(
       QStringLiteral("精算 No. %1 を記録しました。次の期間は 0 から始まります。").arg(c.number));
-  SetRed(*message_, false);
+  said(false);
   return true;
+}
+
+QString CloseWindow::shop() const {
+  return context_.shopName ? ToQString(context_.shopName()) : QString();
+}
+
+void CloseWindow::said(bool red) {
+  ShowNotice(*message_, QStringLiteral("お知らせ"), message_->text());
+  SetRed(*message_, red);
 }
 
 void CloseWindow::savePdf() {
   const auto paper = static_cast<ReportPaper>(paper_->currentIndex());
   const QString path = context_.pdfPath(paper);
   if (path.isEmpty()) return;
-  const bool ok = WriteReportPdf(current(), path, paper);
+  const bool ok = WriteReportPdf(current(), path, paper, shop());
   message_->setText(ok ? QStringLiteral("PDFに保存しました: ") + path
                        : QStringLiteral("PDFを保存できません: ") + path);
-  SetRed(*message_, !ok);
+  said(!ok);
 }
 
 void CloseWindow::print() {
@@ -475,13 +550,13 @@ void CloseWindow::print() {
   QPrintDialog dialog(&printer, this);
   dialog.setWindowTitle(QStringLiteral("印刷"));
   if (dialog.exec() != QDialog::Accepted) return;
-  PaintReport(printer, ReportLines(c), paper);
+  PaintReport(printer, c, paper, shop());
 }
 
 void CloseWindow::copyReport() {
   QApplication::clipboard()->setText(ToQString(ReportText(current())));
   message_->setText(QStringLiteral("集計をコピーしました"));
-  SetRed(*message_, false);
+  said(false);
 }
 
 }  // namespace zeko::record::qt

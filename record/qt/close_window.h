@@ -32,8 +32,10 @@ namespace zeko::record::qt {
 // The report's paper: an A4 sheet, or an 80 mm roll as long as the report.
 enum class ReportPaper { A4, Roll80 };
 
-// Writes the report as a PDF file; false when it cannot be written.
-bool WriteReportPdf(const Close& close, const QString& path, ReportPaper paper);
+// Writes the report as a PDF file, headed by its title and the shop's name (none when empty);
+// false when it cannot be written.
+bool WriteReportPdf(const Close& close, const QString& path, ReportPaper paper,
+                    const QString& shop = {});
 
 struct CloseWindowContext {
   Writer* writer = nullptr;      // for 入金 / 出金 lines; nullptr: none can be entered
@@ -45,11 +47,15 @@ struct CloseWindowContext {
   std::function<void(const QString& text)> tell;
   // Where 「PDF保存」 writes; a file dialog by default, "" when the operator cancels.
   std::function<QString(ReportPaper paper)> pdfPath;
+  // The shop's name at the report's head; none: the report names no shop.
+  std::function<std::string()> shopName;
   // Opens the journal export over this window; none: no エクスポート button.
   std::function<void(QWidget* parent)> exportBooks;
 };
 
 class CloseWindow final : public QWidget {
+  Q_OBJECT
+
  public:
   explicit CloseWindow(CloseWindowContext context);
   ~CloseWindow() override;
@@ -77,6 +83,7 @@ class CloseWindow final : public QWidget {
   QPushButton& pdfButton() { return *pdf_; }
   QPushButton& printButton() { return *print_; }
   QPushButton& copyButton() { return *copy_; }
+  QPushButton& closeButton() { return *close_; }
   QComboBox& paper() { return *paper_; }
   QLabel& expected() { return *expected_; }
   QLabel& counted() { return *counted_; }
@@ -92,6 +99,8 @@ class CloseWindow final : public QWidget {
   void savePdf();
   void print();
   void copyReport();
+  void said(bool red);
+  QString shop() const;  // the message just set: heard as it reads, red when it warns
 
   CloseWindowContext context_;
   OpenPeriod period_;

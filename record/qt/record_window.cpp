@@ -267,25 +267,9 @@ void RecordWindow::build() {
   bottom->addWidget(copySelected_);
   bottom->addWidget(copyAll_);
   // 点検 / 精算 in a window of its own, built at its first opening and kept.
-  QPushButton* closeTill =
-      MakeButton(QStringLiteral("点検・精算(&K)"), QStringLiteral("点検・精算"), this);
-  connect(closeTill, &QPushButton::clicked, this, [this] {
-    auto* till = findChild<CloseWindow*>();
-    if (!till) {
-      CloseWindowContext made;
-      made.writer = context_.writer;
-      made.folder = context_.folder;
-      made.exportBooks = context_.exportBooks;
-      till = new CloseWindow(std::move(made));
-      till->setParent(this, Qt::Window);
-    } else {
-      till->refresh();
-    }
-    till->show();
-    till->raise();
-    till->activateWindow();
-  });
-  bottom->addWidget(closeTill);
+  closeTill_ = MakeButton(QStringLiteral("点検・精算(&K)"), QStringLiteral("点検・精算"), this);
+  connect(closeTill_, &QPushButton::clicked, this, [this] { openCloseWindow(); });
+  bottom->addWidget(closeTill_);
   shop_ = MakeButton(QStringLiteral("お店の情報(&S)"), QStringLiteral("お店の情報"), this);
   bottom->addWidget(shop_);
   bottom->addStretch(1);

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <QPointer>
 #include <QWidget>
 #include <cstdint>
 #include <filesystem>
@@ -48,6 +49,8 @@ class QtFrontEnd;
 
 namespace zeko::record::qt {
 
+class CloseWindow;
+
 // What a screen reader hears for a value's or a notice's place while it is empty.
 inline constexpr std::string_view kStatusCaption = "お知らせ";
 inline constexpr std::string_view kFailureCaption = "記録の書き込みエラー";
@@ -70,6 +73,8 @@ struct RecordWindowContext {
   std::function<bool(const QUrl&)> openFolder;
   // Makes the window's receipt outlet (the program's knows the shop); none: no receipts.
   std::function<std::unique_ptr<ReceiptOutlet>()> receipts;
+  // The shop's name at the head of the close's report; none: the report names no shop.
+  std::function<std::string()> shopName;
   // The time a receipt is given out at, and so the day its number counts in.
   Clock now = SystemNow;
   // The question before a 取消 or a 返品 (true: go on); QMessageBox by default.
@@ -79,6 +84,8 @@ struct RecordWindowContext {
 };
 
 class RecordWindow final : public QWidget {
+  Q_OBJECT
+
  public:
   explicit RecordWindow(RecordWindowContext context);
   ~RecordWindow() override;
@@ -119,6 +126,8 @@ class RecordWindow final : public QWidget {
   QPushButton& printButton() { return *print_; }
   QPushButton& retryButton() { return *retry_; }
   QPushButton& shopButton() { return *shop_; }
+  QPushButton& closeTillButton() { return *closeTill_; }
+  CloseWindow* closeWindow() const;  // nullptr until 点検・精算 was first pressed
   QLabel& receiptNotice() { return *receiptNotice_; }
   QPushButton& voidButton() { return *void_; }
   QPushButton& returnButton() { return *return_; }
@@ -166,6 +175,7 @@ class RecordWindow final : public QWidget {
   void buildCorrections(QBoxLayout& into);
   std::vector<std::size_t> selectedRows() const;
   void showCorrectionNotice(const QString& text, bool red);
+  void openCloseWindow();  // 点検・精算
 
   RecordWindowContext context_;
   TapeModel model_;
@@ -198,6 +208,10 @@ class RecordWindow final : public QWidget {
   QPushButton *void_ = nullptr, *return_ = nullptr, *findReceipt_ = nullptr;
   QLineEdit* receiptNumber_ = nullptr;
   QLabel* correctionNotice_ = nullptr;
+  QPushButton* closeTill_ = nullptr;
+  // Held by its own type: CloseWindow has no Q_OBJECT, so findChild<CloseWindow*> would take
+  // any widget for it. A child window, built at its first opening and kept.
+  QPointer<CloseWindow> till_;
 };
 
 // Builds the window the first time it is asked for, and keeps it.

@@ -36,7 +36,8 @@ void AddRow(QFormLayout* form, const char* caption, QWidget* field, const char* 
   form->addRow(label, field);
   field->setObjectName(objectName);
   QString accessible = QString::fromUtf8(caption);
-  accessible.remove(QRegularExpression(R"(\(&.\))"));
+  static const QRegularExpression accessKey(R"(\(&.\))");
+  accessible.remove(accessKey);
   field->setAccessibleName(accessible);
 }
 

@@ -20,6 +20,8 @@ class QSpinBox;
 namespace zeko::record::qt {
 
 class ShopDialog : public QDialog {
+  Q_OBJECT
+
  public:
   // How a refusal is told; a warning box unless a test gives its own.
   using Warn = std::function<void(QWidget* parent, const QString& text)>;

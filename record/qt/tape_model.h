@@ -18,6 +18,8 @@ namespace zeko::record::qt {
 // One row per record line; cells are made when the view asks for them, so a long day costs its
 // lines and nothing per cell until it is seen.
 class TapeModel final : public QAbstractTableModel {
+  Q_OBJECT
+
  public:
   using QAbstractTableModel::QAbstractTableModel;
   int rowCount(const QModelIndex& parent = {}) const override;

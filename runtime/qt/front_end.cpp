@@ -189,6 +189,8 @@ int ToPixels(int twips) {
 
 // Hands every event of the front end's widgets to QtFrontEnd::filter.
 class QtFrontEnd::Input final : public QObject {
+  Q_OBJECT
+
  public:
   explicit Input(QtFrontEnd& frontEnd) : frontEnd_(frontEnd) {}
   bool eventFilter(QObject* watched, QEvent* event) override {
@@ -675,3 +677,6 @@ bool QtFrontEnd::keyPress(const QKeyEvent& event) {
 }
 
 }  // namespace zeko::qt
+
+// QtFrontEnd::Input is declared in this file.
+#include "front_end.moc"

@@ -62,7 +62,8 @@ struct Stroke {
 std::vector<Stroke> ParseKeys(std::string_view keys) {
   std::vector<Stroke> strokes;
   Qt::KeyboardModifiers modifiers;
-  for (const QChar c : QString::fromUtf8(keys.data(), static_cast<qsizetype>(keys.size()))) {
+  const QString typed = QString::fromUtf8(keys.data(), static_cast<qsizetype>(keys.size()));
+  for (const QChar c : typed) {
     if (c == u'^') {
       modifiers |= Qt::ControlModifier;
     } else if (c == u'+') {

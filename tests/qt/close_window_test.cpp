@@ -6,16 +6,22 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <QAccessible>
+#include <QAccessibleInterface>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
+#include <regex>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "support/temp_folder.h"
 
@@ -160,27 +166,108 @@ TEST(CloseWindow, PaidOutGoesToTheRecordAsALine) {
   EXPECT_THAT(day, HasSubstr(",r0000abcd,出金,,,,,,,48350,切手代,,1500\r\n"));
 }
 
-// The PDF's text, read back by poppler's pdftotext, holds the figures, on both papers.
-TEST(CloseReportPdf, HoldsTheFigures) {
+// What a screen reader hears for a widget.
+std::string Heard(QWidget& widget) {
+  QAccessibleInterface* a = QAccessible::queryAccessibleInterface(&widget);
+  return a ? a->text(QAccessible::Name).toStdString() : std::string();
+}
+
+TEST(CloseWindow, AScreenReaderHearsEachFigureWithItsCaption) {
+  Till t;
+  t.enterTheDay();
+  CloseWindow& w = *t.window;
+  w.pieces(3).setText("3");
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(&w)->role(), QAccessible::Window);
+  EXPECT_EQ(Heard(w.expected()), "理論在高 64,850");
+  EXPECT_EQ(Heard(w.counted()), "現金有高 63,850");
+  EXPECT_EQ(Heard(w.difference()), "過不足 -1,000");
+  w.copyButton().click();
+  EXPECT_EQ(Heard(w.message()), "集計をコピーしました");
+  w.movementAmount().setText("0");
+  w.paidInButton().click();
+  EXPECT_EQ(Heard(w.message()), "金額と理由を入れてください");
+  // The report beside them: each value with its caption.
+  std::vector<std::string> report;
+  for (QLabel* label : w.findChildren<QLabel*>()) {
+    if (label->isVisibleTo(&w)) report.push_back(Heard(*label));
+  }
+  for (const char* line : {"売上金額 48,350", "理論在高 64,850", "過不足 -1,000", "切手代 1,500",
+                           "1,000円の小計 3,000"}) {
+    EXPECT_THAT(report, ::testing::Contains(line));
+  }
+}
+
+TEST(CloseWindow, EveryButtonHasAnAccessKey) {
+  Till t;
+  CloseWindow& w = *t.window;
+  for (QPushButton* button :
+       {&w.paidInButton(), &w.paidOutButton(), &w.checkButton(), &w.settleButton(), &w.pdfButton(),
+        &w.printButton(), &w.copyButton(), &w.closeButton()}) {
+    EXPECT_FALSE(button->shortcut().isEmpty()) << button->text().toStdString();
+  }
+  EXPECT_EQ(w.closeButton().shortcut(), QKeySequence(QStringLiteral("Alt+W")));
+}
+
+std::string Output(const std::string& command) {
+  FILE* out = ::popen(command.c_str(), "r");
+  if (!out) return {};
+  std::string text;
+  char buffer[4096];
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, out)) > 0;) text.append(buffer, n);
+  if (::pclose(out) != 0) ADD_FAILURE() << command << " failed";
+  return text;
+}
+
+// The height of each word on the page, in points, as pdftotext -bbox places it.
+std::vector<double> WordHeights(const std::string& bbox) {
+  std::vector<double> heights;
+  static const std::regex word(R"re(yMin="([0-9.]+)" xMax="[0-9.]+" yMax="([0-9.]+)")re");
+  for (auto it = std::sregex_iterator(bbox.begin(), bbox.end(), word); it != std::sregex_iterator();
+       ++it) {
+    heights.push_back(std::stod((*it)[2]) - std::stod((*it)[1]));
+  }
+  return heights;
+}
+
+// The PDF read back by poppler: its title, the shop, the figures, on both papers, with words of
+// the height the font's size gives (11 points on A4, 8 on the roll), not a third of it.
+TEST(CloseReportPdf, HoldsTheFiguresAtTheirSizeUnderItsTitleAndTheShop) {
   Till t;
   t.enterTheDay();
   t.window->pieces(3).setText("3");
-  for (const ReportPaper paper : {ReportPaper::A4, ReportPaper::Roll80}) {
+  struct Row {
+    ReportPaper paper;
+    double points;
+  };
+  for (const Row row : {Row{ReportPaper::A4, 11}, Row{ReportPaper::Roll80, 8}}) {
+    SCOPED_TRACE(row.points);
     const fs::path pdf = t.folder.path() / "report.pdf";
-    ASSERT_TRUE(WriteReportPdf(t.window->current(), QString::fromStdString(pdf.string()), paper));
-    const std::string command = "pdftotext -layout '" + pdf.string() + "' -";
-    FILE* out = ::popen(command.c_str(), "r");
-    ASSERT_NE(out, nullptr);
-    std::string text;
-    char buffer[4096];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, out)) > 0;)
-      text.append(buffer, n);
-    ASSERT_EQ(::pclose(out), 0) << "pdftotext failed";
-    for (const char* expected : {"点検", "売上金額", "48,350", "予定現金", "64,850", "現金有高",
-                                 "63,850", "過不足", "-1,000", "切手代"}) {
-      EXPECT_THAT(text, HasSubstr(expected)) << static_cast<int>(paper);
+    ASSERT_TRUE(WriteReportPdf(t.window->current(), QString::fromStdString(pdf.string()), row.paper,
+                               QStringLiteral("さくら商店")));
+    const std::string text = Output("pdftotext -layout '" + pdf.string() + "' -");
+    for (const char* expected :
+         {"点検レポート", "さくら商店", "売上金額", "48,350", "理論在高", "64,850", "現金有高",
+          "63,850", "過不足", "-1,000", "切手代", "2026年12月22日(火) 20:00"}) {
+      EXPECT_THAT(text, HasSubstr(expected));
     }
+    // One sheet, or one roll as long as the report.
+    EXPECT_THAT(Output("pdfinfo '" + pdf.string() + "'"), ::testing::ContainsRegex("Pages: +1\n"));
+    EXPECT_LT(text.find("点検レポート"), text.find("さくら商店"));
+    EXPECT_LT(text.find("さくら商店"), text.find("売上金額"));
+    std::vector<double> heights = WordHeights(Output("pdftotext -bbox '" + pdf.string() + "' -"));
+    ASSERT_GT(heights.size(), 20u);
+    std::sort(heights.begin(), heights.end());
+    // Most words are the body's: poppler's box is the font's ascent and descent, about its size.
+    const double median = heights[heights.size() / 2];
+    EXPECT_GT(median, row.points * 0.9);
+    EXPECT_LT(median, row.points * 1.4);
   }
+  // A close that was written is a 精算's report.
+  ASSERT_TRUE(t.window->settle());
+  const fs::path pdf = t.folder.path() / "settled.pdf";
+  ASSERT_TRUE(
+      WriteReportPdf(t.window->current(), QString::fromStdString(pdf.string()), ReportPaper::A4));
+  EXPECT_THAT(Output("pdftotext -layout '" + pdf.string() + "' -"), HasSubstr("精算レポート"));
 }
 
 }  // namespace

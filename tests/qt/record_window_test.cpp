@@ -14,6 +14,7 @@
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QHeaderView>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -37,6 +38,7 @@
 #include "record/day_file.h"
 #include "record/figures.h"
 #include "record/line.h"
+#include "record/qt/close_window.h"
 #include "record/tape.h"
 #include "record/writer.h"
 #include "runtime/qt/front_end.h"
@@ -200,12 +202,41 @@ TEST(RecordWindow, TheRegistersBackgroundMenuOpensIt) {
   QCoreApplication::sendEvent(&frame, &onFrame);
   QMenu* menu = BackgroundMenu(top);
   ASSERT_NE(menu, nullptr);
-  ASSERT_EQ(menu->actions().size(), 1);
-  EXPECT_EQ(menu->actions()[0]->text(), "売上記録を開く\tF2");
-  menu->actions()[0]->trigger();
+  const QList<QAction*> actions = menu->actions();
+  ASSERT_EQ(actions.size(), 1);
+  EXPECT_EQ(actions[0]->text(), "売上記録を開く\tF2");
+  actions[0]->trigger();
   RecordWindow& w = d.shown();
   EXPECT_EQ(w.windowTitle(), "売上記録");
   menu->close();
+}
+
+// --- 点検・精算 from the window ---
+
+// Each press of 点検・精算 shows the one close window on the period as it stands; it was once
+// looked up by a type without Q_OBJECT, which took the window's first label for it and crashed.
+TEST(RecordWindow, CloseTillOpensTheCloseWindowAtEveryPress) {
+  RecordDesk d;
+  for (const char* yen : {"20000", "8350", "11000", "9000"}) d.sell(yen);
+  RecordWindow& w = d.openWithF2();
+  EXPECT_EQ(w.closeWindow(), nullptr);
+  EXPECT_EQ(w.closeTillButton().shortcut(), QKeySequence(QStringLiteral("Alt+K")));
+  desk::Click(w.closeTillButton());
+  CloseWindow* till = w.closeWindow();
+  ASSERT_NE(till, nullptr);
+  EXPECT_TRUE(till->isVisible());
+  EXPECT_EQ(till->windowTitle(), "点検・精算");
+  EXPECT_EQ(till->parentWidget(), &w);
+  EXPECT_EQ(till->expected().text(), "48,350");
+  till->close();
+
+  d.sell("1000");
+  desk::Click(w.closeTillButton());
+  EXPECT_EQ(w.closeWindow(), till);  // the same window, read again
+  EXPECT_TRUE(till->isVisible());
+  EXPECT_EQ(till->expected().text(), "49,350");
+  EXPECT_EQ(till->shownReport()[3], (ReportLine{"売上件数", "5 件"}));
+  EXPECT_THAT(d.boxes->log, IsEmpty());
 }
 
 // --- the tape and the figures ---
@@ -859,6 +890,48 @@ TEST(RecordWindowFit, EveryControlIsOnTheScreenAndTheDescriptionsReadWhole) {
     const int column = static_cast<int>(c);
     EXPECT_LE(table.columnViewportPosition(column) + table.columnWidth(column),
               table.viewport()->width());
+  }
+}
+
+// Run with RecordWindowFit on the same screens: the close window, opened by 点検・精算 with every
+// figure and a message shown, stands whole on the screen with its frame.
+TEST(CloseWindowFit, EveryControlIsOnTheScreen) {
+  RecordDesk d;
+  for (const char* yen : {"20000", "8350", "11000", "9000"}) d.sell(yen);
+  RecordWindow& w = d.openWithF2();
+  const QRect screen = w.screen()->availableGeometry();
+  if (screen.width() < 1280 || screen.height() < 720) {
+    GTEST_SKIP() << "a screen of " << screen.width() << "x" << screen.height();
+  }
+  desk::Click(w.closeTillButton());
+  CloseWindow& till = *w.closeWindow();
+  till.movementAmount().setText("1500");
+  till.movementReason().setText("切手代");
+  desk::Click(till.paidOutButton());
+  till.openingFloat().setText("30000");
+  for (std::size_t i = 0; i < kDenominations.size(); ++i) till.pieces(i).setText("1");
+  QCoreApplication::processEvents();
+
+  const QRect frame = till.frameGeometry();
+  EXPECT_TRUE(screen.contains(frame))
+      << "the window at " << frame.x() << "," << frame.y() << " " << frame.width() << "x"
+      << frame.height() << " on " << screen.width() << "x" << screen.height();
+  EXPECT_LE(till.minimumSizeHint().height() + 64, screen.height());
+  std::vector<std::string> cut, seen;
+  for (QWidget* control : till.findChildren<QWidget*>()) {
+    if (!(control->focusPolicy() & Qt::TabFocus) || !control->isVisibleTo(&till)) continue;
+    const QRect at(control->mapTo(&till, QPoint(0, 0)), control->size());
+    if (!till.rect().contains(at) || control->visibleRegion().boundingRect() != control->rect()) {
+      cut.push_back(control->accessibleName().toStdString());
+    }
+    seen.push_back(control->accessibleName().toStdString());
+  }
+  EXPECT_THAT(cut, IsEmpty());
+  for (const char* name : {"点検", "精算", "PDFに保存", "印刷", "閉じる", "用紙", "1円の枚数"}) {
+    EXPECT_THAT(seen, ::testing::Contains(name));
+  }
+  for (QLabel* value : {&till.expected(), &till.counted(), &till.difference()}) {
+    EXPECT_FALSE(value->visibleRegion().isEmpty()) << value->accessibleName().toStdString();
   }
 }
 

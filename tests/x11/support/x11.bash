@@ -2,10 +2,10 @@
 
 # Starts a private Xvfb on a display of its own (so parallel runs do not meet), waits for it and
 # sets DISPLAY; its pid is in $xvfb for the script's cleanup. $1: a folder for the display number
-# and the server's log, shown if it does not start.
+# and the server's log, shown if it does not start; $2: the screen's size (1280x1024).
 start_xvfb() {
-  local dir=$1 deadline=$((SECONDS + 15))
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$dir/display" \
+  local dir=$1 size=${2:-1280x1024} deadline=$((SECONDS + 15))
+  Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -noreset 3>"$dir/display" \
     2>"$dir/xvfb.log" &
   xvfb=$!
   until [ -s "$dir/display" ]; do
