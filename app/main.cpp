@@ -2,6 +2,7 @@
 // the program.
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QIcon>
 #include <QSocketNotifier>
@@ -29,6 +30,7 @@
 #include "runtime/qt/qt_services.h"
 #include "runtime/qt/translations.h"
 #include "settings/shop_details.h"
+#include "shipping/qt/shipping_outlet.h"
 #include "zeko_version.h"
 
 namespace {
@@ -48,6 +50,10 @@ std::optional<int> AnswerCommandLine(int argc, char** argv) {
       "writes the closed days' journal entries for the accounting program, without a window."));
   const QCommandLineOption help = parser.addHelpOption();
   const QCommandLineOption version = parser.addVersionOption();
+  parser.addOption(QCommandLineOption(
+      QStringLiteral("head-office"),
+      QStringLiteral("Opens only 本部集計: every register's figures on head office's server\n"
+                     "(ZekoHeadOffice.txt or ZekoServer.txt beside the program).")));
   (void)parser.parse(arguments);  // unknown options are Qt's, or ignored as before
   if (parser.isSet(version)) {
     std::printf("zeko %.*s\n", static_cast<int>(zeko::kVersion.size()), zeko::kVersion.data());
@@ -80,6 +86,11 @@ int main(int argc, char** argv) {
   // The settings file lives beside the program. The platform layer names the folder, so a
   // Japanese folder name survives on Windows too (a UTF-8 std::string would not).
   const std::filesystem::path folder = zeko::platform::ProgramFolder();
+  // zeko --head-office: head office's window alone; no register, nothing written.
+  if (QCoreApplication::arguments().contains(QStringLiteral("--head-office"))) {
+    zeko::shipping::qt::OpenHeadOffice(folder);
+    return QApplication::exec();
+  }
 
   auto keys = std::make_shared<zeko::qt::QtKeySender>();
   zeko::rt::Services services = zeko::qt::QtServices(folder, keys);
@@ -101,6 +112,19 @@ int main(int argc, char** argv) {
     return std::make_unique<zeko::record::qt::ShopReceiptOutlet>(
         folder / std::string(zeko::kShopFileName), folder / "receipts");
   };
+  // The sender to head office, where the folder sets one up: its note goes to the register's
+  // title and the record window; the window also opens 本部集計.
+  zeko::record::qt::RecordWindowOpener* opener = nullptr;
+  std::unique_ptr<zeko::shipping::qt::Outlet> shipping =
+      zeko::shipping::qt::StartShipping(folder, record->folder(), [&opener, &shipping] {
+        if (opener && shipping) opener->shippingChanged(shipping->titleNote());
+      });
+  if (shipping) {
+    window.shipping = [&shipping] { return shipping->windowLine(); };
+  }
+  if (shipping || zeko::shipping::qt::HeadOfficeConfigured(folder)) {
+    window.headOffice = [folder] { zeko::shipping::qt::OpenHeadOffice(folder); };
+  }
   // The close's report is headed by the shop's name, read from its file at each report.
   window.shopName = [folder] {
     return zeko::LoadShopDetails(folder / std::string(zeko::kShopFileName)).details.name;
@@ -113,6 +137,7 @@ int main(int argc, char** argv) {
   };
   zeko::record::qt::RecordWindowOpener recordWindow(std::move(window));
   zeko::record::qt::ConnectRecordWindow(recordWindow, frontEnd, program.frmZekoFunc, record.get());
+  opener = &recordWindow;
 
   // What the record could not write is saved to a file the next start names, never lost.
   auto saveUnwritten = [&record]() noexcept {

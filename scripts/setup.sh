@@ -11,6 +11,7 @@ packages=(
   desktop-file-utils appstream poppler-utils clang libclang-rt-14-dev clang-tidy clang-format clazy
   openbox
   g++-mingw-w64-x86-64-posix wine wine64 googletest
+  postgresql-15 libpq-dev
 )
 
 missing=()

@@ -10,7 +10,7 @@ log=$(mktemp)
 trap 'rm -f "$log" "$log.tidy"' EXIT
 
 # Our own sources, the folders of the layers and their tests.
-ours='(runtime|settings|keypad|register|settings_screen|record|app|tests|bench|fuzz)/'
+ours='(runtime|settings|keypad|register|settings_screen|record|shipping|app|tests|bench|fuzz)/'
 
 echo "== format check (.clang-format)"
 git ls-files '*.cpp' '*.h' | grep -E "^$ours" | xargs clang-format --dry-run --Werror

@@ -107,7 +107,7 @@ ExportDialog::ExportDialog(ExportDialogContext context, QWidget* parent)
   auto* buttons = new QHBoxLayout;
   save_ = Button(QStringLiteral("保存(&S)..."), QStringLiteral("保存"), this);
   saveNames_ = Button(QStringLiteral("対応表を保存(&N)"), QStringLiteral("対応表を保存"), this);
-  close_ = Button(QStringLiteral("閉じる"), QStringLiteral("閉じる"), this);
+  close_ = Button(QStringLiteral("閉じる(&W)"), QStringLiteral("閉じる"), this);
   buttons->addWidget(save_);
   buttons->addWidget(saveNames_);
   buttons->addStretch(1);

@@ -273,6 +273,7 @@ void RecordWindow::build() {
   shop_ = MakeButton(QStringLiteral("お店の情報(&S)"), QStringLiteral("お店の情報"), this);
   bottom->addWidget(shop_);
   bottom->addStretch(1);
+  buildShipping(*bottom);
   version_ = new QLabel(this);
   ShowValue(*version_, QStringLiteral("バージョン"),
             QStringLiteral("zeko %1").arg(ToQString(kVersion)));

@@ -32,6 +32,7 @@
 class QBoxLayout;
 class QComboBox;
 class QGridLayout;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPoint;
@@ -79,6 +80,10 @@ struct RecordWindowContext {
   Clock now = SystemNow;
   // The question before a 取消 or a 返品 (true: go on); QMessageBox by default.
   std::function<bool(QWidget* parent, const QString& title, const QString& text)> confirm;
+  // The sender to head office (app/ fills these in where one is set up): the line the window
+  // shows of it, and the 本部集計 window. None: neither is shown.
+  std::function<std::string()> shipping;
+  std::function<void()> headOffice;
   // The journal export, for the 点検・精算 window's エクスポート; none: no such button.
   std::function<void(QWidget* parent)> exportBooks;
 };
@@ -100,6 +105,8 @@ class RecordWindow final : public QWidget {
   void lineAdded(const Line& line);
   // The writer's failure changed.
   void failureChanged() { showFailure(); }
+  // What the sender says changed (record_window_shipping.cpp).
+  void shippingChanged();
   // The current customer's receipt, or the receipt of the tape's row `row` again.
   void printReceipt();
   void reprintReceipt(std::size_t row);
@@ -141,6 +148,8 @@ class RecordWindow final : public QWidget {
   QLabel& taxHint() { return *taxHint_; }
   QLabel& status() { return *status_; }
   QLabel& version() { return *version_; }
+  QLabel* shipping() { return shipping_; }
+  QPushButton* headOfficeButton() { return headOffice_; }
   const QTimer& followTimer() const { return *follow_; }
   std::vector<FigureLine> shownFigures() const;
   const std::string& shownDate() const { return date_; }
@@ -152,6 +161,7 @@ class RecordWindow final : public QWidget {
 
  private:
   void build();
+  void buildShipping(QHBoxLayout& row);
   void showFigures();
   void showFailure();
   void showCarryOver();
@@ -208,6 +218,8 @@ class RecordWindow final : public QWidget {
   QPushButton *void_ = nullptr, *return_ = nullptr, *findReceipt_ = nullptr;
   QLineEdit* receiptNumber_ = nullptr;
   QLabel* correctionNotice_ = nullptr;
+  QLabel* shipping_ = nullptr;
+  QPushButton* headOffice_ = nullptr;
   QPushButton* closeTill_ = nullptr;
   // Held by its own type: CloseWindow has no Q_OBJECT, so findChild<CloseWindow*> would take
   // any widget for it. A child window, built at its first opening and kept.
@@ -228,12 +240,19 @@ class RecordWindowOpener {
   void registerChanged();
   void lineAdded(const Line& line);
   void failureChanged();
+  // The sender's note for the register's title, after the record's own; and the window's line.
+  void shippingChanged(std::string titleNote);
+  const std::string& shippingNote() const { return shippingNote_; }
   RecordWindow* window() const { return window_.get(); }
 
  private:
   void placeBesideRegister();
   RecordWindowContext context_;
   std::unique_ptr<RecordWindow> window_;
+  std::string shippingNote_;
+  std::function<void()> retitle_;  // set by ConnectRecordWindow
+  friend void ConnectRecordWindow(RecordWindowOpener&, zeko::qt::QtFrontEnd&, const rt::Screen&,
+                                  Writer*);
 };
 
 // What the register window's title says after its caption while lines wait to be written

@@ -27,6 +27,7 @@ void RecordWindowOpener::open() {
     window_->showDay(context_.today());
   }
   window_->show();
+  window_->shippingChanged();
   window_->raise();
   window_->activateWindow();
 }
@@ -99,19 +100,23 @@ void ConnectRecordWindow(RecordWindowOpener& opener, zeko::qt::QtFrontEnd& front
   QObject::connect(retry, &QTimer::timeout, retry, [writer, retry] {
     if (writer->flush()) retry->stop();
   });
-  writer->setFailureListener(
-      [&opener, &frontEnd, &registerScreen, writer, retry](const Writer::Failure& failure) {
-        frontEnd.setTitleNote(registerScreen, WaitingNote(failure.unwritten));
-        if (failure.unwritten > 0) {
-          std::cerr << "zeko: 売上記録: " << failure.unwritten
-                    << " 行を書き込めません: " << failure.reason << " (" << Utf8(writer->folder())
-                    << ")\n";
-          if (!retry->isActive()) retry->start();
-        } else {
-          std::cerr << "zeko: 売上記録: 書き込めなかった行をすべて書き込みました\n";
-        }
-        opener.failureChanged();
-      });
+  opener.retitle_ = [&opener, &frontEnd, &registerScreen, writer] {
+    frontEnd.setTitleNote(registerScreen,
+                          WaitingNote(writer->failure().unwritten) + opener.shippingNote());
+  };
+  writer->setFailureListener([&opener, &frontEnd, &registerScreen, writer,
+                              retry](const Writer::Failure& failure) {
+    frontEnd.setTitleNote(registerScreen, WaitingNote(failure.unwritten) + opener.shippingNote());
+    if (failure.unwritten > 0) {
+      std::cerr << "zeko: 売上記録: " << failure.unwritten
+                << " 行を書き込めません: " << failure.reason << " (" << Utf8(writer->folder())
+                << ")\n";
+      if (!retry->isActive()) retry->start();
+    } else {
+      std::cerr << "zeko: 売上記録: 書き込めなかった行をすべて書き込みました\n";
+    }
+    opener.failureChanged();
+  });
 }
 
 }  // namespace zeko::record::qt

@@ -115,6 +115,13 @@ Status MakeFolder(const std::filesystem::path& folder);
 // Removes a file; true when it is gone afterwards.
 bool RemoveFile(const std::filesystem::path& path);
 
+// A file for a secret (a password): whether anyone but its owner may read it (POSIX: any group
+// or other bit; Windows keeps access in ACLs, which this does not judge: false). And a file made
+// for one, empty and readable by its owner only, before a byte of the secret is written; an
+// existing file is narrowed to its owner.
+bool OthersMayRead(const std::filesystem::path& path);
+Status MakeOwnerOnly(const std::filesystem::path& path);
+
 // The file that a chain of symbolic links ends at (the path itself when it is no link), whether
 // or not that file exists. Relative links are taken from the folder of the link.
 std::filesystem::path LinkTarget(const std::filesystem::path& path);

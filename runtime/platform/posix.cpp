@@ -621,6 +621,19 @@ bool RemoveFile(const fs::path& path) {
   return errno == ENOENT;
 }
 
+bool OthersMayRead(const fs::path& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && (st.st_mode & 077) != 0;
+}
+
+Status MakeOwnerOnly(const fs::path& path) {
+  const int fd = Retry([&] { return ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600); });
+  if (fd < 0) return FromOpenErrno(errno);
+  const int changed = ::fchmod(fd, 0600);
+  Close(fd);
+  return changed == 0 ? Status::Ok : Status::Denied;
+}
+
 fs::path ProgramFolder() {
   std::error_code ec;
   const fs::path exe = fs::read_symlink("/proc/self/exe", ec);

@@ -528,6 +528,19 @@ bool RemoveFile(const fs::path& path) {
   return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
 }
 
+bool OthersMayRead(const fs::path&) {
+  return false;
+}
+
+// A new file takes its folder's ACL; the program's folder is the operator's own.
+Status MakeOwnerOnly(const fs::path& path) {
+  const HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
+                               FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return StatusOf(GetLastError());
+  CloseHandle(h);
+  return Status::Ok;
+}
+
 fs::path ProgramFolder() {
   std::wstring buffer(MAX_PATH, L'\0');
   for (;;) {
