@@ -108,6 +108,10 @@ int main(int argc, char** argv) {
   window.folder = record->folder();
   window.registerWindow = [&frontEnd, &program] { return frontEnd.window(program.frmZekoFunc); };
   // Receipts: the shop's file beside the settings, the PDFs in a folder beside the records.
+  window.tenderNames = [folder] {
+    const zeko::ShopLoad shop = zeko::LoadShopDetails(folder / std::string(zeko::kShopFileName));
+    return zeko::record::ShopTenderNames(shop.details.tenders);
+  };
   window.receipts = [folder]() -> std::unique_ptr<zeko::record::qt::ReceiptOutlet> {
     return std::make_unique<zeko::record::qt::ShopReceiptOutlet>(
         folder / std::string(zeko::kShopFileName), folder / "receipts");

@@ -88,6 +88,16 @@ std::string Span(std::string_view from, std::string_view to) {
   return ShortTime(from) + " ～ " + end;
 }
 
+void CountTender(PeriodFigures& out, Tender tender, rt::Money amount) {
+  auto it = std::find_if(out.tenders.begin(), out.tenders.end(),
+                         [&](const TenderFigures& t) { return t.tender == tender; });
+  if (it == out.tenders.end())
+    it = out.tenders.insert(out.tenders.end(), TenderFigures{tender, 0, {}});
+  ++it->count;
+  it->sum.add(amount);
+  out.tendered.add(amount);
+}
+
 }  // namespace
 
 PeriodFigures CountPeriod(std::span<const PeriodDay> days, const std::optional<CloseMark>& after) {
@@ -121,6 +131,9 @@ PeriodFigures CountPeriod(std::span<const PeriodDay> days, const std::optional<C
           (in ? out.paidInSum : out.paidOutSum).add(line.values.amount);
           break;
         }
+        case Kind::Tender:
+          CountTender(out, *line.values.tender, line.values.amount);
+          break;
         case Kind::Sale:
         case Kind::Start:
         case Kind::End:
@@ -132,6 +145,8 @@ PeriodFigures CountPeriod(std::span<const PeriodDay> days, const std::optional<C
           break;
       }
     });
+    std::sort(out.tenders.begin(), out.tenders.end(),
+              [](const TenderFigures& a, const TenderFigures& b) { return a.tender < b.tender; });
   }
   const DayFigures day = counted.figures();
   out.sales = day.sales;
@@ -179,6 +194,9 @@ rt::MoneySum Counted(const CashCount& count) {
 CloseFigures WorkOut(const PeriodFigures& period, const CloseEntry& entry) {
   CloseFigures f;
   for (const rt::Money m : entry.cashless) f.cashless.add(m);
+  for (const TenderFigures& t : period.tenders) {
+    if (RowOf(t.tender).kind != TenderClass::Cash) AddSum(f.cashless, t.sum);
+  }
   f.cashSales = period.netSum;
   SubtractSum(f.cashSales, f.cashless);
   f.expected.add(entry.openingFloat);
@@ -234,7 +252,12 @@ std::vector<ReportLine> ReportLines(const Close& close) {
   for (const CashMovement& m : p.paidIn) add("　" + m.reason, rt::AmountText(m.amount));
   add("出金", std::to_string(p.paidOut.size()) + " 件 " + rt::SumText(p.paidOutSum));
   for (const CashMovement& m : p.paidOut) add("　" + m.reason, rt::AmountText(m.amount));
+  for (const TenderFigures& t : p.tenders) {
+    add("支払 " + std::string(RowOf(t.tender).name),
+        std::to_string(t.count) + " 件 " + rt::SumText(t.sum));
+  }
   for (std::size_t i = 0; i < kCashlessKinds.size(); ++i) {
+    if (!p.tenders.empty() && close.entry.cashless[i].raw == 0) continue;
     add(std::string(kCashlessKinds[i]), rt::AmountText(close.entry.cashless[i]));
   }
   add("キャッシュレス計", rt::SumText(f.cashless));

@@ -21,6 +21,7 @@
 #include "record/day_file.h"
 #include "record/figures.h"
 #include "record/line.h"
+#include "record/tenders.h"
 #include "runtime/money.h"
 
 namespace zeko::record {
@@ -38,6 +39,14 @@ struct CashMovement {
   rt::Money amount;
   std::string reason;
   friend bool operator==(const CashMovement&, const CashMovement&) = default;
+};
+
+// What one tender took in a period: its 支払 lines.
+struct TenderFigures {
+  Tender tender = Tender::Cash;
+  std::size_t count = 0;
+  rt::MoneySum sum;  // what it took of the customers' totals (cash net of change)
+  friend bool operator==(const TenderFigures&, const TenderFigures&) = default;
 };
 
 struct PeriodFigures {
@@ -62,6 +71,10 @@ struct PeriodFigures {
   rt::MoneySum netSum;
   std::vector<RateFigures> netByRate;
   rt::MoneySum netWithoutTax;
+  // The tenders customers paid by, in the table's order, only those used. Sales of customers
+  // whose tenders were not keyed (older files, no receipt) are not among them.
+  std::vector<TenderFigures> tenders;
+  rt::MoneySum tendered;  // all of them: the sales paid by keyed tenders
   friend bool operator==(const PeriodFigures&, const PeriodFigures&) = default;
 };
 
@@ -80,8 +93,8 @@ inline constexpr std::array<int, 10> kDenominations{10000, 5000, 2000, 1000, 500
                                                     100,   50,   10,   5,    1};
 using CashCount = std::array<std::int64_t, kDenominations.size()>;  // pieces of each
 
-// The cashless kinds the shop takes, whose terminals the register does not see: the operator
-// enters each one's sum at the close.
+// The cashless kinds the shop takes, whose terminals the register does not see: for the sales
+// whose tenders were not keyed, the operator enters each one's sum at the close.
 inline constexpr std::array<std::string_view, 3> kCashlessKinds{"クレジットカード", "電子マネー",
                                                                 "QRコード決済"};
 using CashlessSums = std::array<rt::Money, kCashlessKinds.size()>;
@@ -97,8 +110,9 @@ struct CloseEntry {
 
 // What follows from them. Each sum says whether it overflowed (then its value is 0).
 struct CloseFigures {
-  rt::MoneySum cashless;  // all cashless kinds
-  rt::MoneySum cashSales;  // net sales (sales − 取消 − 返品, refunds paid in cash) − cashless
+  // What is no cash in the drawer: the keyed tenders other than cash, and the hand entries.
+  rt::MoneySum cashless;
+  rt::MoneySum cashSales;   // net sales (sales − 取消 − 返品) − cashless
   rt::MoneySum expected;    // float + cash sales + 入金 − 出金
   rt::MoneySum counted;     // Σ pieces × denomination
   rt::MoneySum difference;  // 過不足: counted − expected

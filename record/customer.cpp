@@ -141,6 +141,16 @@ ReceiptPlan ReprintReceipt(std::span<const Line> day, std::size_t row) {
   receipt.items = found.items;
   receipt.reprint = true;
   receipt.tendered = original.values.tendered;
+  // How it was paid: the 支払 lines written with it, just before it.
+  for (std::size_t i = 0; i < *at; ++i) {
+    const Line& line = day[i];
+    if (line.kind != Kind::Tender || line.receiptNumber != original.receiptNumber ||
+        line.instance != original.instance) {
+      continue;
+    }
+    const rt::Money handed = line.values.tendered.value_or(line.values.amount);
+    receipt.tenders.push_back({*line.values.tender, line.tender, handed});
+  }
   ReceiptPlan plan;
   plan.total = total;
   plan.receipt = std::move(receipt);

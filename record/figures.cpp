@@ -210,6 +210,7 @@ void RunningFigures::Counted::count(const LineFields& line, std::size_t at) {
     case Kind::PaidIn:  // cash in the drawer, no sale: the till's close counts it
     case Kind::PaidOut:
     case Kind::Receipt:  // a paper for the customer; its sales are counted as sales
+    case Kind::Tender:   // how a customer paid: the close counts it
       break;
   }
   InstanceFigures& f = instance(line[Field::Instance]);

@@ -14,9 +14,9 @@ namespace {
 
 constexpr std::string_view kHeader =
     "日時,番号,起動ID,種別,入力金額,個数,割引率,割引種別,税率,金額,合計金額,引継元,税区分,"
-    "クリア・引継・入出金額\r\n";
+    "クリア・引継・入出金額,支払方法,支払額,領収書番号\r\n";
 
-constexpr std::array<std::pair<Kind, std::string_view>, 11> kKinds{{
+constexpr std::array<std::pair<Kind, std::string_view>, 12> kKinds{{
     {Kind::Sale, "売上"},
     {Kind::Clear, "クリア"},
     {Kind::Start, "開始"},
@@ -28,6 +28,7 @@ constexpr std::array<std::pair<Kind, std::string_view>, 11> kKinds{{
     {Kind::Receipt, "領収書"},
     {Kind::Void, "取消"},
     {Kind::Return, "返品"},
+    {Kind::Tender, "支払"},
 }};
 
 bool HasReason(Kind kind) {
@@ -138,7 +139,9 @@ bool SplitFields(std::string_view text, LineFields& out) {
       out.at[k] = text.substr(i, end - i);
       i = end;
     }
-    if (i >= text.size()) return k + 1 == kFields || k + 1 == kOlderFields;
+    if (i >= text.size()) {
+      return k + 1 == kFields || k + 1 == kCommonFields || k + 1 == kOlderFields;
+    }
     ++i;  // the comma
   }
 }
@@ -235,6 +238,20 @@ bool ReadFields(LineFields& f) {
         v.receiptNumber = *slip;
         return ParseReturnReference(f[Field::FromInstance]).has_value();
       }
+    case Kind::Tender: {
+      v.tender = TenderOfWord(f[Field::Tender]);
+      const std::optional<std::int64_t> number = ParseReceiptNumber(f[Field::ReceiptNumber]);
+      if (!v.tender || !number || !ReadAmount(f[Field::TenderAmount], v.amount) ||
+          v.amount.raw < 0 || !ReadAmount(f[Field::Total], v.total)) {
+        return false;
+      }
+      v.receiptNumber = *number;
+      if (!f[Field::Keyed].empty()) {
+        v.tendered = rt::MoneyOf(f[Field::Keyed]);
+        if (!v.tendered) return false;
+      }
+      return true;
+    }
     case Kind::Start:
     case Kind::End:
       return ReadAmount(f[Field::Total], v.total);
@@ -281,12 +298,16 @@ std::string FormatLine(const Line& line) {
       line.discountRate, source, line.taxRate,
       // 金額 holds sales only, so that its column sums to them: cash paid in or out goes with
       // the other totals that are no sale.
-      HasAmountAside(line.kind) ? std::string_view() : std::string_view(line.amount), line.total,
-      from,
+      HasAmountAside(line.kind) || line.kind == Kind::Tender ? std::string_view()
+                                                             : std::string_view(line.amount),
+      line.total, from,
       line.kind == Kind::Receipt ? (line.reprint ? kReprintWord : std::string_view())
                                  : std::string_view(line.taxKind),
-      HasAmountAside(line.kind) ? line.amount : line.priorTotal};
-  for (std::size_t i = 0; i < fields.size(); ++i) {
+      HasAmountAside(line.kind) ? line.amount : line.priorTotal, line.tender,
+      line.kind == Kind::Tender ? std::string_view(line.amount) : std::string_view(),
+      line.kind == Kind::Tender ? std::string_view(line.receiptNumber) : std::string_view()};
+  const std::size_t count = line.kind == Kind::Tender ? kFields : kCommonFields;
+  for (std::size_t i = 0; i < count; ++i) {
     if (i > 0) out += ',';
     AppendField(out, fields[i]);
   }
@@ -329,7 +350,7 @@ bool operator==(const Line& a, const Line& b) {
     return std::tie(l.kind, l.time, l.number, l.instance, l.keyed, l.quantity, l.discountRate,
                     l.discountSource, l.preset, l.taxRate, l.taxKind, l.amount, l.total,
                     l.fromInstance, l.priorTotal, l.reason, l.receiptNumber, l.reprint, l.reference,
-                    l.raw);
+                    l.tender, l.raw);
   };
   return texts(a) == texts(b);
 }
@@ -454,6 +475,11 @@ Line LineOf(const LineFields& f) {
     }
   }
   line.priorTotal = f[Field::PriorTotal];
+  if (line.kind == Kind::Tender) {
+    line.tender = f[Field::Tender];
+    line.amount = f[Field::TenderAmount];
+    line.receiptNumber = f[Field::ReceiptNumber];
+  }
   // An older クリア or 引継 line kept the prior total in 金額.
   if ((line.kind == Kind::Clear || line.kind == Kind::CarryOver) && line.priorTotal.empty()) {
     line.priorTotal = std::move(line.amount);

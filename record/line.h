@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "record/tenders.h"
 #include "runtime/numeric.h"
 #include "runtime/services.h"
 
@@ -31,6 +32,7 @@ enum class Kind {
             // totals
   Void,     // 取消: a sale of the customer at the counter taken back out of the total
   Return,   // 返品: an item of an earlier sale taken back, its money paid back in cash
+  Tender,   // 支払: what one tender took of a customer's total, tied to the customer's receipt
   Damaged,  // never written: a line the reader cannot take (cut short, or not a record line)
 };
 
@@ -56,7 +58,9 @@ struct LineValues {
   // 売上: which key added the tax; None in older files, which did not say, and for any other word.
   rt::TaxKind taxKind = rt::TaxKind::None;
   std::optional<rt::Money> tendered;  // 領収書: お預かり, when one was entered
-  std::int64_t receiptNumber = 0;     // 領収書: ParseReceiptNumber of its number
+  std::int64_t receiptNumber = 0;     // 領収書, 支払: ParseReceiptNumber of its number
+  // 支払: the tender (amount is what it took of the total, tendered what was handed over).
+  std::optional<record::Tender> tender;
   friend bool operator==(const LineValues&, const LineValues&) = default;
 };
 
@@ -89,6 +93,10 @@ struct Line {
   // sale's) stands beside the other totals and their 税率 and 税区分 are the sale's; a 返品's
   // slip number (receiptNumber) is kept in 入力金額.
   std::string reference;
+  // 支払: the tender's word (TenderRow::name), in 支払方法; what it took of the total is `amount`
+  // (in 支払額), what was handed over `keyed`, and the receipt's number `receiptNumber` (in
+  // 領収書番号).
+  std::string tender;
   std::string raw;    // Damaged: the line's text as found (without its line end)
   LineValues values;  // filled by ParseLine
   // Lines are equal by what they say: a line read back equals the one written.
@@ -111,8 +119,14 @@ enum class Field : std::size_t {
   FromInstance,
   TaxKind,
   PriorTotal,
+  // Only the kinds that need them write these: every other line ends after PriorTotal.
+  Tender,
+  TenderAmount,
+  ReceiptNumber,
 };
-inline constexpr std::size_t kFields = 14;
+inline constexpr std::size_t kFields = 17;
+// Lines of the kinds that do not pay end here.
+inline constexpr std::size_t kCommonFields = 14;
 // Files written before the rate's kind and the prior total had columns of their own end after
 // 引継元; their lines still read.
 inline constexpr std::size_t kOlderFields = 12;

@@ -80,6 +80,12 @@ class Builder {
       lines_.push_back({ReceiptLine::Style::Normal, std::move(pieces[i])});
     }
   }
+  // The place for the stamp, centred as a title is.
+  void stamp() {
+    const std::string text = "［" + std::string(kStampWords) + "］";
+    lines_.push_back(
+        {ReceiptLine::Style::Stamp, Spaces((columns_ - DisplayWidth(text)) / 2) + text});
+  }
   void rule() {
     lines_.push_back(
         {ReceiptLine::Style::Normal, std::string(static_cast<std::size_t>(columns_), '-')});
@@ -95,6 +101,43 @@ std::string DateTimeWords(const LocalTime& t) {
   auto two = [](int n) { return (n < 10 ? "0" : "") + std::to_string(n); };
   return std::to_string(t.year) + "年" + two(t.month) + "月" + two(t.day) + "日 " + two(t.hour) +
          ":" + two(t.minute);
+}
+
+// What is due in coins: the total cut at the decimal point, as the change panel counts it.
+rt::Money Due(const rt::MoneySum& total) {
+  const std::int64_t scale = rt::Money::kScale;
+  return rt::Money::fromRaw(total.value.raw / scale * scale);
+}
+
+// The change, a voucher's excess and the stamp of a receipt whose tenders were keyed.
+void TenderFiguresOf(const Receipt& receipt, ReceiptFigures& f) {
+  Payment payment{Due(f.total), {}};
+  rt::Money byCard;
+  for (const ReceiptTender& t : receipt.tenders) {
+    payment.parts.push_back({t.tender, t.amount});
+    if (t.tender == Tender::Credit) byCard = rt::Money::fromRaw(byCard.raw + t.amount.raw);
+  }
+  const PaymentFigures paid = FiguresOf(payment);
+  f.change = paid.change;
+  f.forfeited = paid.forfeited;
+  f.byCard = byCard.raw > 0;
+}
+
+// A receipt of money needs a stamp from kStampYen. What a card paid is no money received. With
+// no card in it the tax the receipt states apart does not count; with one, the whole rest does,
+// to be safe. A receipt without keyed tenders was paid in cash.
+bool NeedsStamp(const Receipt& receipt, const ReceiptFigures& f) {
+  if (f.total.overflow) return false;
+  std::int64_t byCard = 0;
+  for (const ReceiptTender& t : receipt.tenders) {
+    if (t.tender == Tender::Credit) byCard += t.amount.raw;
+  }
+  const std::int64_t due = Due(f.total).raw;
+  std::int64_t received = due - std::min(byCard, due);
+  if (byCard == 0) {
+    for (const ReceiptRate& r : f.byRate) received -= r.tax.raw;
+  }
+  return received >= kStampYen * rt::Money::kScale;
 }
 
 }  // namespace
@@ -160,15 +203,16 @@ ReceiptFigures FiguresOf(const Receipt& receipt) {
   std::sort(f.byRate.begin(), f.byRate.end(), [](const ReceiptRate& a, const ReceiptRate& b) {
     return rt::TextToMoney(a.rate).raw < rt::TextToMoney(b.rate).raw;
   });
-  if (receipt.tendered && !f.total.overflow) {
-    // What is due in coins: the total cut at the decimal point, as the change panel counts it.
-    const std::int64_t scale = rt::Money::kScale;
-    const rt::Money due = rt::Money::fromRaw(f.total.value.raw / scale * scale);
+  if (!receipt.tenders.empty() && !f.total.overflow) {
+    TenderFiguresOf(receipt, f);
+  } else if (receipt.tendered && !f.total.overflow) {
+    const rt::Money due = Due(f.total);
     if (receipt.tendered->raw >= due.raw) {
       f.tendered = receipt.tendered;
       f.change = rt::Money::fromRaw(receipt.tendered->raw - due.raw);
     }
   }
+  f.needsStamp = NeedsStamp(receipt, f);
   return f;
 }
 
@@ -267,6 +311,16 @@ std::vector<ReceiptLine> LayOut(const Receipt& receipt, int columns) {
   if (f.tendered && f.change) {
     b.row("お預かり", rt::AmountText(*f.tendered));
     b.row("お釣り", rt::AmountText(*f.change));
+  }
+  if (!receipt.tenders.empty()) {
+    for (const ReceiptTender& t : receipt.tenders) b.row(t.name, rt::AmountText(t.amount));
+    b.row("お釣り", rt::AmountText(f.change.value_or(rt::Money{})));
+    if (f.forfeited.raw > 0) b.left(kVoucherNoChange);
+    if (f.byCard && f.total.value.raw >= kStampYen * rt::Money::kScale) b.left(kCardPaidWords);
+  }
+  if (f.needsStamp) {
+    b.left(kStampLine);
+    b.stamp();
   }
   if (!receipt.shop.closing.empty()) {
     b.rule();

@@ -17,6 +17,7 @@
 #include "record/clock.h"
 #include "record/figures.h"
 #include "record/line.h"
+#include "record/tenders.h"
 #include "runtime/money.h"
 #include "runtime/numeric.h"
 
@@ -28,6 +29,13 @@ inline constexpr std::string_view kReducedLegend = "※は軽減税率対象";
 inline constexpr std::string_view kReprintMark = "【再発行】";
 inline constexpr std::string_view kReturnTitle = "返品";
 inline constexpr std::string_view kQualifiedReturnTitle = "適格返還請求書";
+// A receipt for money of this much or more (tax stated apart excluded) needs a revenue stamp; one
+// paid by credit card is no receipt of money and says so instead.
+inline constexpr std::int64_t kStampYen = 50'000;
+inline constexpr std::string_view kCardPaidWords = "クレジットカード利用";
+inline constexpr std::string_view kStampWords = "収入印紙";
+inline constexpr std::string_view kStampLine = "この領収書には収入印紙が必要です";
+inline constexpr std::string_view kVoucherNoChange = "商品券のおつりは出ません";
 
 // The shop as its receipts show it (settings keep it; the caller copies it in).
 struct ReceiptShop {
@@ -57,6 +65,14 @@ struct ReturnOf {
   friend bool operator==(const ReturnOf&, const ReturnOf&) = default;
 };
 
+// One tender as the customer paid it, with the name the shop gives it.
+struct ReceiptTender {
+  Tender tender = Tender::Cash;
+  std::string name;
+  rt::Money amount;  // as handed over: the cash before change, a voucher's face value
+  friend bool operator==(const ReceiptTender&, const ReceiptTender&) = default;
+};
+
 struct Receipt {
   std::string title = std::string(kReceiptTitle);
   ReceiptShop shop;
@@ -64,6 +80,8 @@ struct Receipt {
   std::int64_t number = 0;  // given once; a retry or a reprint shows the same number
   std::vector<ReceiptItem> items;
   std::optional<rt::Money> tendered;  // お預かり, when the operator entered one
+  // How the customer paid, when the tenders were keyed; tendered is then unused.
+  std::vector<ReceiptTender> tenders;
   bool reprint = false;
   std::optional<ReturnOf> returnOf;  // set for a return's slip: money paid back, not taken
 };
@@ -83,6 +101,9 @@ struct ReceiptFigures {
   // Shown only when the tender covers the total cut to whole yen: a receipt never shows a
   // negative change.
   std::optional<rt::Money> tendered, change;
+  rt::Money forfeited;  // what vouchers paid beyond the total: not given back
+  bool byCard = false;  // part of it was paid by credit card
+  bool needsStamp = false;
   friend bool operator==(const ReceiptFigures&, const ReceiptFigures&) = default;
 };
 ReceiptFigures FiguresOf(const Receipt& receipt);
@@ -96,6 +117,7 @@ struct ReceiptLine {
   enum class Style {
     Normal,
     Large,  // double width and height: its text is laid out in half the columns
+    Stamp,  // the place for a revenue stamp: a box on a page, a marked line on a roll
   };
   Style style = Style::Normal;
   std::string text;  // padded with spaces for its place; no line end

@@ -154,6 +154,17 @@ TapeRow ToRow(const Line& line) {
       set(Column::Total, rt::WithThousands(line.total));
       break;
     }
+    case Kind::Tender: {
+      row.kind = RowKind::Receipt;
+      // Not in 金額: how sales already there were paid.
+      std::string what = line.tender + "  " + rt::WithThousands(line.amount);
+      if (!line.keyed.empty() && line.keyed != line.amount) {
+        what += "  お預かり " + rt::WithThousands(line.keyed);
+      }
+      set(Column::What, what + "  (No." + line.receiptNumber + ")");
+      set(Column::Total, rt::WithThousands(line.total));
+      break;
+    }
     case Kind::Torn:
       row.kind = RowKind::Damaged;
       set(Column::What, "前の行は書き込みの途中で途切れています");

@@ -185,6 +185,17 @@ void Writer::returned(const Line& sale, const SaleReference& where, std::string_
            .reference = ReturnReference(where)});
 }
 
+void Writer::tendersPaid(std::string_view number, std::span<const Paid> parts) {
+  for (const Paid& part : parts) {
+    add(Line{.kind = Kind::Tender,
+             .keyed = part.handedOver,
+             .amount = part.took,
+             .total = total_,
+             .receiptNumber = std::string(number),
+             .tender = std::string(RowOf(part.tender).name)});
+  }
+}
+
 void Writer::ended() {
   if (ended_) return;
   ended_ = true;

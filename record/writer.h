@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -60,6 +61,14 @@ class Writer : public rt::SaleLog {
   // (ReceiptNumberText). The register's total is not touched.
   void returned(const Line& sale, const SaleReference& where, std::string_view number);
 
+  // 支払: how the customer of receipt `number` paid, a line per tender: `took` what it took of
+  // the total, `handedOver` what the customer gave ("" where the same). Written just before the
+  // receipt's own line. The register's total is not touched.
+  struct Paid {
+    Tender tender;
+    std::string took, handedOver;
+  };
+  void tendersPaid(std::string_view number, std::span<const Paid> parts);
   // Tries the unwritten lines now; true when none are left.
   bool flush();
 

@@ -174,6 +174,15 @@ ShopParse ParseShopDetails(std::string_view bytes) {
       } else {
         problem("用紙幅 " + std::string(value) + " は使えません（80 か 58）");
       }
+    } else if (key == "tender") {
+      const std::size_t named = value.find('=');
+      const std::string_view word = value.substr(0, named);
+      if (word.empty()) {
+        problem("支払方法の名前がありません");
+      } else {
+        d.tenders.emplace_back(
+            word, named == std::string_view::npos ? std::string_view() : value.substr(named + 1));
+      }
     } else if (key == "drawer") {
       if (value == "on" || value == "off") {
         d.drawer = value == "on";
@@ -184,6 +193,21 @@ ShopParse ParseShopDetails(std::string_view bytes) {
   }
   return parse;
 }
+
+namespace {
+
+// A tender as the file and the dialog write it: its word, and "=" and the shop's name if it has
+// one.
+std::string TenderText(const std::pair<std::string, std::string>& tender) {
+  std::string text = tender.first;
+  if (!tender.second.empty()) {
+    text += '=';
+    text += tender.second;
+  }
+  return text;
+}
+
+}  // namespace
 
 std::string FormatShopDetails(const ShopDetails& d) {
   std::string out;
@@ -205,7 +229,40 @@ std::string FormatShopDetails(const ShopDetails& d) {
   put("baud", std::to_string(d.baud));
   put("paper", d.paper == Paper::Mm58 ? "58" : "80");
   put("drawer", d.drawer ? "on" : "off");
+  for (const auto& tender : d.tenders) put("tender", TenderText(tender));
   return out;
+}
+
+std::string TendersText(const ShopDetails& d) {
+  std::string out;
+  for (const auto& tender : d.tenders) {
+    if (!out.empty()) out += "、";
+    out += TenderText(tender);
+  }
+  return out;
+}
+
+std::vector<std::pair<std::string, std::string>> ParseTendersText(std::string_view text) {
+  std::vector<std::pair<std::string, std::string>> tenders;
+  auto trimmed = [](std::string_view t) {
+    while (!t.empty() && t.front() == ' ') t.remove_prefix(1);
+    while (!t.empty() && t.back() == ' ') t.remove_suffix(1);
+    return t;
+  };
+  constexpr std::string_view kComma = "、";
+  while (!text.empty()) {
+    const std::size_t comma = std::min(text.find(','), text.find(kComma));
+    const std::string_view item = trimmed(text.substr(0, comma));
+    text.remove_prefix(comma == std::string_view::npos
+                           ? text.size()
+                           : comma + (text.substr(comma).starts_with(kComma) ? kComma.size() : 1));
+    if (item.empty()) continue;
+    const std::size_t named = item.find('=');
+    tenders.emplace_back(trimmed(item.substr(0, named)), named == std::string_view::npos
+                                                             ? std::string_view()
+                                                             : trimmed(item.substr(named + 1)));
+  }
+  return tenders;
 }
 
 platform::PrinterAddress AddressOf(const ShopDetails& d) {

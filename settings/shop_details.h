@@ -16,6 +16,9 @@
 //   baud=19200                     escpos-device: a serial port's speed; 0 leaves it as it is
 //   paper=80                       80 (48 columns) or 58 (32 columns)
 //   drawer=on                      on or off: open the cash drawer after each receipt
+//   tender=クレジット=カード        a tender the shop takes, as the record names it, and the
+//                                  shop's own name for it (optional); repeated, in the order
+//                                  of the keys. Without any, every tender the till knows.
 //
 // Unknown keys are skipped, so a file of a later zeko still reads; a key given twice takes its
 // last value (line= excepted). The file goes through rt::ReadWholeFile and rt::ReplaceWholeFile:
@@ -26,6 +29,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "runtime/platform/printer.h"
@@ -50,6 +54,8 @@ struct ShopDetails {
   std::uint32_t baud = 0;
   Paper paper = Paper::Mm80;
   bool drawer = false;
+  // The tenders taken: the record's word for each and the shop's name ("" for the word itself).
+  std::vector<std::pair<std::string, std::string>> tenders;
   friend bool operator==(const ShopDetails&, const ShopDetails&) = default;
 };
 
@@ -81,6 +87,11 @@ struct ShopParse {
 ShopParse ParseShopDetails(std::string_view bytes);
 // The file's bytes. A line break inside a value becomes a space: a value is always one line.
 std::string FormatShopDetails(const ShopDetails& details);
+
+// The tenders as one text to edit: "現金、クレジット=カード、QR" (a word, and after "=" the shop's
+// name for it), and back; "、" or "," between them. Empty is every tender the till knows.
+std::string TendersText(const ShopDetails& details);
+std::vector<std::pair<std::string, std::string>> ParseTendersText(std::string_view text);
 
 // Where the chosen ESC/POS output points.
 platform::PrinterAddress AddressOf(const ShopDetails& details);

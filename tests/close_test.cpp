@@ -331,6 +331,87 @@ TEST(CloseReport, TextForAClose) {
             "次回釣銭準備金\t30,000\r\n");
 }
 
+// A customer paid by tenders, as the window records it: a 支払 line per tender, then the
+// receipt's own line.
+void Pay(Counter& c, std::string_view number, std::vector<Writer::Paid> parts) {
+  c.writer.tendersPaid(number, parts);
+  c.writer.receiptPrinted(number, std::to_string(c.total), false);
+  c.clear();
+}
+
+// Five customers paid by cash, card, QR, a voucher over the total and a voucher with cash: each
+// tender's count and amount, and the cash expected without a hand entry.
+TEST(CloseTenders, EachTenderIsCountedAndTheCashExpectedFollows) {
+  Counter c;
+  using enum Tender;
+  c.at(22, 10, 0).sale(1000);
+  Pay(c, "20261222-0001", {{Cash, "1000", "1500"}});
+  c.sale(3000);
+  Pay(c, "20261222-0002", {{Credit, "3000", "3000"}});
+  c.sale(2000);
+  Pay(c, "20261222-0003", {{Qr, "2000", "2000"}});
+  c.sale(800);
+  Pay(c, "20261222-0004", {{Voucher, "800", "1000"}});
+  c.sale(2700);
+  Pay(c, "20261222-0005", {{Voucher, "2000", "2000"}, {Cash, "700", "1000"}});
+  const OpenPeriod open = ReadOpenPeriod(c.folder.path());
+  const PeriodFigures& p = open.figures;
+  auto sum = [](std::int64_t yen) {
+    rt::MoneySum s;
+    s.add(Yen(yen));
+    return s;
+  };
+  EXPECT_EQ(p.tenders, (std::vector<TenderFigures>{{Cash, 2, sum(1700)},
+                                                   {Credit, 1, sum(3000)},
+                                                   {Qr, 1, sum(2000)},
+                                                   {Voucher, 2, sum(2800)}}));
+  EXPECT_EQ(p.tendered, sum(9500));
+  const CloseFigures f = WorkOut(p, CloseEntry{.openingFloat = Yen(10000)});
+  EXPECT_EQ(f.cashless, sum(7800));
+  EXPECT_EQ(f.cashSales, sum(1700));
+  EXPECT_EQ(f.expected, sum(11700));
+  // The report lists them, and leaves out the hand entries nobody made.
+  const std::string report = ReportText(Close{.period = p, .entry = {}, .figures = f});
+  EXPECT_THAT(report, ::testing::HasSubstr("支払 現金\t2 件 1,700\r\n"
+                                           "支払 クレジット\t1 件 3,000\r\n"
+                                           "支払 QR\t1 件 2,000\r\n"
+                                           "支払 商品券\t2 件 2,800\r\n"
+                                           "キャッシュレス計\t7,800\r\n"));
+  EXPECT_THAT(report, ::testing::Not(::testing::HasSubstr("クレジットカード\t")));
+}
+
+// A 支払 line in the day's file: its own columns after the common ones, read back as written,
+// while every other kind keeps the columns it had.
+TEST(CloseTenders, ATenderLineHasColumnsOfItsOwn) {
+  Counter c;
+  c.at(22, 10, 0).sale(2700);
+  Pay(c, "20261222-0001", {{Tender::Voucher, "2000", "2000"}, {Tender::Cash, "700", "1000"}});
+  std::ifstream in(c.folder.path() / "2026-12-22.csv", std::ios::binary);
+  std::stringstream bytes;
+  bytes << in.rdbuf();
+  auto line = [](int n, const std::string& rest) {
+    return "2026-12-22T10:00:00+09:00," + std::to_string(n) + ",r0000abcd," + rest + "\r\n";
+  };
+  EXPECT_EQ(bytes.str(), std::string(kByteOrderMark) + std::string(HeaderRow()) +
+                             line(1, "売上,2700,,,,10,2700,2700,,,") +
+                             line(2, "支払,2000,,,,,,2700,,,,商品券,2000,20261222-0001") +
+                             line(3, "支払,1000,,,,,,2700,,,,現金,700,20261222-0001") +
+                             line(4, "領収書,,,,,,,2700,20261222-0001,,2700") +
+                             line(5, "クリア,,,,,,,0,,,2700"));
+  // A 支払 line cut before its receipt's number is no line to count.
+  EXPECT_FALSE(ParseLine("2026-12-22T10:00:00+09:00,3,r,支払,2000,,,,,,2700,,,,商品券,2000,"));
+  EXPECT_FALSE(
+      ParseLine("2026-12-22T10:00:00+09:00,3,r,支払,2000,,,,,,2700,,,,カード,2000,"
+                "20261222-0001"));
+  const std::optional<Line> read =
+      ParseLine("2026-12-22T10:00:00+09:00,4,r,支払,1000,,,,,,2700,,,,現金,700,20261222-0001");
+  ASSERT_TRUE(read);
+  EXPECT_EQ(read->values.tender, Tender::Cash);
+  EXPECT_EQ(read->values.amount, Yen(700));
+  EXPECT_EQ(read->values.tendered, Yen(1000));
+  EXPECT_EQ(read->receiptNumber, "20261222-0001");
+}
+
 // The report's times as a shop writes them, with the day of the week; a period within one day
 // names its date once.
 TEST(CloseReport, TimesReadAsAShopWritesThem) {

@@ -28,6 +28,9 @@ namespace {
 
 constexpr double kMarginMm = 3;
 constexpr double kLineSpacing = 1.25;  // line height in ems
+// A revenue stamp is about 2 cm square: the box it goes in, in lines and columns of the roll.
+constexpr int kStampLines = 6;
+constexpr int kStampColumns = 16;
 
 // A font whose full-width characters are exactly two half-width ones, as on the printer.
 QFont FixedPitchJapanese(double pixelSize) {
@@ -50,7 +53,9 @@ double RollLengthMm(const std::vector<ReceiptLine>& lines, Paper paper) {
   const double columnMm = (PaperMillimetres(paper) - 2 * kMarginMm) / Columns(paper);
   double ems = 0;
   for (const ReceiptLine& line : lines) {
-    ems += line.style == ReceiptLine::Style::Large ? 2 : 1;
+    ems += line.style == ReceiptLine::Style::Large   ? 2
+           : line.style == ReceiptLine::Style::Stamp ? kStampLines
+                                                     : 1;
   }
   return ems * 2 * columnMm * kLineSpacing + 2 * kMarginMm + 2 * columnMm;
 }
@@ -84,6 +89,16 @@ bool PaintReceipt(const Receipt& receipt, Paper paper, QPagedPaintDevice& device
       y = 0;
     }
     painter.setFont(font);
+    if (line.style == ReceiptLine::Style::Stamp) {
+      // A box for the stamp, its word at the top, centred on the roll.
+      const QRectF box((columns - kStampColumns) / 2.0 * column, y, kStampColumns * column,
+                       kStampLines * height - height / 2);
+      painter.drawRect(box);
+      painter.drawText(box.adjusted(0, height / 4, 0, 0), Qt::AlignHCenter | Qt::AlignTop,
+                       ToQString(kStampWords));
+      y += kStampLines * height;
+      continue;
+    }
     // Each run between spaces starts at its own column, so the amounts line up even where the
     // font's widths are not exactly the printer's.
     const double cell = big ? 2 * column : column;

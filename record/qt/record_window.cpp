@@ -234,24 +234,40 @@ void RecordWindow::build() {
     quick_.push_back(button);
     cashGrid->addWidget(button, 2, column++);
   }
+  // How the customer pays: the amount typed above, keyed against a tender; お預かり alone is cash.
+  auto* tenderGrid = new QGridLayout;
+  for (std::size_t i = 0; i < kTenders.size(); ++i) {
+    const Tender tender = kTenders[i].tender;
+    auto* key = MakeButton(QString(), QString(), cash);
+    connect(key, &QPushButton::clicked, this, [this, tender] { keyTender(tender); });
+    tenderKeys_.push_back(key);
+    tenderGrid->addWidget(key, static_cast<int>(i / 3), static_cast<int>(i % 3));
+  }
+  cashGrid->addLayout(tenderGrid, 3, 0, 1, 4);
+  showTenderKeys();
+  payment_ = new QLabel(cash);
+  ShowValue(*payment_, QStringLiteral("お支払い"), {});
+  payment_->setWordWrap(true);
+  payment_->hide();
+  cashGrid->addWidget(payment_, 4, 0, 1, 4);
   auto* changeLabel = new QLabel(ToQString(kChangeCaption), cash);
-  cashGrid->addWidget(changeLabel, 3, 0);
+  cashGrid->addWidget(changeLabel, 5, 0);
   change_ = new QLabel(cash);
   changeLabel->setBuddy(change_);
   ShowValue(*change_, ToQString(kChangeCaption), {});
   change_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  cashGrid->addWidget(change_, 3, 1, 1, 3);
+  cashGrid->addWidget(change_, 5, 1, 1, 3);
   // The customer's receipt: one button; a send that failed offers its retry beside it.
   print_ = MakeButton(QStringLiteral("領収書を印刷(&P)"), QStringLiteral("領収書を印刷"), cash);
   retry_ = MakeButton(QStringLiteral("再試行(&Y)"), QStringLiteral("領収書の再試行"), cash);
   retry_->hide();
-  cashGrid->addWidget(print_, 4, 1, 1, 2);
-  cashGrid->addWidget(retry_, 4, 3);
+  cashGrid->addWidget(print_, 6, 1, 1, 2);
+  cashGrid->addWidget(retry_, 6, 3);
   receiptNotice_ = new QLabel(cash);
   ShowNotice(*receiptNotice_, ToQString(kReceiptCaption), {});
   receiptNotice_->setWordWrap(true);
   receiptNotice_->hide();
-  cashGrid->addWidget(receiptNotice_, 5, 0, 1, 4);
+  cashGrid->addWidget(receiptNotice_, 7, 0, 1, 4);
   // The total with what each rate holds, for a customer who asks for it in writing.
   copyBreakdown_ = MakeButton(QStringLiteral("内訳付きでコピー(&B)"),
                               QStringLiteral("合計金額を内訳付きでコピー"), cash);
@@ -301,6 +317,7 @@ void RecordWindow::build() {
   });
   connect(shop_, &QPushButton::clicked, this, [this] {
     if (receipts_) receipts_->editShop(this);
+    showTenderKeys();  // the shop may have renamed or left out a tender
   });
   table_->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(table_, &QWidget::customContextMenuRequested, this,
@@ -320,7 +337,12 @@ void RecordWindow::build() {
   setTabOrder(tendered_, quick_[0]);
   setTabOrder(quick_[0], quick_[1]);
   setTabOrder(quick_[1], quick_[2]);
-  setTabOrder(quick_[2], print_);
+  QWidget* previous = quick_[2];
+  for (QPushButton* key : tenderKeys_) {
+    setTabOrder(previous, key);
+    previous = key;
+  }
+  setTabOrder(previous, print_);
   setTabOrder(print_, retry_);
   setTabOrder(retry_, carryButton_);
   setTabOrder(carryButton_, copySelected_);
@@ -366,6 +388,7 @@ bool RecordWindow::eventFilter(QObject* watched, QEvent* event) {
 
 void RecordWindow::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
+  showTenderKeys();
   registerChanged();
   showFailure();
   followFile();
@@ -500,6 +523,8 @@ void RecordWindow::showFailure() {
 }
 
 void RecordWindow::registerChanged() {
+  // Another total is another payment: what was keyed against the old one no longer holds.
+  if (!paid_.parts.empty() && paid_.owed != OwedOf(context_.reg->total())) clearPayment();
   ShowValue(*registerTotal_, ToQString(kTotalCaption),
             ToQString(rt::WithThousands(context_.reg->total())));
   showChange();
@@ -507,6 +532,10 @@ void RecordWindow::registerChanged() {
 }
 
 void RecordWindow::showChange() {
+  if (!paid_.parts.empty()) {
+    showPayment();
+    return;
+  }
   const ChangeDue due = ChangeFor(tendered_->text().toStdString(), context_.reg->total());
   ShowValue(*change_, ToQString(kChangeCaption), ToQString(due.text));
   QPalette palette = change_->palette();

@@ -27,6 +27,7 @@
 #include "record/qt/tape_model.h"
 #include "record/register_link.h"
 #include "record/tape.h"
+#include "record/tenders.h"
 #include "record/writer.h"
 
 class QBoxLayout;
@@ -80,6 +81,8 @@ struct RecordWindowContext {
   Clock now = SystemNow;
   // The question before a 取消 or a 返品 (true: go on); QMessageBox by default.
   std::function<bool(QWidget* parent, const QString& title, const QString& text)> confirm;
+  // The tenders the shop takes, with its names for them, in the order of their keys.
+  std::function<std::vector<TenderName>()> tenderNames = DefaultTenderNames;
   // The sender to head office (app/ fills these in where one is set up): the line the window
   // shows of it, and the 本部集計 window. None: neither is shown.
   std::function<std::string()> shipping;
@@ -87,6 +90,11 @@ struct RecordWindowContext {
   // The journal export, for the 点検・精算 window's エクスポート; none: no such button.
   std::function<void(QWidget* parent)> exportBooks;
 };
+
+// A tender key's caption: the shop's name for it with its access key.
+QString TenderCaption(const TenderName& name);
+// What a customer pays of the register's total: whole yen.
+rt::Money OwedOf(std::string_view total);
 
 class RecordWindow final : public QWidget {
   Q_OBJECT
@@ -177,7 +185,14 @@ class RecordWindow final : public QWidget {
   struct Given {
     std::string number, total, tendered;
     bool reprint = false;
+    std::vector<Writer::Paid> paid;  // the tenders keyed, recorded with the receipt
   };
+  // The panel's amount keyed against a tender, and what the payment then shows.
+  void keyTender(Tender tender);
+  // The keys of the tenders the shop takes, by its names for them; the others hidden.
+  void showTenderKeys();
+  void showPayment();
+  void clearPayment();
   void give(const ReceiptPlan& plan, bool reprint);
   void received(const Given& given, const ReceiptOutlet::Outcome& outcome);
   void showReceiptNotice(const QString& text, bool red);
@@ -203,6 +218,9 @@ class RecordWindow final : public QWidget {
   QTableView* table_ = nullptr;
   QLineEdit* tendered_ = nullptr;
   std::vector<QPushButton*> quick_;
+  std::vector<QPushButton*> tenderKeys_;
+  Payment paid_;               // the tenders keyed for the current customer
+  QLabel* payment_ = nullptr;  // what they are, and what is left
   QPushButton *carryButton_ = nullptr, *copySelected_ = nullptr, *copyAll_ = nullptr,
               *openFolder_ = nullptr, *close_ = nullptr, *print_ = nullptr, *retry_ = nullptr,
               *shop_ = nullptr;

@@ -29,8 +29,22 @@ void RecordWindow::printReceipt() {
   }
   const DayRead& day = date == date_ ? model_.day() : other;
   const std::int64_t number = NextReceiptNumber(day, DateKeyOf(date), lastGiven_);
-  ReceiptPlan plan = CurrentReceipt(day, context_.writer->instance(), context_.reg->total(),
-                                    tendered_->text().toStdString(), now, number);
+  // With tenders keyed, they are how the customer paid; else what お預かり holds was cash.
+  const bool byTenders = !paid_.parts.empty();
+  ReceiptPlan plan =
+      CurrentReceipt(day, context_.writer->instance(), context_.reg->total(),
+                     byTenders ? std::string() : tendered_->text().toStdString(), now, number);
+  if (plan.receipt && byTenders) {
+    if (!FiguresOf(paid_).covered || paid_.owed != OwedOf(context_.reg->total())) {
+      plan = ReceiptPlan{
+          .receipt = std::nullopt, .total = {}, .refusal = "お支払いが合計金額に足りません。"};
+    } else {
+      const std::vector<TenderName> names = context_.tenderNames();
+      for (const Tendered& part : paid_.parts) {
+        plan.receipt->tenders.push_back({part.tender, NameOf(names, part.tender), part.amount});
+      }
+    }
+  }
   // The number from the day's lines is what this register knows; another one sharing the folder
   // may be printing its own receipt this moment, so the number is reserved where both look.
   // Where it cannot be (the folder will not take the file), the one from the lines stands.
@@ -58,8 +72,19 @@ void RecordWindow::give(const ReceiptPlan& plan, bool reprint) {
     return;
   }
   const Receipt& receipt = *plan.receipt;
-  Given given{ReceiptNumberText(receipt.number), rt::MoneyToText(plan.total),
-              receipt.tendered ? rt::MoneyToText(*receipt.tendered) : std::string(), reprint};
+  Given given{ReceiptNumberText(receipt.number),
+              rt::MoneyToText(plan.total),
+              receipt.tendered ? rt::MoneyToText(*receipt.tendered) : std::string(),
+              reprint,
+              {}};
+  if (!reprint && !receipt.tenders.empty()) {
+    Payment payment{OwedOf(rt::MoneyToText(plan.total)), {}};
+    for (const ReceiptTender& t : receipt.tenders) payment.parts.push_back({t.tender, t.amount});
+    for (const SettledPart& part : Settled(payment)) {
+      given.paid.push_back(
+          {part.tender, rt::MoneyToText(part.took), rt::MoneyToText(part.handedOver)});
+    }
+  }
   const std::int64_t before = lastGiven_;
   if (!reprint) lastGiven_ = receipt.number;
   retry_->hide();
@@ -81,7 +106,9 @@ void RecordWindow::received(const Given& given, const ReceiptOutlet::Outcome& ou
   switch (outcome.state) {
     case State::Given: {
       retry_->hide();
+      context_.writer->tendersPaid(given.number, given.paid);
       context_.writer->receiptPrinted(given.number, given.total, given.reprint, given.tendered);
+      if (!given.paid.empty()) clearPayment();
       QString text = given.reprint ? QStringLiteral("領収書 No.%1 を再発行しました")
                                    : QStringLiteral("領収書 No.%1 を出しました");
       text = text.arg(ToQString(given.number));

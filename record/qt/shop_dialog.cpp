@@ -96,6 +96,9 @@ ShopDialog::ShopDialog(std::filesystem::path file, QWidget* parent, Warn warn)
   paper_->addItem("80 mm（48 桁）", static_cast<int>(Paper::Mm80));
   paper_->addItem("58 mm（32 桁）", static_cast<int>(Paper::Mm58));
   AddRow(form, "用紙幅(&W)", paper_, "paper");
+  tenders_ = new QLineEdit;
+  tenders_->setPlaceholderText(QStringLiteral("空欄ですべて（例: 現金、クレジット=カード、QR）"));
+  AddRow(form, "支払方法(&J)", tenders_, "tenders");
   drawer_ = new QCheckBox("印刷後にドロワーを開く(&K)");
   drawer_->setObjectName("drawer");
   drawer_->setAccessibleName("印刷後にドロワーを開く");
@@ -141,6 +144,7 @@ void ShopDialog::showDetails(const ShopDetails& d) {
   baud_->setCurrentIndex(baud < 0 ? 0 : baud);
   paper_->setCurrentIndex(paper_->findData(static_cast<int>(d.paper)));
   drawer_->setChecked(d.drawer);
+  tenders_->setText(ToQString(TendersText(d)));
   followOutput();
 }
 
@@ -170,6 +174,7 @@ ShopDetails ShopDialog::fromFields() const {
   d.baud = baud_->currentData().toUInt();
   d.paper = static_cast<Paper>(paper_->currentData().toInt());
   d.drawer = drawer_->isChecked();
+  d.tenders = ParseTendersText(ToUtf8(tenders_->text()));
   return d;
 }
 

@@ -53,6 +53,7 @@ class ShopDialog : public QDialog {
   QComboBox* baud_ = nullptr;
   QComboBox* paper_ = nullptr;
   QCheckBox* drawer_ = nullptr;
+  QLineEdit* tenders_ = nullptr;
 };
 
 }  // namespace zeko::record::qt

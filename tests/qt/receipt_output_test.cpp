@@ -267,7 +267,7 @@ TEST(ShopDialog, EveryFieldHasAnAccessKeyAndAName) {
     EXPECT_FALSE(label->buddy()->accessibleName().isEmpty());
     EXPECT_EQ(label->buddy()->accessibleName().indexOf('&'), -1);
   }
-  EXPECT_EQ(keys.size(), 10u);
+  EXPECT_EQ(keys.size(), 11u);
   std::vector<std::string> sorted = keys;
   std::sort(sorted.begin(), sorted.end());
   EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end()) << "keys repeat";
