@@ -2,8 +2,10 @@
 # it cannot live in a shared, read-only prefix.
 #
 #   DIR/zeko                      the program
-#   DIR/zeko.svg                  its icon
-#   DIR/zeko.desktop              menu entry, Exec and Icon pointing into DIR (cmake --install only)
+#   DIR/icons/hicolor/            its icon in the freedesktop hicolor theme's layout: PNG renders
+#                                 at the standard sizes and the scalable SVG; install-desktop-entry.sh
+#                                 copies them into the user's icon theme
+#   DIR/zeko.desktop              menu entry, Exec pointing into DIR, Icon=zeko (cmake --install only)
 #   DIR/zeko.desktop.in           template of that entry
 #   DIR/org.example.zeko.metainfo.xml  the AppStream description of the program
 #   DIR/install-desktop-entry.sh  rewrites zeko.desktop for the folder it is in and links it into
@@ -35,8 +37,13 @@ if(WIN32)
     message(WARNING "windeployqt not found: the installed folder will lack Qt's DLLs")
   endif()
 else()
-  install(FILES ${ZEKO_PACKAGING_DIR}/zeko.svg ${ZEKO_PACKAGING_DIR}/zeko.desktop.in
-    ${ZEKO_PACKAGING_DIR}/${ZEKO_METAINFO} DESTINATION . COMPONENT zeko)
+  install(FILES ${ZEKO_PACKAGING_DIR}/zeko.desktop.in ${ZEKO_PACKAGING_DIR}/${ZEKO_METAINFO}
+    DESTINATION . COMPONENT zeko)
+  # The PNGs are renders of zeko.svg (rsvg-convert -w N -h N), kept in the tree so that building
+  # needs no SVG renderer.
+  install(DIRECTORY ${ZEKO_PACKAGING_DIR}/icons DESTINATION . COMPONENT zeko)
+  install(FILES ${ZEKO_PACKAGING_DIR}/zeko.svg DESTINATION icons/hicolor/scalable/apps
+    COMPONENT zeko)
   install(PROGRAMS ${ZEKO_PACKAGING_DIR}/install-desktop-entry.sh DESTINATION . COMPONENT zeko)
 
   # The entry is made when installing, from the prefix given then (cmake --install --prefix DIR),
@@ -58,7 +65,8 @@ else()
     string(REPLACE "$" "\\\\$" zeko_exec "${zeko_exec}")
     string(REPLACE "%" "%%" zeko_exec "${zeko_exec}")
     set(ZEKO_EXEC "\"${zeko_exec}\"")
-    string(REPLACE "\\" "\\\\" ZEKO_ICON "${zeko_dir}/zeko.svg")
+    # The icon by its name in the icon theme, where install-desktop-entry.sh puts it.
+    set(ZEKO_ICON zeko)
     configure_file("${ZEKO_DESKTOP_TEMPLATE}" "${ZEKO_DESKTOP_WORK}/zeko.desktop" @ONLY)
     file(INSTALL DESTINATION "${CMAKE_INSTALL_PREFIX}" TYPE FILE FILES "${ZEKO_DESKTOP_WORK}/zeko.desktop")
   ]] COMPONENT desktop_entry)

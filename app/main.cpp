@@ -1,12 +1,9 @@
 // Start-up: the command line, the Qt application, the runtime's Qt services and front end, and
 // the program.
 #include <QApplication>
-#include <QCommandLineParser>
-#include <QCoreApplication>
-#include <QFileInfo>
 #include <QIcon>
 #include <QSocketNotifier>
-#include <QStringList>
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/command_line.h"
 #include "app/program.h"
 #include "books/command.h"
 #include "books/qt/export_dialog.h"
@@ -35,35 +33,21 @@
 
 namespace {
 
-// --help and --version answer before anything opens a window, reads the settings or writes the
-// record, so they need no display and leave the program's folder as it is. Any other argument
-// is left to QApplication, which takes Qt's own (-platform, -style, ...).
-std::optional<int> AnswerCommandLine(int argc, char** argv) {
-  QStringList arguments;
-  for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
-  QCommandLineParser parser;
-  parser.setApplicationDescription(QStringLiteral(
-      "zeko (ゼコ機能): a cash-register calculator. It keeps its settings (ZekoPref.txt) and\n"
-      "its sales record (records/) in the folder it is in. Qt's own options, such as\n"
-      "-platform and -style, are passed on to Qt.\n"
-      "zeko --export yayoi|mf|freee --from YYYY-MM-DD --to YYYY-MM-DD [--per day|close] FILE\n"
-      "writes the closed days' journal entries for the accounting program, without a window."));
-  const QCommandLineOption help = parser.addHelpOption();
-  const QCommandLineOption version = parser.addVersionOption();
-  parser.addOption(QCommandLineOption(
-      QStringLiteral("head-office"),
-      QStringLiteral("Opens only 本部集計: every register's figures on head office's server\n"
-                     "(ZekoHeadOffice.txt or ZekoServer.txt beside the program).")));
-  (void)parser.parse(arguments);  // unknown options are Qt's, or ignored as before
-  if (parser.isSet(version)) {
+// The command line is read before anything opens a window, reads the settings or writes the
+// record: --help, --version and a refusal need no display and leave the program's folder as it
+// is. Only Qt's own options reach QApplication.
+std::optional<int> AnswerCommandLine(const zeko::app::CommandLine& line, const char* program) {
+  if (!line.refusal.empty()) {
+    std::fprintf(stderr, "zeko: %s\nTry 'zeko --help' for the options.\n", line.refusal.c_str());
+    return 2;
+  }
+  if (line.has(zeko::app::OptionAction::Version)) {
     std::printf("zeko %.*s\n", static_cast<int>(zeko::kVersion.size()), zeko::kVersion.data());
     return 0;
   }
-  if (parser.isSet(help) || parser.isSet(QStringLiteral("help-all"))) {
-    // Without an application object Qt cannot name the program in its usage line.
-    QString text = parser.helpText();
-    text.replace(QStringLiteral("<executable_name>"), QFileInfo(arguments.value(0)).fileName());
-    std::fputs(text.toLocal8Bit().constData(), stdout);
+  if (line.has(zeko::app::OptionAction::Help)) {
+    const std::string name = std::filesystem::path(program ? program : "zeko").filename().string();
+    std::fputs(zeko::app::HelpText(name).c_str(), stdout);
     return 0;
   }
   return std::nullopt;
@@ -73,12 +57,21 @@ std::optional<int> AnswerCommandLine(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   // The night job answers before any window, setting or record is touched.
-  if (const std::vector<std::string_view> args(argv + 1, argv + argc);
+  if (const std::vector<std::string_view> args(argv + std::min(argc, 1), argv + argc);
       zeko::books::AsksForExport(args)) {
     return zeko::books::ExportCommand(args, zeko::platform::ProgramFolder(), std::cout, std::cerr);
   }
-  if (const std::optional<int> answered = AnswerCommandLine(argc, argv)) return *answered;
-  QApplication app(argc, argv);
+  const std::vector<std::string> arguments(argv + std::min(argc, 1), argv + argc);
+  const zeko::app::CommandLine line = zeko::app::ParseCommandLine(arguments);
+  if (const std::optional<int> answered = AnswerCommandLine(line, argc > 0 ? argv[0] : nullptr)) {
+    return *answered;
+  }
+  // QApplication sees the program's name and Qt's own options, nothing of zeko's.
+  std::vector<char*> qtArgv{argc > 0 ? argv[0] : nullptr};
+  for (const std::size_t i : line.qtIndices) qtArgv.push_back(argv[i + 1]);
+  int qtArgc = static_cast<int>(qtArgv.size());
+  qtArgv.push_back(nullptr);
+  QApplication app(qtArgc, qtArgv.data());
   QApplication::setApplicationVersion(
       QString::fromUtf8(zeko::kVersion.data(), static_cast<qsizetype>(zeko::kVersion.size())));
   QApplication::setWindowIcon(zeko::qt::AppIcon());
@@ -87,7 +80,7 @@ int main(int argc, char** argv) {
   // Japanese folder name survives on Windows too (a UTF-8 std::string would not).
   const std::filesystem::path folder = zeko::platform::ProgramFolder();
   // zeko --head-office: head office's window alone; no register, nothing written.
-  if (QCoreApplication::arguments().contains(QStringLiteral("--head-office"))) {
+  if (line.has(zeko::app::OptionAction::HeadOffice)) {
     zeko::shipping::qt::OpenHeadOffice(folder);
     return QApplication::exec();
   }

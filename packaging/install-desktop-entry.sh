@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Makes the menu entry for the zeko folder this script sits in: writes zeko.desktop beside it with
-# Exec and Icon pointing into the folder, and links it into the user's applications menu.
+# Exec pointing into the folder, links it into the user's applications menu, and copies the icon
+# (icons/hicolor/) into the user's icon theme, where the entry's Icon=zeko finds it.
 # Run it again after moving the folder. zeko keeps ZekoPref.txt beside itself, so the folder must
 # stay writable by the operator who starts it.
 #
@@ -61,8 +62,19 @@ exec_escape() {
 }
 
 exec_value=$(exec_escape "$dir/zeko")
-# shellcheck disable=SC1003
-icon_value=${dir//'\'/'\\'}/zeko.svg
+# The entry names its icon; the icon theme holds it, copied there from this folder (a copy, not a
+# link, so that moving the folder leaves the menu its icon until this script runs again).
+icon_value=zeko
+icons="${XDG_DATA_HOME:-$HOME/.local/share}/icons"
+shopt -s nullglob
+for icon in "$dir"/icons/hicolor/*/apps/zeko.*; do
+  rel=${icon#"$dir/icons/"}
+  mkdir -p "$icons/${rel%/*}"
+  cp -f "$icon" "$icons/$rel"
+done
+shopt -u nullglob
+# A changed time tells icon caches that the theme's folder changed.
+if [ -d "$icons/hicolor" ]; then touch "$icons/hicolor"; fi
 
 tmp="$entry.new"
 while IFS= read -r line || [ -n "$line" ]; do

@@ -210,7 +210,7 @@ std::vector<FigureLine> FigureLines(const DayFigures& figures) {
     out.push_back(
         {kind + " " + r.rate + "% 対象", rt::SumText(r.amounts) + "（うち消費税 " + tax + "）"});
   }
-  out.push_back({"税込なし", rt::SumText(f.withoutTax)});
+  out.push_back({"税率指定なし", rt::SumText(f.withoutTax)});
   if (all.voids.count > 0) {
     out.push_back({"取消", std::to_string(all.voids.count) + " 件 " + rt::SumText(all.voids.sum)});
   }

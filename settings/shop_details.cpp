@@ -217,7 +217,7 @@ std::string FormatShopDetails(const ShopDetails& d) {
     out += OneLine(value);
     out += "\r\n";
   };
-  out += "# zeko: お店の情報とレシートの出力先 (UTF-8)\r\n";
+  out += "# zeko: 店舗情報とレシートの出力先 (UTF-8)\r\n";
   put("name", d.name);
   put("registration", d.registration);
   for (const std::string& line : d.lines) put("line", line);
@@ -307,14 +307,14 @@ std::string ShopFileMessage(int error, bool saving) {
     case 0:
       return "";
     case rt::kFileNotFound:
-      return "お店の情報のファイル " + file + " がありません。";
+      return "店舗情報のファイル " + file + " がありません。";
     case rt::kPathNotFound:
-      return "お店の情報のファイル " + file + " の場所がありません。" + verb + "。";
+      return "店舗情報のファイル " + file + " の場所がありません。" + verb + "。";
     case rt::kFileTooLarge:
-      return "お店の情報のファイル " + file + " が大きすぎるため" + verb + "（" +
+      return "店舗情報のファイル " + file + " が大きすぎるため" + verb + "（" +
              std::to_string(rt::kMaxFileBytes) + " バイトまで）。";
     default:
-      return "お店の情報のファイル " + file + " を" + verb + "（エラー番号： " +
+      return "店舗情報のファイル " + file + " を" + verb + "（エラー番号： " +
              std::to_string(error) + "）。";
   }
 }

@@ -2,6 +2,8 @@
 # --version and --help answer and end before the program touches anything: run from a fresh
 # folder holding only the program, with no display and an empty home, they print their answer,
 # exit 0 and leave both folders as they were (no ZekoPref.txt, no records/, no settings of Qt's).
+# An unknown option or a stray word is refused the same way, with a message and exit status 2,
+# even where a display is at hand (offscreen), instead of starting the register.
 #   bash tests/command_line.sh BUILD/zeko VERSION
 set -euo pipefail
 zeko=$1 version=$2
@@ -31,4 +33,17 @@ for option in --help -h; do
   grep -q -- '--version' "$work/out" || fail "zeko $option does not list --version"
 done
 [ ! -s "$work/err" ] || fail "zeko wrote to standard error: $(cat "$work/err")"
-echo "PASS: --version and --help answered, nothing written"
+
+for refused in "--bogus" "-platform offscreen --bogus" "bogus" "--help=1"; do
+  status=0
+  # shellcheck disable=SC2086 # the options are words on purpose
+  env -i PATH=/usr/bin:/bin HOME="$work/home" LANG=C.UTF-8 QT_QPA_PLATFORM=offscreen \
+    timeout 20 "$work/app/zeko" $refused >"$work/out" 2>"$work/err" || status=$?
+  [ "$status" -eq 2 ] || fail "zeko $refused exited with $status, not 2 ($(cat "$work/err"))"
+  grep -q "^zeko: .*'${refused##* }" "$work/err" || fail "zeko $refused said: $(cat "$work/err")"
+  grep -q -- "--help" "$work/err" || fail "zeko $refused does not point to --help"
+  [ ! -s "$work/out" ] || fail "zeko $refused printed: $(cat "$work/out")"
+  left=$(cd "$work/app" && ls -A | grep -vx zeko || true)
+  [ -z "$left" ] || fail "zeko $refused left: $left"
+done
+echo "PASS: --version and --help answered, unknown options refused, nothing written"

@@ -517,7 +517,7 @@ TEST(CorrectionsInTheWindow, AVoidedSaleLeavesTheDaysFigures) {
   EXPECT_EQ(lines.front(), (FigureLine{"売上件数", "5 件"}));
   EXPECT_EQ(lines[1], (FigureLine{"売上合計", "14,600"}));
   EXPECT_THAT(lines, ::testing::Contains(FigureLine{"取消", "1 件 500"}));
-  EXPECT_THAT(lines, ::testing::Contains(FigureLine{"税込なし", "400"}));
+  EXPECT_THAT(lines, ::testing::Contains(FigureLine{"税率指定なし", "400"}));
 }
 
 }  // namespace

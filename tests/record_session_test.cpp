@@ -165,7 +165,7 @@ struct MixedRow {
   const char* name;
   std::function<void(Session&)> run;
   std::string total;                        // 合計金額 as the screen shows it
-  std::vector<record::FigureLine> perRate;  // the figures' lines between 売上合計 and 税込なし
+  std::vector<record::FigureLine> perRate;  // the figures' lines between 売上合計 and 税率指定なし
   std::string withoutTax;
 };
 
@@ -183,7 +183,7 @@ TEST_P(MixedFigures, SumEachRateWithItsTax) {
   ASSERT_GE(lines.size(), 3u);
   EXPECT_EQ(lines[1], (record::FigureLine{"売上合計", rt::WithThousands(row.total)}));
   EXPECT_EQ(std::vector(lines.begin() + 2, lines.end() - 1), row.perRate);
-  EXPECT_EQ(lines.back(), (record::FigureLine{"税込なし", row.withoutTax}));
+  EXPECT_EQ(lines.back(), (record::FigureLine{"税率指定なし", row.withoutTax}));
 }
 
 void Item(Session& s, std::string_view amount, rt::Button& key) {

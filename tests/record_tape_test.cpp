@@ -388,7 +388,7 @@ TEST(Figures, ListCountSumEachRateWithItsTaxAndTheSumWithoutTax) {
                           FigureLine{"税込 5% 対象", "1,890（うち消費税 90）"},
                           FigureLine{"税込 8% 対象", "116（うち消費税 8）"},
                           FigureLine{"税込 10% 対象", "115（うち消費税 10）"},
-                          FigureLine{"税込なし", "3,625"}, FigureLine{"読めない行", "1 行"}));
+                          FigureLine{"税率指定なし", "3,625"}, FigureLine{"読めない行", "1 行"}));
 }
 
 TEST(Figures, TaxIsRoundedDownOncePerRate) {
@@ -403,7 +403,7 @@ TEST(Figures, TaxIsRoundedDownOncePerRate) {
   EXPECT_THAT(FigureLines(f),
               ElementsAre(FigureLine{"売上件数", "3 件"}, FigureLine{"売上合計", "345"},
                           FigureLine{"税込 10% 対象", "345（うち消費税 31）"},
-                          FigureLine{"税込なし", "0"}));
+                          FigureLine{"税率指定なし", "0"}));
 }
 
 // Each key's rate is summed apart, a standard and a reduced rate of one percentage too; lines
@@ -427,7 +427,7 @@ TEST(Figures, SumEachRateOfEachKindApart) {
                           FigureLine{"軽減 8% 対象", "1,620（うち消費税 120）"},
                           FigureLine{"税込 10% 対象", "330（うち消費税 30）"},
                           FigureLine{"標準 10% 対象", "1,100（うち消費税 100）"},
-                          FigureLine{"税込なし", "77"}));
+                          FigureLine{"税率指定なし", "77"}));
   EXPECT_TRUE(HasReducedSales(f));
   EXPECT_FALSE(HasReducedSales(Figures(std::span(lines).subspan(3, 1))));
   const std::vector<RateFigures> alone = ByRateAlone(f.byRate);
@@ -455,7 +455,7 @@ TEST(Figures, AnOverflowingSumIsShownAsSuch) {
       Sale(1, 2, "a", {big, "", "", DiscountSource::None, 0, "", big, big})};
   EXPECT_THAT(FigureLines(RunningOver(lines).figures()),
               ElementsAre(FigureLine{"売上件数", "2 件"}, FigureLine{"売上合計", "桁あふれ"},
-                          FigureLine{"税込なし", "桁あふれ"}));
+                          FigureLine{"税率指定なし", "桁あふれ"}));
 }
 
 // --- carry-over ---

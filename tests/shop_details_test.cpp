@@ -37,7 +37,7 @@ ShopDetails Sakura() {
 }
 
 constexpr std::string_view kSakuraFile =
-    "# zeko: お店の情報とレシートの出力先 (UTF-8)\r\n"
+    "# zeko: 店舗情報とレシートの出力先 (UTF-8)\r\n"
     "name=さくら商店\r\n"
     "registration=T1234567890123\r\n"
     "line=東京都千代田区1-2-3\r\n"
@@ -169,7 +169,7 @@ TEST(ShopFile, SavedAndLoadedBesideTheProgram) {
   EXPECT_THAT(Names(folder.path()),
               ElementsAre(std::string(kShopFileName), std::string(kShopFileName) + ".lock"));
   EXPECT_EQ(ShopFileMessage(rt::kPathFileAccess, true),
-            "お店の情報のファイル ZekoShop.txt を保存できませんでした（エラー番号： 75）。");
+            "店舗情報のファイル ZekoShop.txt を保存できませんでした（エラー番号： 75）。");
 }
 
 }  // namespace

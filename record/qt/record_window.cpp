@@ -8,6 +8,7 @@
 #include <QClipboard>
 #include <QColor>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QDesktopServices>
 #include <QFontMetrics>
 #include <QGridLayout>
@@ -49,10 +50,34 @@ namespace {
 constexpr double kPoints = 10.5;
 
 // A bare QWidget window is a "filler" to Qt's accessibility; a screen reader announces a window
-// by its role, so this one is a window.
+// by its role, so this one is a window. Qt leaves a popup menu out of every tree (it is a window
+// of its own, and no top-level): the tape's menu, while open, is the window's last child, so a
+// screen reader reaches it from the window as from the menu's own events.
+class RecordWindowInterface : public QAccessibleWidget {
+ public:
+  explicit RecordWindowInterface(QWidget* window)
+      : QAccessibleWidget(window, QAccessible::Window) {}
+  int childCount() const override { return QAccessibleWidget::childCount() + (menu() ? 1 : 0); }
+  QAccessibleInterface* child(int index) const override {
+    const int own = QAccessibleWidget::childCount();
+    if (index < own) return QAccessibleWidget::child(index);
+    return index == own && menu() ? QAccessible::queryAccessibleInterface(menu()) : nullptr;
+  }
+  int indexOfChild(const QAccessibleInterface* child) const override {
+    if (child && menu() && child->object() == menu()) return QAccessibleWidget::childCount();
+    return QAccessibleWidget::indexOfChild(child);
+  }
+
+ private:
+  QMenu* menu() const {
+    auto* open = widget()->findChild<QMenu*>("zekoTapeMenu", Qt::FindDirectChildrenOnly);
+    return open && open->isVisible() ? open : nullptr;
+  }
+};
+
 QAccessibleInterface* RecordWindowAccessible(const QString&, QObject* object) {
   auto* window = dynamic_cast<RecordWindow*>(object);
-  return window ? new QAccessibleWidget(window, QAccessible::Window) : nullptr;
+  return window ? new RecordWindowInterface(window) : nullptr;
 }
 
 }  // namespace
@@ -75,6 +100,7 @@ RecordWindow::RecordWindow(RecordWindowContext context)
     return true;
   }();
   (void)accessible;
+  InstallCaptionAccessible();
   setObjectName("frmUriageKiroku");
   setWindowTitle(QStringLiteral("売上記録"));
   setAccessibleName(QStringLiteral("売上記録"));
@@ -160,7 +186,9 @@ void RecordWindow::build() {
   QHeaderView& header = *table_->horizontalHeader();
   header.setSectionResizeMode(QHeaderView::Interactive);
   header.setHighlightSections(false);
-  const int pad = metrics.horizontalAdvance(QStringLiteral("MM"));
+  // A letter of room in each column: beside the register on a 1280-pixel screen every column
+  // but the run ids still shows.
+  const int pad = metrics.horizontalAdvance(QStringLiteral("M"));
   auto width = [&](Column c, const QString& sample) {
     const QString title = ToQString(kColumnTitles[static_cast<std::size_t>(c)]);
     header.resizeSection(
@@ -207,10 +235,9 @@ void RecordWindow::build() {
   auto* cash = new QGroupBox(QStringLiteral("お預かり/お釣り"), this);
   cash->setAccessibleName(QStringLiteral("お預かり/お釣り"));
   auto* cashGrid = new QGridLayout(cash);
-  auto* totalLabel = new QLabel(ToQString(kTotalCaption), cash);
+  auto* totalLabel = MakeCaption(ToQString(kTotalCaption), cash);
   cashGrid->addWidget(totalLabel, 0, 0);
   registerTotal_ = new QLabel(cash);
-  totalLabel->setBuddy(registerTotal_);
   ShowValue(*registerTotal_, ToQString(kTotalCaption), {});
   registerTotal_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   cashGrid->addWidget(registerTotal_, 0, 1, 1, 3);
@@ -250,10 +277,9 @@ void RecordWindow::build() {
   payment_->setWordWrap(true);
   payment_->hide();
   cashGrid->addWidget(payment_, 4, 0, 1, 4);
-  auto* changeLabel = new QLabel(ToQString(kChangeCaption), cash);
+  auto* changeLabel = MakeCaption(ToQString(kChangeCaption), cash);
   cashGrid->addWidget(changeLabel, 5, 0);
   change_ = new QLabel(cash);
-  changeLabel->setBuddy(change_);
   ShowValue(*change_, ToQString(kChangeCaption), {});
   change_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   cashGrid->addWidget(change_, 5, 1, 1, 3);
@@ -286,7 +312,7 @@ void RecordWindow::build() {
   closeTill_ = MakeButton(QStringLiteral("点検・精算(&K)"), QStringLiteral("点検・精算"), this);
   connect(closeTill_, &QPushButton::clicked, this, [this] { openCloseWindow(); });
   bottom->addWidget(closeTill_);
-  shop_ = MakeButton(QStringLiteral("お店の情報(&S)"), QStringLiteral("お店の情報"), this);
+  shop_ = MakeButton(QStringLiteral("店舗情報(&S)"), QStringLiteral("店舗情報"), this);
   bottom->addWidget(shop_);
   bottom->addStretch(1);
   buildShipping(*bottom);
@@ -319,9 +345,6 @@ void RecordWindow::build() {
     if (receipts_) receipts_->editShop(this);
     showTenderKeys();  // the shop may have renamed or left out a tender
   });
-  table_->setContextMenuPolicy(Qt::CustomContextMenu);
-  connect(table_, &QWidget::customContextMenuRequested, this,
-          [this](const QPoint& at) { tapeMenu(at); });
   if (context_.receipts) receipts_ = context_.receipts();
   print_->setEnabled(receipts_ && context_.writer);
   shop_->setEnabled(receipts_ != nullptr);
@@ -366,6 +389,21 @@ void RecordWindow::build() {
 }
 
 bool RecordWindow::eventFilter(QObject* watched, QEvent* event) {
+  // The tape's menu: by the mouse on the row under it, by the menu key or Shift+F10 on the row
+  // the keys stand on, shown under that row.
+  if (event->type() == QEvent::ContextMenu &&
+      (watched == table_ || watched == table_->viewport())) {
+    const auto& asked = static_cast<const QContextMenuEvent&>(*event);
+    QWidget* viewport = table_->viewport();
+    if (asked.reason() == QContextMenuEvent::Mouse) {
+      const QPoint at = watched == viewport ? asked.pos() : viewport->mapFrom(table_, asked.pos());
+      tapeMenu(table_->indexAt(at), viewport->mapToGlobal(at));
+    } else {
+      const QModelIndex current = table_->currentIndex();
+      tapeMenu(current, viewport->mapToGlobal(table_->visualRect(current).bottomLeft()));
+    }
+    return true;
+  }
   if (event->type() == QEvent::KeyPress) {
     const auto& key = static_cast<const QKeyEvent&>(*event);
     // Ctrl+C in the tape copies whole rows, as the copy button does, not the one cell under the
@@ -486,13 +524,12 @@ void RecordWindow::showFigures() {
   const std::vector<FigureLine> lines = FigureLines(figures);
   while (figureLabels_.size() < lines.size()) {
     const int r = static_cast<int>(figureLabels_.size());
-    auto* caption = new QLabel(figureGrid_->parentWidget());
+    auto* caption = MakeCaption({}, figureGrid_->parentWidget());
     auto* value = new QLabel(figureGrid_->parentWidget());
     caption->setTextFormat(Qt::PlainText);
     value->setTextFormat(Qt::PlainText);
     value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     value->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    caption->setBuddy(value);
     figureGrid_->addWidget(caption, r, 0);
     figureGrid_->addWidget(value, r, 1);
     figureLabels_.emplace_back(caption, value);
@@ -537,7 +574,11 @@ void RecordWindow::showChange() {
     return;
   }
   const ChangeDue due = ChangeFor(tendered_->text().toStdString(), context_.reg->total());
-  ShowValue(*change_, ToQString(kChangeCaption), ToQString(due.text));
+  // "お釣り 820 円" beside the caption お釣り shows the amount alone; it is heard whole.
+  const QString caption = ToQString(kChangeCaption);
+  QString shown = ToQString(due.text);
+  if (shown.startsWith(caption + QLatin1Char(' '))) shown.remove(0, caption.size() + 1);
+  ShowValue(*change_, caption, shown);
   QPalette palette = change_->palette();
   palette.setColor(QPalette::WindowText,
                    due.state == ChangeDue::State::Short || due.state == ChangeDue::State::NotANumber

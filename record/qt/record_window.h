@@ -36,6 +36,7 @@ class QGridLayout;
 class QHBoxLayout;
 class QLabel;
 class QLineEdit;
+class QModelIndex;
 class QPoint;
 class QPushButton;
 class QTableView;
@@ -196,7 +197,8 @@ class RecordWindow final : public QWidget {
   void give(const ReceiptPlan& plan, bool reprint);
   void received(const Given& given, const ReceiptOutlet::Outcome& outcome);
   void showReceiptNotice(const QString& text, bool red);
-  void tapeMenu(const QPoint& at);
+  // The tape's menu for a row, at a point on the screen; nothing for no row.
+  void tapeMenu(const QModelIndex& index, const QPoint& global);
   void buildCorrections(QBoxLayout& into);
   std::vector<std::size_t> selectedRows() const;
   void showCorrectionNotice(const QString& text, bool red);

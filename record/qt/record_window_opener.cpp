@@ -35,14 +35,17 @@ void RecordWindowOpener::open() {
 // To the right of the register, narrower if that is what it takes to leave the register's keys
 // uncovered; only where even its narrowest does not fit, as far right as it goes. Never past the
 // screen's edges with its frame: the frame is not known before the window is first shown, so the
-// register's stands in for it.
+// register's stands in for it, with room for the border a window manager gives a window that can
+// be resized and the register, of a fixed size, lacks (openbox's handle is 4 pixels high).
 void RecordWindowOpener::placeBesideRegister() {
   QWidget* reg = context_.registerWindow ? context_.registerWindow() : nullptr;
   if (!reg || !reg->screen()) return;
   const QRect screen = reg->screen()->availableGeometry();
   const QRect beside = reg->frameGeometry();
   const QRect inner = reg->geometry();
-  const QSize frame(beside.width() - inner.width(), beside.height() - inner.height());
+  constexpr int kResizeBorder = 6;
+  const QSize frame(beside.width() - inner.width() + kResizeBorder,
+                    beside.height() - inner.height() + kResizeBorder);
   QSize size = window_->size().boundedTo(screen.size() - frame);
   const int gap = 8;
   const int room = screen.right() - (beside.right() + gap) - frame.width();

@@ -88,7 +88,7 @@ void RecordWindow::give(const ReceiptPlan& plan, bool reprint) {
   const std::int64_t before = lastGiven_;
   if (!reprint) lastGiven_ = receipt.number;
   retry_->hide();
-  showReceiptNotice(QStringLiteral("領収書 No.%1 を出しています…").arg(ToQString(given.number)),
+  showReceiptNotice(QStringLiteral("領収書 No.%1 を印刷しています…").arg(ToQString(given.number)),
                     false);
   const std::int64_t number = receipt.number;
   receipts_->give(receipt, this, [this, given, before, number](const ReceiptOutlet::Outcome& o) {
@@ -138,15 +138,25 @@ void RecordWindow::showReceiptNotice(const QString& text, bool red) {
   receiptNotice_->setVisible(!text.isEmpty());
 }
 
-void RecordWindow::tapeMenu(const QPoint& at) {
-  const QModelIndex index = table_->indexAt(at);
+void RecordWindow::tapeMenu(const QModelIndex& index, const QPoint& global) {
   if (!index.isValid() || !receipts_) return;
   const auto row = static_cast<std::size_t>(index.row());
+  // A child of the window while it is open, so a screen reader finds it in the window's tree.
   QMenu menu(this);
+  menu.setObjectName("zekoTapeMenu");
+  menu.setAccessibleName(QStringLiteral("売上記録の行"));
   QAction* again = menu.addAction(QStringLiteral("領収書を再発行(&R)"));
   const Kind kind = model_.line(row).kind;
   again->setEnabled(kind == Kind::Sale || kind == Kind::Receipt);
-  if (menu.exec(table_->viewport()->mapToGlobal(at)) == again) reprintReceipt(row);
+  // Chosen with the mouse or the keys, or by a screen reader's press, which triggers the item
+  // without closing the menu: the menu closes either way, then the receipt goes out.
+  bool chosen = false;
+  connect(again, &QAction::triggered, &menu, [&chosen, &menu] {
+    chosen = true;
+    menu.close();
+  });
+  menu.exec(global);
+  if (chosen) reprintReceipt(row);
 }
 
 }  // namespace zeko::record::qt

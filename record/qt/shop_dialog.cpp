@@ -1,5 +1,8 @@
 #include "record/qt/shop_dialog.h"
 
+#include <QAbstractItemView>
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -28,6 +31,64 @@ constexpr std::pair<ReceiptOutput, const char*> kOutputs[] = {
     {ReceiptOutput::EscPosDevice, "レシートプリンター（USB・シリアル）"},
 };
 
+// On Linux Qt names a combo box by its current item and leaves its caption to a relation, so a
+// screen reader says "PDF ファイル" where the operator needs "出力先". These are named by their
+// caption, with the item as their value; they still open their list and show its items.
+constexpr char kNamedByCaption[] = "zekoNamedByCaption";
+
+class CaptionedComboAccessible : public QAccessibleWidget {
+ public:
+  explicit CaptionedComboAccessible(QComboBox* combo)
+      : QAccessibleWidget(combo, QAccessible::ComboBox) {}
+  QString text(QAccessible::Text t) const override {
+    switch (t) {
+      case QAccessible::Name:
+        return combo()->accessibleName();
+      case QAccessible::Value:
+        return combo()->currentText();
+      default:
+        return QAccessibleWidget::text(t);
+    }
+  }
+  int childCount() const override { return 1; }
+  QAccessibleInterface* child(int index) const override {
+    return index == 0 ? QAccessible::queryAccessibleInterface(combo()->view()) : nullptr;
+  }
+  int indexOfChild(const QAccessibleInterface* child) const override {
+    return child && child->object() == combo()->view() ? 0 : -1;
+  }
+  QStringList actionNames() const override { return {showMenuAction(), pressAction()}; }
+  void doAction(const QString& name) override {
+    if (name == showMenuAction() || name == pressAction()) {
+      combo()->showPopup();
+    } else {
+      QAccessibleWidget::doAction(name);
+    }
+  }
+
+ private:
+  QComboBox* combo() const { return static_cast<QComboBox*>(widget()); }
+};
+
+QAccessibleInterface* CaptionedCombo(const QString& className, QObject* object) {
+  if (className != QLatin1String("QComboBox")) return nullptr;
+  auto* combo = dynamic_cast<QComboBox*>(object);
+  return combo && combo->property(kNamedByCaption).toBool() ? new CaptionedComboAccessible(combo)
+                                                            : nullptr;
+}
+
+// A combo box made for a row: marked before anything may ask for its accessible interface.
+QComboBox* MakeCombo() {
+  static const bool installed = [] {
+    QAccessible::installFactory(CaptionedCombo);
+    return true;
+  }();
+  (void)installed;
+  auto* combo = new QComboBox;
+  combo->setProperty(kNamedByCaption, true);
+  return combo;
+}
+
 // A label with its access key, tied to its field, and the field named for screen readers by the
 // label's words.
 void AddRow(QFormLayout* form, const char* caption, QWidget* field, const char* objectName) {
@@ -47,10 +108,10 @@ ShopDialog::ShopDialog(std::filesystem::path file, QWidget* parent, Warn warn)
     : QDialog(parent), file_(std::move(file)), warn_(std::move(warn)) {
   if (!warn_) {
     warn_ = [](QWidget* owner, const QString& text) {
-      QMessageBox::warning(owner, "お店の情報", text);
+      QMessageBox::warning(owner, "店舗情報", text);
     };
   }
-  setWindowTitle("お店の情報とレシート");
+  setWindowTitle("店舗情報とレシート");
   auto* layout = new QVBoxLayout(this);
   problem_ = new QLabel;
   problem_->setObjectName("problem");
@@ -71,8 +132,8 @@ ShopDialog::ShopDialog(std::filesystem::path file, QWidget* parent, Warn warn)
   lines_->setFixedHeight(lines_->fontMetrics().lineSpacing() * 4 + 12);
   AddRow(form, "住所・電話（1 行ずつ）(&A)", lines_, "lines");
   closing_ = new QLineEdit;
-  AddRow(form, "締めの言葉(&C)", closing_, "closing");
-  output_ = new QComboBox;
+  AddRow(form, "レシート下部のメッセージ(&C)", closing_, "closing");
+  output_ = MakeCombo();
   for (const auto& [output, caption] : kOutputs) {
     output_->addItem(QString::fromUtf8(caption), static_cast<int>(output));
   }
@@ -86,13 +147,13 @@ ShopDialog::ShopDialog(std::filesystem::path file, QWidget* parent, Warn warn)
   device_ = new QLineEdit;
   device_->setPlaceholderText("/dev/usb/lp0");
   AddRow(form, "装置(&D)", device_, "device");
-  baud_ = new QComboBox;
+  baud_ = MakeCombo();
   baud_->addItem("変更しない（USB）", 0);
   for (const std::uint32_t speed : kSerialSpeeds) {
     baud_->addItem(QString::number(speed) + " bps", static_cast<uint>(speed));
   }
   AddRow(form, "通信速度(&B)", baud_, "baud");
-  paper_ = new QComboBox;
+  paper_ = MakeCombo();
   paper_->addItem("80 mm（48 桁）", static_cast<int>(Paper::Mm80));
   paper_->addItem("58 mm（32 桁）", static_cast<int>(Paper::Mm58));
   AddRow(form, "用紙幅(&W)", paper_, "paper");

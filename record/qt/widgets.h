@@ -2,6 +2,8 @@
 // speaks its name, a label's red for a warning, and labels that screen readers hear whole.
 #pragma once
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QColor>
 #include <QLabel>
 #include <QPalette>
@@ -37,14 +39,56 @@ inline void SetRed(QLabel& label, bool red = true) {
 }
 
 // A value speaks with its caption: a screen reader that lands on the label, or reads the window
-// line by line, hears "売上合計 1,453", not the caption alone or a bare number.
+// line by line, hears "売上合計 1,453", not the caption alone or a bare number. It is said once:
+// the caption beside it is made with MakeCaption and left out, and the value's description
+// does not repeat it.
 inline void ShowValue(QLabel& label, const QString& caption, const QString& value) {
   if (label.text() != value) label.setText(value);
   const QString spoken = value.isEmpty() || value.startsWith(caption)
                              ? (value.isEmpty() ? caption : value)
                              : caption + QLatin1Char(' ') + value;
   if (label.accessibleName() != spoken) label.setAccessibleName(spoken);
-  if (label.accessibleDescription() != value) label.setAccessibleDescription(value);
+}
+
+// A caption whose value says it already (ShowValue) is not read a second time: to assistive
+// technology it is an invisible object, still on the screen for the eye.
+// Marked before it has a text: setting one may already make its accessible interface.
+inline constexpr char kSaidByItsValue[] = "zekoSaidByItsValue";
+inline QLabel* MakeCaption(const QString& text, QWidget* parent) {
+  auto* caption = new QLabel(parent);
+  caption->setProperty(kSaidByItsValue, true);
+  caption->setText(text);
+  return caption;
+}
+
+class SaidByItsValueAccessible : public QAccessibleWidget {
+ public:
+  explicit SaidByItsValueAccessible(QWidget* caption)
+      : QAccessibleWidget(caption, QAccessible::StaticText) {}
+  QAccessible::State state() const override {
+    QAccessible::State s = QAccessibleWidget::state();
+    s.invisible = true;
+    return s;
+  }
+  QString text(QAccessible::Text t) const override {
+    auto* label = dynamic_cast<QLabel*>(widget());
+    return t == QAccessible::Name && label ? label->text() : QAccessibleWidget::text(t);
+  }
+};
+
+inline QAccessibleInterface* CaptionAccessible(const QString& className, QObject* object) {
+  auto* label = className == QLatin1String("QLabel") ? dynamic_cast<QLabel*>(object) : nullptr;
+  return label && label->property(kSaidByItsValue).toBool() ? new SaidByItsValueAccessible(label)
+                                                            : nullptr;
+}
+
+// Once for the program, before the first marked caption is read.
+inline void InstallCaptionAccessible() {
+  static const bool installed = [] {
+    QAccessible::installFactory(CaptionAccessible);
+    return true;
+  }();
+  (void)installed;
 }
 
 // A notice says itself; while it is empty, its caption says what would be there.

@@ -6,6 +6,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -16,6 +18,7 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <algorithm>
 #include <filesystem>
@@ -258,15 +261,29 @@ TEST(ShopDialog, EveryFieldHasAnAccessKeyAndAName) {
   TempFolder folder;
   ShopDialog dialog(folder.path() / "ZekoShop.txt", nullptr, [](QWidget*, const QString&) {});
   std::vector<std::string> keys;
+  int combos = 0;
   for (const QLabel* label : dialog.findChildren<QLabel*>()) {
     if (label->buddy() == nullptr) continue;
     const QString text = label->text();
     const qsizetype amp = text.indexOf('&');
     ASSERT_GE(amp, 0) << text.toStdString();
     keys.push_back(text.mid(amp + 1, 1).toStdString());
-    EXPECT_FALSE(label->buddy()->accessibleName().isEmpty());
-    EXPECT_EQ(label->buddy()->accessibleName().indexOf('&'), -1);
+    // What a screen reader hears the field called: its caption, never its current value
+    // (Qt names a combo box by its item otherwise: "PDF ファイル" for 出力先).
+    QString caption = text;
+    caption.remove(QRegularExpression(R"(\(&.\))"));
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(label->buddy());
+    ASSERT_NE(face, nullptr);
+    EXPECT_EQ(face->text(QAccessible::Name).toStdString(), caption.toStdString());
+    if (auto* combo = qobject_cast<QComboBox*>(label->buddy())) {
+      EXPECT_EQ(face->role(), QAccessible::ComboBox);
+      EXPECT_EQ(face->text(QAccessible::Value), combo->currentText());
+      ASSERT_EQ(face->childCount(), 1);
+      EXPECT_EQ(face->child(0)->object(), combo->view());  // its items, as Qt's own has them
+      ++combos;
+    }
   }
+  EXPECT_GE(combos, 3);
   EXPECT_EQ(keys.size(), 11u);
   std::vector<std::string> sorted = keys;
   std::sort(sorted.begin(), sorted.end());

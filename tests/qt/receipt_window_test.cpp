@@ -4,11 +4,15 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QEventLoop>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableView>
+#include <QTimer>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -194,10 +198,27 @@ TEST(ReceiptWindow, TwoRatesTenderedPrintAsTheRecordHasThemAndAReprintIsMarked) 
   EXPECT_THAT(Text(w.receiptNotice()), HasSubstr("発行済み"));
   EXPECT_EQ(printer.received().size(), 1u);
 
-  // From the tape: the first sale's customer again, marked, with its number and tender.
+  // From the tape's menu, opened with the menu key on the selected row and found by a screen
+  // reader in the window's own tree: the first sale's customer again, marked, with its number
+  // and tender.
   std::size_t firstSale = 0;
   while (w.model().line(firstSale).kind != Kind::Sale) ++firstSale;
-  w.reprintReceipt(firstSale);
+  w.table().setFocus();
+  w.table().selectRow(static_cast<int>(firstSale));
+  std::string heard;
+  QTimer::singleShot(0, &w, [&w, &heard] {
+    QAccessibleInterface* window = QAccessible::queryAccessibleInterface(&w);
+    QAccessibleInterface* menu = window->child(window->childCount() - 1);
+    if (!menu || menu->role() != QAccessible::PopupMenu || menu->childCount() != 1) return;
+    QAccessibleInterface* item = menu->child(0);
+    heard = menu->text(QAccessible::Name).toStdString() + " / " +
+            item->text(QAccessible::Name).toStdString();
+    item->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+  });
+  QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, QPoint(1, 1),
+                            w.table().mapToGlobal(QPoint(1, 1)));
+  QApplication::sendEvent(&w.table(), &menuKey);
+  EXPECT_EQ(heard, "売上記録の行 / 領収書を再発行(R)");
   d.awaitAnswers(2);
   ASSERT_EQ(printer.received().size(), 2u);
   const test::DecodedReceipt again = test::DecodeEscPos(printer.received()[1]);

@@ -257,7 +257,7 @@ TEST(RecordWindow, ShowsTodaysTapeAndFigures) {
               ElementsAre(FigureLine{"売上件数", "3 件"}, FigureLine{"売上合計", "1,453"},
                           FigureLine{"税込 8% 対象", "108（うち消費税 8）"},
                           FigureLine{"税込 10% 対象", "345（うち消費税 31）"},
-                          FigureLine{"税込なし", "1,000"}));
+                          FigureLine{"税率指定なし", "1,000"}));
   // Rows are one line high each, whatever their text.
   EXPECT_EQ(w.table().verticalHeader()->sectionResizeMode(0), QHeaderView::Fixed);
 }
@@ -280,14 +280,14 @@ TEST(RecordWindow, ShowsAndCopiesEachRateOfAMixedSale) {
               ElementsAre(FigureLine{"売上件数", "2 件"}, FigureLine{"売上合計", "2,180"},
                           FigureLine{"軽減 8% 対象", "1,080（うち消費税 80）"},
                           FigureLine{"標準 10% 対象", "1,100（うち消費税 100）"},
-                          FigureLine{"税込なし", "0"}));
+                          FigureLine{"税率指定なし", "0"}));
   EXPECT_TRUE(w.taxHint().isHidden());
 
   desk::Click(w.copyFiguresButton());
   EXPECT_EQ(QApplication::clipboard()->text().toStdString(),
             "集計\t2026-12-22\r\n売上件数\t2 件\r\n売上合計\t2,180\r\n"
             "軽減 8% 対象\t1,080（うち消費税 80）\r\n標準 10% 対象\t1,100（うち消費税 100）\r\n"
-            "税込なし\t0\r\n");
+            "税率指定なし\t0\r\n");
   EXPECT_EQ(w.status().text(), "集計をコピーしました");
 
   desk::Click(w.copyBreakdownButton());
@@ -354,7 +354,7 @@ TEST(RecordWindow, FollowsEachNewLineAtOnce) {
   EXPECT_THAT(w.shownFigures(),
               ElementsAre(FigureLine{"売上件数", "1 件"}, FigureLine{"売上合計", "1,980"},
                           FigureLine{"税込 10% 対象", "1,980（うち消費税 180）"},
-                          FigureLine{"税込なし", "0"}));
+                          FigureLine{"税率指定なし", "0"}));
 }
 
 TEST(RecordWindow, ASaleOnTheRegisterAppearsWhileItIsOpen) {
@@ -424,8 +424,9 @@ TEST(RecordWindow, ChangeDueFollowsTheRegistersTotal) {
   for (const ChangeCase& c :
        {ChangeCase{"short", "1000", -1, "不足 200 円"},
         ChangeCase{"exact", "1200", -1, "お釣りなし（ちょうど）"},
-        ChangeCase{"over_by_quick_button", "", 1, "お釣り 3,800 円"},
-        ChangeCase{"over_typed", "10000", -1, "お釣り 8,800 円"},
+        // Beside its caption お釣り the amount stands alone.
+        ChangeCase{"over_by_quick_button", "", 1, "3,800 円"},
+        ChangeCase{"over_typed", "10000", -1, "8,800 円"},
         ChangeCase{"not_a_number", "12x", -1, "お預かり金額は円単位の数字で入力してください"}}) {
     w.tendered().clear();
     if (c.quick >= 0) {
@@ -439,7 +440,7 @@ TEST(RecordWindow, ChangeDueFollowsTheRegistersTotal) {
   w.tendered().setText("5000");
   d.sell("300");
   EXPECT_EQ(w.registerTotal().text(), "1,500");
-  EXPECT_EQ(w.change().text(), "お釣り 3,500 円");
+  EXPECT_EQ(w.change().text(), "3,500 円");
   EXPECT_EQ(d.registerTotal(), "1500");
 }
 
@@ -644,7 +645,7 @@ TEST(RecordWindow, TabGoesThroughTheControlsInWorkingOrder) {
                   "集計をコピー", "お預かり", "1,000円をお預かり", "5,000円をお預かり",
                   "10,000円をお預かり", "合計金額を内訳付きでコピー", "現金", "クレジット",
                   "交通系IC/電子マネー", "QR", "商品券", "その他", "領収書を印刷", "引き継ぐ",
-                  "選択行をコピー", "すべてコピー", "記録フォルダを開く", "お店の情報", "閉じる"));
+                  "選択行をコピー", "すべてコピー", "記録フォルダを開く", "店舗情報", "閉じる"));
 }
 
 TEST(RecordWindow, EveryControlHasASpokenName) {
@@ -680,7 +681,10 @@ QString Spoken(QWidget& widget, QAccessible::Text what = QAccessible::Name) {
 std::vector<std::string> HeardLabels(RecordWindow& w) {
   std::vector<std::string> heard;
   for (QLabel* label : w.findChildren<QLabel*>()) {
-    if (label->isVisibleTo(&w) && !label->text().isEmpty() && label->buddy() == nullptr) {
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(label);
+    // A field's own label (お預かり(&A)) is the field's, read with it.
+    if (label->isVisibleTo(&w) && !label->text().isEmpty() && label->buddy() == nullptr &&
+        !face->state().invisible) {
       heard.push_back(Spoken(*label).toStdString());
     }
   }
@@ -697,22 +701,26 @@ TEST(RecordWindow, AScreenReaderHearsEveryValueWithItsCaption) {
       ::testing::UnorderedElementsAre(
           "設定の消費税率 5% は、いまの消費税率ではありません（標準税率 10%・軽減税率 8%）。",
           "前回は正常に終了していません。最後の合計金額: 12,345", "売上件数 3 件",
-          "売上合計 13,840", "税込 10% 対象 345（うち消費税 31）", "税込なし 13,495",
+          "売上合計 13,840", "税込 10% 対象 345（うち消費税 31）", "税率指定なし 13,495",
           "合計金額 1,150", "お釣り 850 円", "バージョン zeko " + std::string(kVersion)));
-  // Each caption is tied to its value, and the value alone is there too.
+  // Each figure is said once: its caption, on the screen beside it, is not read again, and the
+  // value is labelled by no caption and repeats nothing in its description.
+  int captions = 0;
   for (QLabel* label : w.findChildren<QLabel*>()) {
-    QWidget* value = label->buddy();
-    if (!value || !label->isVisibleTo(&w) || !qobject_cast<QLabel*>(value)) continue;
-    const QString shown = qobject_cast<QLabel*>(value)->text();
-    EXPECT_EQ(Spoken(*value), shown.startsWith(label->text()) ? shown : label->text() + " " + shown)
-        << label->text().toStdString();
-    EXPECT_EQ(Spoken(*value, QAccessible::Description), qobject_cast<QLabel*>(value)->text());
-    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(value);
-    const auto labelled = face->relations(QAccessible::Label);
-    EXPECT_TRUE(std::any_of(labelled.begin(), labelled.end(), [&](const auto& r) {
-      return r.first->object() == label;
-    })) << label->text().toStdString();
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(label);
+    if (!label->isVisibleTo(&w) || label->text().isEmpty() || label->buddy()) continue;
+    if (face->state().invisible) {
+      ++captions;
+      EXPECT_EQ(face->text(QAccessible::Name), label->text());
+      continue;
+    }
+    // The group box it stands in may name it; no caption does.
+    for (const auto& [by, relation] : face->relations(QAccessible::Label)) {
+      EXPECT_EQ(qobject_cast<QLabel*>(by->object()), nullptr) << label->text().toStdString();
+    }
+    EXPECT_EQ(Spoken(*label, QAccessible::Description), "") << label->text().toStdString();
   }
+  EXPECT_EQ(captions, 6);  // four figures, 合計金額 and お釣り
   // The values follow the register as it changes, and so does what is heard.
   d.sell("50");
   EXPECT_EQ(Spoken(w.registerTotal()), "合計金額 1,200");
@@ -868,6 +876,12 @@ TEST(RecordWindowFit, EveryControlIsOnTheScreenAndTheDescriptionsReadWhole) {
   EXPECT_TRUE(screen.contains(frame))
       << "the window at " << frame.x() << "," << frame.y() << " " << frame.width() << "x"
       << frame.height() << " on " << screen.width() << "x" << screen.height();
+  // Beside the register, not over its keys: at 1280 pixels the register keeps every column.
+  const QRect reg = d.regWindow().frameGeometry();
+  EXPECT_FALSE(frame.intersects(reg))
+      << "the register at " << reg.x() << "," << reg.y() << " " << reg.width() << "x"
+      << reg.height() << ", the window at " << frame.x() << "," << frame.y() << " " << frame.width()
+      << "x" << frame.height();
   // Room left for a window manager's title bar and a panel bigger than the ones here.
   EXPECT_LE(w.minimumSizeHint().height() + 64, screen.height());
   std::vector<std::string> cut;

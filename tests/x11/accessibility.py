@@ -372,7 +372,7 @@ def record_window(reg):
     until(lambda: x_window("売上記録"), 'the X window "売上記録"')
     check(has_icon("売上記録"), "the record window has no icon")
     # The crashed run sold 2,000; this one 809 (then cleared) and 1,150.
-    for name in ("合計金額 1,150", "売上件数 3 件", "売上合計 3,959", "税込なし 3,959",
+    for name in ("合計金額 1,150", "売上件数 3 件", "売上合計 3,959", "税率指定なし 3,959",
                  "前回は正常に終了していません。最後の合計金額: 2,000",
                  "設定の消費税率 5% は、いまの消費税率ではありません（標準税率 10%・軽減税率 8%）。"):
         heard(win, name)

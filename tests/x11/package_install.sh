@@ -65,18 +65,35 @@ entry_value() { sed -n "s/^$2=//p" "$1"; }
 prefix="$tmp/inst/ゼコ \$x"
 cmake --install "$build_dir" --prefix "$prefix" >"$tmp/install.log" 2>&1 ||
   { cat "$tmp/install.log"; fail "cmake --install failed"; }
-for f in zeko zeko.svg zeko.desktop zeko.desktop.in install-desktop-entry.sh org.example.zeko.metainfo.xml; do
+# The icon in the hicolor theme's layout: a PNG of each standard size, and the scalable SVG.
+icon_sizes=(16 24 32 48 64 128 256)
+icon_files=(icons/hicolor/scalable/apps/zeko.svg)
+for n in "${icon_sizes[@]}"; do icon_files+=("icons/hicolor/${n}x${n}/apps/zeko.png"); done
+# A PNG of the size its folder names ($1: the file, $2: the size).
+png_of_size() {
+  python3 - "$1" "$2" <<'PY' || fail "$1 is not a PNG of $2x$2"
+import struct, sys
+data = open(sys.argv[1], "rb").read(24)
+assert data[:8] == b"\x89PNG\r\n\x1a\n" and data[12:16] == b"IHDR", "not a PNG"
+assert struct.unpack(">II", data[16:24]) == (int(sys.argv[2]),) * 2, struct.unpack(">II", data[16:24])
+PY
+}
+for f in zeko zeko.desktop zeko.desktop.in install-desktop-entry.sh org.example.zeko.metainfo.xml \
+  "${icon_files[@]}"; do
   [ -f "$prefix/$f" ] || fail "cmake --install did not lay out $f"
 done
+for n in "${icon_sizes[@]}"; do png_of_size "$prefix/icons/hicolor/${n}x${n}/apps/zeko.png" "$n"; done
+grep -q '<icon type="stock">zeko</icon>' "$prefix/org.example.zeko.metainfo.xml" ||
+  fail "the metainfo names no icon"
 [ -x "$prefix/zeko" ] || fail "installed zeko is not executable"
 desktop-file-validate "$prefix/zeko.desktop" || fail "installed zeko.desktop does not validate"
 [ "$(entry_value "$prefix/zeko.desktop" Exec)" = "\"$tmp/inst/ゼコ \\\\\$x/zeko\"" ] ||
   fail "installed Exec is $(entry_value "$prefix/zeko.desktop" Exec)"
-[ "$(entry_value "$prefix/zeko.desktop" Icon)" = "$prefix/zeko.svg" ] ||
+[ "$(entry_value "$prefix/zeko.desktop" Icon)" = zeko ] ||
   fail "installed Icon is $(entry_value "$prefix/zeko.desktop" Icon)"
 [ "$(entry_value "$prefix/zeko.desktop" 'Name\[ja\]')" = "ゼコ機能" ] || fail "installed Name[ja] is wrong"
 [ "$(entry_value "$prefix/zeko.desktop" Categories)" = "Office;Finance;" ] || fail "installed Categories are wrong"
-grep -q '<svg' "$prefix/zeko.svg" || fail "zeko.svg is not an SVG"
+grep -q '<svg' "$prefix/icons/hicolor/scalable/apps/zeko.svg" || fail "zeko.svg is not an SVG"
 
 # --- the archive ----------------------------------------------------------------------------------
 (cd "$build_dir" && cpack -G TGZ --config CPackConfig.cmake -B "$tmp/cpack") >"$tmp/cpack.log" 2>&1 ||
@@ -87,8 +104,14 @@ archive=${archives[0]}
 listing=$(tar -tzf "$archive" | LC_ALL=C sort)
 # One folder of the same name in every version's archive (upgrading relies on it).
 top=zeko
+icon_folders=("$top/icons/" "$top/icons/hicolor/" "$top/icons/hicolor/scalable/"
+  "$top/icons/hicolor/scalable/apps/")
+for n in "${icon_sizes[@]}"; do
+  icon_folders+=("$top/icons/hicolor/${n}x${n}/" "$top/icons/hicolor/${n}x${n}/apps/")
+done
 expected=$(printf '%s\n' "$top/" "$top/install-desktop-entry.sh" "$top/org.example.zeko.metainfo.xml" \
-  "$top/zeko" "$top/zeko.desktop.in" "$top/zeko.svg" | LC_ALL=C sort)
+  "$top/zeko" "$top/zeko.desktop.in" "${icon_files[@]/#/$top/}" "${icon_folders[@]}" |
+  LC_ALL=C sort)
 [ "$listing" = "$expected" ] || fail "the archive holds"$'\n'"$listing"$'\n'"instead of"$'\n'"$expected"
 
 home="$tmp/home"
@@ -114,7 +137,11 @@ desktop-file-validate "$entry" || fail "the unpacked folder's zeko.desktop does 
   fail "zeko.desktop is not linked into the applications folder"
 [ "$(entry_value "$entry" Exec)" = "\"$home/opt/ゼコ レジ \\\\\$y/$top/zeko\"" ] ||
   fail "unpacked Exec is $(entry_value "$entry" Exec)"
-[ "$(entry_value "$entry" Icon)" = "$app/zeko.svg" ] || fail "unpacked Icon is $(entry_value "$entry" Icon)"
+[ "$(entry_value "$entry" Icon)" = zeko ] || fail "unpacked Icon is $(entry_value "$entry" Icon)"
+# The icon is in the user's hicolor theme, where a menu looks up Icon=zeko.
+for f in "${icon_files[@]}"; do
+  cmp -s "$app/$f" "$home/data/$f" || fail "the icon theme lacks $f"
+done
 [ "$(entry_value "$entry" 'Name\[ja\]')" = "ゼコ機能" ] || fail "unpacked Name[ja] is wrong"
 [ "$(entry_value "$entry" Categories)" = "Office;Finance;" ] || fail "unpacked Categories are wrong"
 

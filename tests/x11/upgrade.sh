@@ -127,7 +127,8 @@ printf 'old' >>"$app/zeko"
 # --- the next version over it ------------------------------------------------------------------------
 tar -xzf "$next" -C "$opt"
 "${shop_env[@]}" bash "$app/install-desktop-entry.sh" >/dev/null || fail "install-desktop-entry.sh failed"
-for f in zeko zeko.svg zeko.desktop.in install-desktop-entry.sh org.example.zeko.metainfo.xml; do
+for f in zeko icons/hicolor/scalable/apps/zeko.svg icons/hicolor/48x48/apps/zeko.png zeko.desktop.in \
+  install-desktop-entry.sh org.example.zeko.metainfo.xml; do
   cmp -s "$app/$f" "$tmp/next-files/zeko/$f" || fail "$f is not the next version's after the upgrade"
 done
 cmp -s "$app/ZekoPref.txt" "$tmp/ZekoPref.txt" || fail "ZekoPref.txt changed: $(od -c "$app/ZekoPref.txt")"

@@ -5,6 +5,7 @@
 # and the server's log, shown if it does not start; $2: the screen's size (1280x1024).
 start_xvfb() {
   local dir=$1 size=${2:-1280x1024} deadline=$((SECONDS + 15))
+  rm -f "$dir/display"
   Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -noreset 3>"$dir/display" \
     2>"$dir/xvfb.log" &
   xvfb=$!
