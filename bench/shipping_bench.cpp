@@ -60,15 +60,16 @@ void WriteDay(const fs::path& records, int lines) {
   for (int i = 1; i <= lines; ++i) {
     const std::int64_t amount = 100 + i % 9000;
     total += amount;
-    zeko::record::Line line{.kind = zeko::record::Kind::Sale,
-                            .time = "2026-12-22T12:00:00+09:00",
-                            .number = i,
-                            .instance = "r0a1b2c3d",
-                            .keyed = std::to_string(amount),
-                            .taxRate = i % 2 == 0 ? "10" : "8",
-                            .taxKind = i % 2 == 0 ? "標準" : "軽減",
-                            .amount = std::to_string(amount),
-                            .total = std::to_string(total)};
+    zeko::record::Line line;
+    line.kind = zeko::record::Kind::Sale;
+    line.time = "2026-12-22T12:00:00+09:00";
+    line.number = i;
+    line.instance = "r0a1b2c3d";
+    line.keyed = std::to_string(amount);
+    line.taxRate = i % 2 == 0 ? "10" : "8";
+    line.taxKind = i % 2 == 0 ? "標準" : "軽減";
+    line.amount = std::to_string(amount);
+    line.total = std::to_string(total);
     bytes += zeko::record::FormatLine(line);
   }
   std::ofstream(records / "2026-12-22.csv", std::ios::binary) << bytes;
@@ -198,6 +199,7 @@ void BM_HeadOfficeDayOf50RegistersOf2000Lines(benchmark::State& state) {
   if (!Cluster()) return state.SkipWithError("no PostgreSQL server programs");
   auto admin = Cluster()->connect();
   admin->exec("TRUNCATE zeko.lines, zeko.register_contacts");
+  admin->exec("SET statement_timeout = 0");  // the month's three million rows take a while
   // The day, and a month of other days around it, as a server holds them.
   admin->exec("SELECT zeko.ensure_month('2026-12-01'), zeko.ensure_month('2026-11-01')");
   const auto filled = admin->exec(
@@ -213,6 +215,7 @@ void BM_HeadOfficeDayOf50RegistersOf2000Lines(benchmark::State& state) {
       "INSERT INTO zeko.register_contacts SELECT 'S' || lpad((r / 5)::text, 3, '0'), r % 5 + 1, "
       "now(), now() FROM generate_series(0, 49) r");
   admin->exec("ANALYZE zeko.lines");
+  admin->exec("RESET statement_timeout");  // the reads are bounded as a register's are
   std::size_t registers = 0;
   for (auto _ : state) {
     const zeko::shipping::HeadOfficeDay day =

@@ -632,18 +632,20 @@ TEST(RecordWindow, TabGoesThroughTheControlsInWorkingOrder) {
   RecordWindow& w = d.openWithF2();
   std::vector<std::string> order;
   QWidget* at = &w.days();
-  for (int i = 0; i < 21; ++i) {
+  for (int i = 0; i < 25; ++i) {
     order.push_back(at->accessibleName().toStdString());
     do {
       at = at->nextInFocusChain();
     } while (!(at->focusPolicy() & Qt::TabFocus) || !at->isVisibleTo(&w));
   }
-  EXPECT_THAT(order,
-              ElementsAre("日付 2026-12-22 (本日)", "売上記録の一覧", "集計をコピー", "お預かり",
-                          "1,000円をお預かり", "5,000円をお預かり", "10,000円をお預かり",
-                          "合計金額を内訳付きでコピー", "現金", "クレジット", "交通系IC/電子マネー",
-                          "QR", "商品券", "その他", "領収書を印刷", "引き継ぐ", "選択行をコピー",
-                          "すべてコピー", "記録フォルダを開く", "店舗情報", "閉じる"));
+  EXPECT_THAT(
+      order,
+      ElementsAre("日付 2026-12-22 (本日)", "売上記録の一覧", "選択した売上を取消",
+                  "選択した売上を返品", "返品する領収書の番号", "領収書の売上を呼び出す",
+                  "集計をコピー", "お預かり", "1,000円をお預かり", "5,000円をお預かり",
+                  "10,000円をお預かり", "合計金額を内訳付きでコピー", "現金", "クレジット",
+                  "交通系IC/電子マネー", "QR", "商品券", "その他", "領収書を印刷", "引き継ぐ",
+                  "選択行をコピー", "すべてコピー", "記録フォルダを開く", "店舗情報", "閉じる"));
 }
 
 TEST(RecordWindow, EveryControlHasASpokenName) {

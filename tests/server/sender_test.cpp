@@ -357,7 +357,9 @@ TEST_F(Shipping, ARegisterRoleMayNotMigrateAndSaysTheSchemaIsNotReady) {
   // A server head office has not set up: a register's role cannot make the schema.
   auto c = cluster->connect();
   ASSERT_TRUE(c);
-  ASSERT_TRUE(c->exec("DELETE FROM zeko.schema_migrations WHERE version = 2").ok());
+  ASSERT_TRUE(c->exec("DELETE FROM zeko.schema_migrations WHERE version = "
+                      "(SELECT max(version) FROM zeko.schema_migrations)")
+                  .ok());
   TempFolder folder;
   WriteDay(folder, 3);
   SenderOptions o = Options(folder);

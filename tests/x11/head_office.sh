@@ -90,10 +90,10 @@ apps+=($!)
 ho=$(window_of "${apps[-1]}" "本部集計.*") || fail "no 本部集計 window from --head-office"
 for _ in $(seq 100); do
   [[ $(sql "SELECT to_regclass('zeko.schema_migrations') IS NOT NULL") == t ]] &&
-    [[ $(sql "SELECT max(version) FROM zeko.schema_migrations") == 2 ]] && break
+    [[ $(sql "SELECT max(version) FROM zeko.schema_migrations") == 3 ]] && break
   sleep 0.1
 done
-[[ $(sql "SELECT max(version) FROM zeko.schema_migrations") == 2 ]] || fail "schema not made"
+[[ $(sql "SELECT max(version) FROM zeko.schema_migrations") == 3 ]] || fail "schema not made"
 # As the README tells head office to.
 sql "CREATE ROLE reg_s001_1 LOGIN PASSWORD 'pw-a' IN ROLE zeko_register;
      INSERT INTO zeko.registers VALUES ('reg_s001_1', 'S001', 1);
