@@ -222,6 +222,6 @@ std::optional<std::int64_t> ParseVoidReference(std::string_view text);
 // The Line of a text that passes CheckLine; nullopt for any other text.
 std::optional<Line> ParseLine(std::string_view text);
 // The Line of fields that passed the check.
-Line LineOf(const LineFields& checked);
+Line LineOf(const LineFields& f);
 
 }  // namespace zeko::record
