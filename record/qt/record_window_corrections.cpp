@@ -45,8 +45,8 @@ std::string DateOfKey(std::int32_t key) {
 
 void RecordWindow::buildCorrections(QBoxLayout& into) {
   auto* row = new QHBoxLayout;
-  void_ = MakeButton(QStringLiteral("取消(&V)"), QStringLiteral("選択した売上を取消"), this);
-  return_ = MakeButton(QStringLiteral("返品(&H)"), QStringLiteral("選択した売上を返品"), this);
+  void_ = MakeButton(QStringLiteral("取消(&T)"), QStringLiteral("選択した売上を取消"), this);
+  return_ = MakeButton(QStringLiteral("返品(&E)"), QStringLiteral("選択した売上を返品"), this);
   auto* numberLabel = new QLabel(QStringLiteral("領収書番号(&N)"), this);
   receiptNumber_ = new QLineEdit(this);
   receiptNumber_->setAccessibleName(QStringLiteral("返品する領収書の番号"));
@@ -54,7 +54,7 @@ void RecordWindow::buildCorrections(QBoxLayout& into) {
   receiptNumber_->setMaxLength(20);
   numberLabel->setBuddy(receiptNumber_);
   findReceipt_ =
-      MakeButton(QStringLiteral("呼出(&G)"), QStringLiteral("領収書の売上を呼び出す"), this);
+      MakeButton(QStringLiteral("呼出(&L)"), QStringLiteral("領収書の売上を呼び出す"), this);
   correctionNotice_ = new QLabel(this);
   ShowNotice(*correctionNotice_, ToQString(kCorrectionCaption), {});
   correctionNotice_->setWordWrap(true);

@@ -27,6 +27,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <string>
 #include <tuple>
@@ -646,6 +647,27 @@ TEST(RecordWindow, TabGoesThroughTheControlsInWorkingOrder) {
                   "10,000円をお預かり", "合計金額を内訳付きでコピー", "現金", "クレジット",
                   "交通系IC/電子マネー", "QR", "商品券", "その他", "領収書を印刷", "引き継ぐ",
                   "選択行をコピー", "すべてコピー", "記録フォルダを開く", "店舗情報", "閉じる"));
+}
+
+// One Alt key, one control: a key two buttons share presses neither the way the operator meant
+// (the tenders' 商品券(V) once took 取消's).
+TEST(RecordWindow, NoTwoControlsShareAnAccessKey) {
+  RecordDesk d(CrashedMorning("12345"));
+  RecordWindow& w = d.openWithF2();
+  std::map<QChar, std::vector<std::string>> byKey;
+  auto note = [&](const QString& text) {
+    const qsizetype amp = text.indexOf(QLatin1Char('&'));
+    if (amp >= 0 && amp + 1 < text.size())
+      byKey[text.at(amp + 1).toUpper()].push_back(text.toStdString());
+  };
+  for (QPushButton* b : w.findChildren<QPushButton*>()) note(b->text());
+  for (QLabel* l : w.findChildren<QLabel*>()) {
+    if (l->buddy()) note(l->text());
+  }
+  for (const auto& [key, texts] : byKey) {
+    EXPECT_EQ(texts.size(), 1u) << "Alt+" << QString(key).toStdString() << ": "
+                                << ::testing::PrintToString(texts);
+  }
 }
 
 TEST(RecordWindow, EveryControlHasASpokenName) {
