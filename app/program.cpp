@@ -54,4 +54,11 @@ bool Program::Link::carryIn(std::string_view total, const std::function<void()>&
   return done;
 }
 
+bool Program::Link::takeBack(std::string_view amount,
+                             const std::function<void(const std::string&)>& accepted) {
+  bool done = false;
+  program_.runtime.deliver([&] { done = program_.frmZekoFunc.takeBack(amount, accepted); });
+  return done;
+}
+
 }  // namespace zeko

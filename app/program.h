@@ -36,6 +36,8 @@ class Program {
     int reducedRate() const override;
     bool ended() const override;
     bool carryIn(std::string_view total, const std::function<void()>& accepted) override;
+    bool takeBack(std::string_view amount,
+                  const std::function<void(const std::string&)>& accepted) override;
 
    private:
     Program& program_;

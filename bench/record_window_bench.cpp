@@ -114,6 +114,9 @@ struct StillRegister final : zeko::record::RegisterLink {
   int reducedRate() const override { return 8; }
   bool ended() const override { return false; }
   bool carryIn(std::string_view, const std::function<void()>&) override { return false; }
+  bool takeBack(std::string_view, const std::function<void(const std::string&)>&) override {
+    return false;
+  }
 };
 
 struct Register {

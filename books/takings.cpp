@@ -5,6 +5,8 @@
 #include <map>
 #include <system_error>
 
+#include "record/close_file.h"
+
 namespace zeko::books {
 
 namespace {
@@ -164,13 +166,24 @@ std::vector<CloseSummary> ParseCloses(std::string_view bytes) {
   if (!header) return out;
   std::map<std::string, std::size_t, std::less<>> column;
   for (std::size_t i = 0; i < header->size(); ++i) column.emplace((*header)[i], i);
+  // A newer row under an older file's header: the columns past the header are named as a new
+  // file's header names them.
+  std::string_view newest = record::CloseHeaderRow();
+  while (newest.ends_with('\r') || newest.ends_with('\n')) newest.remove_suffix(1);
+  const auto names = SplitCsv(newest);
+  if (names) {
+    for (std::size_t i = header->size(); i < names->size(); ++i) column.emplace((*names)[i], i);
+  }
 
   for (std::size_t n = 1; n < lines.size(); ++n) {
     const auto fields = SplitCsv(lines[n]);
-    if (!fields || fields->size() != header->size()) continue;
+    // A newer row under an older file's header: the columns the header names keep their places.
+    if (!fields || fields->size() < header->size()) continue;
     auto at = [&](std::string_view name) -> std::string_view {
       const auto it = column.find(name);
-      return it == column.end() ? std::string_view() : std::string_view((*fields)[it->second]);
+      return it == column.end() || it->second >= fields->size()
+                 ? std::string_view()
+                 : std::string_view((*fields)[it->second]);
     };
     const std::optional<std::int64_t> number = Whole(fields->front());
     // A row cut short inside its last field does not repeat its number there.
@@ -196,6 +209,22 @@ std::vector<CloseSummary> ParseCloses(std::string_view bytes) {
     c.rate1Sum = c.rate1.empty() ? rt::MoneySum{} : Sum(at("税率1対象額"));
     c.rate2Sum = c.rate2.empty() ? rt::MoneySum{} : Sum(at("税率2対象額"));
     c.withoutTax = Sum(at("税込なし売上"));
+    // With voids and returns the takings are what is left of the sales: the row's net columns,
+    // which a recount of the sales, voids and returns gives again.
+    if (!at("純売上金額").empty() || !at("取消件数").empty()) {
+      c.sales = Sum(at("純売上金額"));
+      c.rate1Sum = c.rate1.empty() ? rt::MoneySum{} : Sum(at("純売上税率1対象額"));
+      c.rate2Sum = c.rate2.empty() ? rt::MoneySum{} : Sum(at("純売上税率2対象額"));
+      c.withoutTax = c.sales;
+      for (const rt::MoneySum* taxed : {&c.rate1Sum, &c.rate2Sum}) {
+        if (taxed->overflow || c.withoutTax.overflow) {
+          c.withoutTax = {};
+          c.withoutTax.overflow = true;
+        } else {
+          c.withoutTax.add(rt::Money::fromRaw(-taxed->value.raw));
+        }
+      }
+    }
     c.paidIn = Sum(at("入金額"));
     c.paidOut = Sum(at("出金額"));
     for (const std::string_view kind : record::kCashlessKinds) c.cashless.push_back(Sum(at(kind)));

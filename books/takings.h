@@ -55,6 +55,8 @@ inline constexpr std::array kTakingKinds{
     TakingKind{record::Kind::Sale, Role::Sale, +1},
     TakingKind{record::Kind::PaidIn, Role::PaidIn, +1},
     TakingKind{record::Kind::PaidOut, Role::PaidOut, +1},
+    TakingKind{record::Kind::Void, Role::Sale, -1},
+    TakingKind{record::Kind::Return, Role::Sale, -1},
 };
 const TakingKind* TakingKindOf(record::Kind kind);
 

@@ -138,6 +138,8 @@ PeriodFigures CountPeriod(std::span<const PeriodDay> days, const std::optional<C
         case Kind::Start:
         case Kind::End:
         case Kind::Receipt:
+        case Kind::Void:  // counted with the figures below
+        case Kind::Return:
         case Kind::Torn:
         case Kind::Damaged:
           break;
@@ -153,6 +155,24 @@ PeriodFigures CountPeriod(std::span<const PeriodDay> days, const std::optional<C
   out.byRate.assign(byRate.rbegin(), byRate.rend());
   out.withoutTax = day.withoutTax;
   out.damaged = day.damaged;
+  for (auto [from, to] :
+       {std::pair{&day.voids, &out.voids}, std::pair{&day.returns, &out.returns}}) {
+    *to = *from;
+    const std::vector<RateFigures> alone = ByRateAlone(from->byRate);
+    to->byRate.assign(alone.rbegin(), alone.rend());
+  }
+  out.netSum = day.salesSum;
+  SubtractSum(out.netSum, day.voids.sum);
+  SubtractSum(out.netSum, day.returns.sum);
+  out.netWithoutTax = day.withoutTax;
+  SubtractSum(out.netWithoutTax, day.voids.withoutTax);
+  SubtractSum(out.netWithoutTax, day.returns.withoutTax);
+  {
+    const std::vector<RateFigures> sales = ByRateAlone(day.byRate);
+    const std::vector<RateFigures> net = LessByRate(
+        LessByRate(sales, ByRateAlone(day.voids.byRate)), ByRateAlone(day.returns.byRate));
+    out.netByRate.assign(net.rbegin(), net.rend());
+  }
   return out;
 }
 
@@ -177,7 +197,7 @@ CloseFigures WorkOut(const PeriodFigures& period, const CloseEntry& entry) {
   for (const TenderFigures& t : period.tenders) {
     if (RowOf(t.tender).kind != TenderClass::Cash) AddSum(f.cashless, t.sum);
   }
-  f.cashSales = period.salesSum;
+  f.cashSales = period.netSum;
   SubtractSum(f.cashSales, f.cashless);
   f.expected.add(entry.openingFloat);
   AddSum(f.expected, f.cashSales);
@@ -208,6 +228,24 @@ std::vector<ReportLine> ReportLines(const Close& close) {
         r.amounts.overflow ? std::string(rt::kOverflowWord) : rt::AmountText(r.tax));
   }
   add("　税率指定なし", rt::SumText(p.withoutTax));
+  for (const auto& [caption, taken] :
+       {std::pair{"取消", &p.voids}, std::pair{"返品", &p.returns}}) {
+    add(caption, std::to_string(taken->count) + " 件 " + rt::SumText(taken->sum));
+    for (const RateFigures& r : taken->byRate) add("　" + r.rate + "%対象", rt::SumText(r.amounts));
+    if (taken->withoutTax.value.raw != 0 || taken->withoutTax.overflow) {
+      add("　税率指定なし", rt::SumText(taken->withoutTax));
+    }
+  }
+  // Without a void or a return the net is the sales above, line for line.
+  if (p.voids.count + p.returns.count > 0) {
+    add("純売上", rt::SumText(p.netSum));
+    for (const RateFigures& r : p.netByRate) {
+      add("　税込" + r.rate + "%対象", rt::SumText(r.amounts));
+      add("　（内消費税）",
+          r.amounts.overflow ? std::string(rt::kOverflowWord) : rt::AmountText(r.tax));
+    }
+    add("　税率指定なし", rt::SumText(p.netWithoutTax));
+  }
   add("クリア", std::to_string(p.clears) + " 件 " + rt::SumText(p.cleared));
   add("引継", std::to_string(p.carryIns) + " 件 " + rt::SumText(p.carried));
   add("入金", std::to_string(p.paidIn.size()) + " 件 " + rt::SumText(p.paidInSum));

@@ -68,6 +68,12 @@ struct PeriodFigures {
   // What the operator must know before trusting the figures (a clock out of step with the last
   // close, a last close whose end cannot be read); in Japanese, shown with the report.
   std::vector<std::string> notices;
+  // 取消 and 返品 in the period (their rates highest first, by rate alone), and what the sales
+  // come to without them: net = sales − voids − returns, per rate, the tax once per rate.
+  TakenBack voids, returns;
+  rt::MoneySum netSum;
+  std::vector<RateFigures> netByRate;
+  rt::MoneySum netWithoutTax;
   // The tenders customers paid by, in the table's order, only those used. Sales of customers
   // whose tenders were not keyed (older files, no receipt) are not among them.
   std::vector<TenderFigures> tenders;
@@ -109,7 +115,7 @@ struct CloseEntry {
 struct CloseFigures {
   // What is no cash in the drawer: the keyed tenders other than cash, and the hand entries.
   rt::MoneySum cashless;
-  rt::MoneySum cashSales;   // sales − cashless
+  rt::MoneySum cashSales;   // net sales (sales − 取消 − 返品) − cashless
   rt::MoneySum expected;    // float + cash sales + 入金 − 出金
   rt::MoneySum counted;     // Σ pieces × denomination
   rt::MoneySum difference;  // 過不足: counted − expected

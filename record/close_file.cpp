@@ -4,6 +4,7 @@
 #include <array>
 #include <charconv>
 #include <cstdio>
+#include <span>
 #include <system_error>
 
 #include "record/writer.h"
@@ -22,8 +23,14 @@ constexpr std::string_view kHeader =
     "クリア件数,クリア金額,引継件数,引継金額,入金件数,入金額,出金件数,出金額,"
     "クレジットカード,電子マネー,QRコード決済,キャッシュレス計,現金売上,釣銭準備金,予定現金,"
     "現金有高,過不足,10000円,5000円,2000円,1000円,500円,100円,50円,10円,5円,1円,"
-    "次回釣銭準備金,読めない行,確認番号\r\n";
-constexpr std::size_t kCloseFields = 46;
+    "次回釣銭準備金,読めない行,確認番号,取消件数,取消金額,取消税率1対象額,取消税率2対象額,"
+    "返品件数,返品金額,返品税率1対象額,返品税率2対象額,純売上金額,純売上税率1対象額,"
+    "純売上税率1消費税,純売上税率2対象額,純売上税率2消費税,確認番号2\r\n";
+// Rows written before the voids and returns had columns end at 確認番号. A newer row keeps every
+// older column in its place, 確認番号 included, and adds the corrections after it, ending with the
+// number once more: under a file's older header every column it names reads as before.
+constexpr std::size_t kOlderCloseFields = 46;
+constexpr std::size_t kCloseFields = 60;
 constexpr std::size_t kTime = 1, kThroughDate = 5, kThroughNumber = 6, kNextFloat = 43;
 
 // A closes file is a row a day for years: a few hundred kilobytes. Far past that it is no
@@ -32,6 +39,31 @@ constexpr std::size_t kMaxCloseFileBytes = 16u << 20;
 
 std::string Text(const rt::MoneySum& sum) {
   return sum.overflow ? std::string() : rt::MoneyToText(sum.value);
+}
+
+// The two rate columns of a row: the highest rate, and the ones below it together ("8+5").
+struct Slot {
+  std::string rate;
+  rt::MoneySum amounts, tax;
+};
+std::array<Slot, 2> Slots(std::span<const std::string> rates, std::span<const RateFigures> byRate) {
+  std::array<Slot, 2> slots;
+  for (std::size_t i = 0; i < rates.size(); ++i) {
+    Slot& slot = slots[std::min<std::size_t>(i, 1)];
+    slot.rate += (slot.rate.empty() ? "" : "+") + rates[i];
+    const auto r = std::find_if(byRate.begin(), byRate.end(),
+                                [&](const RateFigures& f) { return f.rate == rates[i]; });
+    if (r == byRate.end()) {
+      slot.amounts.add(rt::Money{});
+      slot.tax.add(rt::Money{});
+    } else if (r->amounts.overflow) {
+      slot.amounts.overflow = slot.tax.overflow = true;
+    } else {
+      slot.amounts.add(r->amounts.value);
+      slot.tax.add(r->tax);
+    }
+  }
+  return slots;
 }
 
 std::optional<std::int64_t> Whole(std::string_view text) {
@@ -149,22 +181,14 @@ std::string FormatCloseRow(const Close& close) {
                                   std::to_string(p.sales),
                                   Text(p.salesSum)};
   // Two rates, the higher first; a period over a change of rates lists the lower ones together
-  // in the second ("8+5"), their sums and taxes added.
-  for (std::size_t slot = 0; slot < 2; ++slot) {
-    std::string rate;
-    rt::MoneySum amounts, tax;
-    for (std::size_t i = slot; i < p.byRate.size() && (slot == 1 || i == 0); ++i) {
-      rate += (rate.empty() ? "" : "+") + p.byRate[i].rate;
-      if (p.byRate[i].amounts.overflow) {
-        amounts.overflow = tax.overflow = true;
-      } else {
-        amounts.add(p.byRate[i].amounts.value);
-        tax.add(p.byRate[i].tax);
-      }
-    }
-    fields.push_back(rate);
-    fields.push_back(rate.empty() ? std::string() : Text(amounts));
-    fields.push_back(rate.empty() ? std::string() : Text(tax));
+  // in the second ("8+5"), their sums and taxes added. A rate only a void or a return had is
+  // listed too (net holds every rate of the period), so that their columns line up with these.
+  std::vector<std::string> rates;
+  for (const RateFigures& r : p.netByRate.empty() ? p.byRate : p.netByRate) rates.push_back(r.rate);
+  for (const Slot& slot : Slots(rates, p.byRate)) {
+    fields.push_back(slot.rate);
+    fields.push_back(slot.rate.empty() ? std::string() : Text(slot.amounts));
+    fields.push_back(slot.rate.empty() ? std::string() : Text(slot.tax));
   }
   fields.push_back(Text(p.withoutTax));
   fields.push_back(std::to_string(p.clears));
@@ -185,6 +209,19 @@ std::string FormatCloseRow(const Close& close) {
   for (const std::int64_t pieces : close.entry.count) fields.push_back(std::to_string(pieces));
   fields.push_back(rt::MoneyToText(close.entry.nextFloat));
   fields.push_back(std::to_string(p.damaged));
+  fields.push_back(number);
+  for (const TakenBack* taken : {&p.voids, &p.returns}) {
+    fields.push_back(std::to_string(taken->count));
+    fields.push_back(Text(taken->sum));
+    for (const Slot& slot : Slots(rates, taken->byRate)) {
+      fields.push_back(slot.rate.empty() ? std::string() : Text(slot.amounts));
+    }
+  }
+  fields.push_back(Text(p.netSum));
+  for (const Slot& slot : Slots(rates, p.netByRate)) {
+    fields.push_back(slot.rate.empty() ? std::string() : Text(slot.amounts));
+    fields.push_back(slot.rate.empty() ? std::string() : Text(slot.tax));
+  }
   fields.push_back(number);
 
   std::string out;
@@ -226,10 +263,15 @@ std::optional<std::string> ReadDate(std::string_view text) {
 
 std::optional<CloseRow> ParseCloseRow(std::string_view text) {
   const auto fields = SplitCsv(text);
-  if (!fields || fields->size() != kCloseFields) return std::nullopt;
+  if (!fields || (fields->size() != kCloseFields && fields->size() != kOlderCloseFields)) {
+    return std::nullopt;
+  }
   const auto& f = *fields;
   const auto number = Whole(f.front());
-  if (!number || *number < 1 || f.back() != f.front()) return std::nullopt;
+  // Both numbers of a newer row: a row cut short inside its last field is no close.
+  if (!number || *number < 1 || f.back() != f.front() || f[kOlderCloseFields - 1] != f.front()) {
+    return std::nullopt;
+  }
   CloseRow row;
   row.number = *number;
   row.time = f[kTime];
@@ -269,6 +311,14 @@ std::optional<CloseRow> LastCloseIn(std::string_view bytes,
   }
   if (readableBefore) *readableBefore = last && !last->unreadableDate.empty() ? readable : last;
   return last;
+}
+
+std::optional<CloseRow> ReadLastClose(const fs::path& folder, platform::Status& status) {
+  const platform::ReadResult closes =
+      platform::ReadRegularFile(folder / std::string(kCloseFileName), kMaxCloseFileBytes);
+  status = closes.status;
+  if (closes.status != platform::Status::Ok) return std::nullopt;
+  return LastCloseIn(closes.bytes);
 }
 
 OpenPeriod ReadOpenPeriod(const fs::path& folder, std::string_view now) {

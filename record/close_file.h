@@ -50,6 +50,11 @@ std::optional<CloseRow> ParseCloseRow(std::string_view text);
 std::optional<CloseRow> LastCloseIn(std::string_view bytes,
                                     std::optional<CloseRow>* readableBefore = nullptr);
 
+// The last close in `folder` (the records folder): nullopt when there is none, or the file cannot
+// be read (status says which).
+std::optional<CloseRow> ReadLastClose(const std::filesystem::path& folder,
+                                      platform::Status& status);
+
 // The period open now: since the last close in `folder` (the records folder), read from its day
 // files, with the close number that comes next and the float carried from the last close.
 // `now` (as TimeText writes it; "" for no clock) lets the period tell of a last close that lies

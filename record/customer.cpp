@@ -33,9 +33,16 @@ Found SalesBefore(std::span<const Line> day, std::string_view instance, std::siz
       break;
     }
   }
+  // A sale taken back with 取消 is no longer the customer's: the total dropped by it.
+  std::vector<std::int64_t> voided;
+  for (std::size_t i = from; i < end; ++i) {
+    if (day[i].instance != instance || day[i].kind != Kind::Void) continue;
+    if (const auto n = ParseVoidReference(day[i].reference)) voided.push_back(*n);
+  }
   for (std::size_t i = from; i < end; ++i) {
     const Line& line = day[i];
     if (line.instance != instance || line.kind != Kind::Sale) continue;
+    if (std::find(voided.begin(), voided.end(), line.number) != voided.end()) continue;
     found.items.push_back(ItemFromLine(line, line.values.taxKind == rt::TaxKind::Reduced));
     found.sum.add(found.items.back().amount);
   }
@@ -168,12 +175,17 @@ ReceiptPlan CurrentReceipt(const DayRead& day, std::string_view instance,
 
 std::int64_t NextReceiptNumber(const DayRead& day, std::int32_t date, std::int64_t lastGiven) {
   std::int64_t highest = ReceiptNumberDay(lastGiven) == date ? lastGiven : 0;
-  const std::string kind = "," + std::string(KindText(Kind::Receipt)) + ",";
+  const std::string receipt = "," + std::string(KindText(Kind::Receipt)) + ",";
+  const std::string slip = "," + std::string(KindText(Kind::Return)) + ",";
   for (std::size_t i = 0; i < day.size(); ++i) {
-    // Most lines are sales: a line that does not name the kind is passed over unread.
-    if (day.text(i).find(kind) == std::string_view::npos) continue;
+    // Most lines are sales: a line that does not name the kind is passed over unread. A return's
+    // slip takes its number from the same series.
+    const std::string_view text = day.text(i);
+    if (text.find(receipt) == std::string_view::npos && text.find(slip) == std::string_view::npos) {
+      continue;
+    }
     const Line line = day.line(i);
-    if (line.kind != Kind::Receipt) continue;
+    if (line.kind != Kind::Receipt && line.kind != Kind::Return) continue;
     const std::int64_t n = line.values.receiptNumber;
     if (ReceiptNumberDay(n) == date) highest = std::max(highest, n);
   }

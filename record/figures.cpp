@@ -1,6 +1,7 @@
 #include "record/figures.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "runtime/error.h"
 #include "runtime/money.h"
@@ -34,7 +35,73 @@ void WorkOutTax(RateFigures& r) {
       r.amounts.overflow || !r.percent ? rt::Money{} : rt::TaxIncluded(r.amounts.value, *r.percent);
 }
 
+rt::MoneySum Negated(const rt::MoneySum& sum) {
+  rt::MoneySum out;
+  if (sum.overflow || sum.value.raw == std::numeric_limits<std::int64_t>::min()) {
+    out.overflow = true;
+  } else {
+    out.add(rt::Money::fromRaw(-sum.value.raw));
+  }
+  return out;
+}
+
+void Add(rt::MoneySum& into, const rt::MoneySum& other) {
+  if (other.overflow) {
+    into.overflow = true;
+    into.value = {};
+  } else {
+    into.add(other.value);
+  }
+}
+
+// Lowest rate first; rates that are no number last, in the order of their texts, as are texts
+// of equal value ("8" and "8.0"); at one rate, unsaid, then standard, then reduced.
+void SortRates(std::vector<RateFigures>& rates) {
+  auto kindOrder = [](std::string_view kind) {
+    return kind.empty() ? 0 : kind == rt::TaxKindName(rt::TaxKind::Standard) ? 1 : 2;
+  };
+  std::sort(rates.begin(), rates.end(), [&](const RateFigures& a, const RateFigures& b) {
+    const auto &x = a.percent, &y = b.percent;
+    if (x && y && x->raw != y->raw) return x->raw < y->raw;
+    if (x.has_value() != y.has_value()) return x.has_value();
+    if (a.rate != b.rate) return a.rate < b.rate;
+    return kindOrder(a.kind) < kindOrder(b.kind);
+  });
+}
+
 }  // namespace
+
+std::vector<RateFigures> LessByRate(std::span<const RateFigures> from,
+                                    std::span<const RateFigures> taken) {
+  std::vector<RateFigures> out(from.begin(), from.end());
+  for (const RateFigures& t : taken) {
+    auto it = std::find_if(out.begin(), out.end(), [&](const RateFigures& r) {
+      return r.rate == t.rate && r.kind == t.kind;
+    });
+    if (it == out.end()) {
+      out.push_back({t.rate, {}, {}, t.kind, t.percent});
+      it = std::prev(out.end());
+    }
+    Add(it->amounts, Negated(t.amounts));
+  }
+  for (RateFigures& r : out) WorkOutTax(r);
+  SortRates(out);
+  return out;
+}
+
+DayFigures WithoutVoids(const DayFigures& figures) {
+  DayFigures out = figures;
+  out.sales = figures.sales - std::min(figures.sales, figures.voids.count);
+  Add(out.salesSum, Negated(figures.voids.sum));
+  out.byRate = LessByRate(figures.byRate, figures.voids.byRate);
+  // A rate whose every sale was voided is no rate of the day any more.
+  std::erase_if(out.byRate, [](const RateFigures& r) {
+    return !r.amounts.overflow && r.amounts.value.raw == 0;
+  });
+  Add(out.withoutTax, Negated(figures.voids.withoutTax));
+  out.voids = {};
+  return out;
+}
 
 std::vector<RateFigures> ByRateAlone(std::span<const RateFigures> byRate) {
   std::vector<RateFigures> out;
@@ -117,10 +184,23 @@ void RunningFigures::Counted::count(const LineFields& line, std::size_t at) {
       if (line[Field::TaxRate].empty()) {
         figures.withoutTax.add(line.values.amount);
       } else {
-        rate(line[Field::TaxRate], line.values.taxKind, line.values.taxRate)
+        rate(figures.byRate, line[Field::TaxRate], line.values.taxKind, line.values.taxRate)
             .add(line.values.amount);
       }
       break;
+    case Kind::Void:
+    case Kind::Return: {
+      TakenBack& taken = line.kind == Kind::Void ? figures.voids : figures.returns;
+      ++taken.count;
+      taken.sum.add(line.values.amount);
+      if (line[Field::TaxRate].empty()) {
+        taken.withoutTax.add(line.values.amount);
+      } else {
+        rate(taken.byRate, line[Field::TaxRate], line.values.taxKind, line.values.taxRate)
+            .add(line.values.amount);
+      }
+      break;
+    }
     case Kind::CarryOver:
       instance(line[Field::FromInstance]).carriedOver = true;
       break;
@@ -158,14 +238,14 @@ InstanceFigures& RunningFigures::Counted::instance(std::string_view id) {
 }
 
 // A day has a rate or two: a short list beats a map.
-rt::MoneySum& RunningFigures::Counted::rate(std::string_view text, rt::TaxKind kind,
-                                            std::optional<rt::Money> percent) {
+rt::MoneySum& RunningFigures::Counted::rate(std::vector<RateFigures>& into, std::string_view text,
+                                            rt::TaxKind kind, std::optional<rt::Money> percent) {
   // Only the kinds the register writes name a group; any other word counts as unsaid.
   const std::string_view name = rt::TaxKindName(kind);
-  for (RateFigures& r : figures.byRate) {
+  for (RateFigures& r : into) {
     if (r.rate == text && r.kind == name) return r.amounts;
   }
-  RateFigures& added = figures.byRate.emplace_back();
+  RateFigures& added = into.emplace_back();
   added.rate = std::string(text);
   added.kind = std::string(name);
   added.percent = percent;
@@ -174,19 +254,10 @@ rt::MoneySum& RunningFigures::Counted::rate(std::string_view text, rt::TaxKind k
 
 DayFigures RunningFigures::figures() const {
   DayFigures out = shown_.figures;
-  for (RateFigures& r : out.byRate) WorkOutTax(r);
-  // Lowest rate first; rates that are no number last, in the order of their texts, as are
-  // texts of equal value ("8" and "8.0"); at one rate, unsaid, then standard, then reduced.
-  auto kindOrder = [](std::string_view kind) {
-    return kind.empty() ? 0 : kind == rt::TaxKindName(rt::TaxKind::Standard) ? 1 : 2;
-  };
-  std::sort(out.byRate.begin(), out.byRate.end(), [&](const RateFigures& a, const RateFigures& b) {
-    const auto &x = a.percent, &y = b.percent;
-    if (x && y && x->raw != y->raw) return x->raw < y->raw;
-    if (x.has_value() != y.has_value()) return x.has_value();
-    if (a.rate != b.rate) return a.rate < b.rate;
-    return kindOrder(a.kind) < kindOrder(b.kind);
-  });
+  for (auto* rates : {&out.byRate, &out.voids.byRate, &out.returns.byRate}) {
+    for (RateFigures& r : *rates) WorkOutTax(r);
+    SortRates(*rates);
+  }
   return out;
 }
 

@@ -36,6 +36,15 @@ struct InstanceFigures {
   friend bool operator==(const InstanceFigures&, const InstanceFigures&) = default;
 };
 
+// 取消 or 返品 lines: how many, and the sales they take back, by rate and kind as the sales are.
+struct TakenBack {
+  std::size_t count = 0;
+  rt::MoneySum sum;
+  std::vector<RateFigures> byRate;  // lowest rate first, tax rounded once per rate
+  rt::MoneySum withoutTax;
+  friend bool operator==(const TakenBack&, const TakenBack&) = default;
+};
+
 struct DayFigures {
   std::size_t sales = 0;  // count of 売上 lines
   rt::MoneySum salesSum;  // all amounts registered
@@ -45,12 +54,21 @@ struct DayFigures {
   rt::MoneySum withoutTax;                 // amounts registered without 税込
   std::vector<InstanceFigures> instances;  // in order of first appearance
   std::size_t damaged = 0;
+  // The sales above are every 売上 line; these take some of them back.
+  TakenBack voids, returns;
   friend bool operator==(const DayFigures&, const DayFigures&) = default;
 };
 
 // Amounts that are no number (a hand-edited file) are left out of the sums.
 DayFigures Figures(std::span<const Line> lines);
 DayFigures Figures(const DayRead& day);  // the same, without building the lines
+
+// `from` less `taken` per rate and kind (a group of either side alone stays, negated for
+// `taken`), the tax worked out again once per group, lowest rate first.
+std::vector<RateFigures> LessByRate(std::span<const RateFigures> from,
+                                    std::span<const RateFigures> taken);
+// The sales left once the voided ones are out: the count, the sums and the rates without them.
+DayFigures WithoutVoids(const DayFigures& figures);
 
 // The groups of one percentage taken together whatever their kind, the tax worked out again
 // once for each rate: for the till's close, whose columns are by rate alone. Lowest first.
@@ -90,7 +108,8 @@ class RunningFigures {
     std::size_t last = 0;        // the instance asked for last: nearly always the next one too
     void count(const LineFields& line, std::size_t at);
     InstanceFigures& instance(std::string_view id);
-    rt::MoneySum& rate(std::string_view text, rt::TaxKind kind, std::optional<rt::Money> percent);
+    static rt::MoneySum& rate(std::vector<RateFigures>& into, std::string_view text,
+                              rt::TaxKind kind, std::optional<rt::Money> percent);
   };
   static void countLines(const DayRead& day, std::size_t from, std::size_t to, Counted& into,
                          const std::function<void(const LineFields&)>& each = {});

@@ -16,7 +16,7 @@ constexpr std::string_view kHeader =
     "日時,番号,起動ID,種別,入力金額,個数,割引率,割引種別,税率,金額,合計金額,引継元,税区分,"
     "クリア・引継・入出金額,支払方法,支払額,領収書番号\r\n";
 
-constexpr std::array<std::pair<Kind, std::string_view>, 10> kKinds{{
+constexpr std::array<std::pair<Kind, std::string_view>, 12> kKinds{{
     {Kind::Sale, "売上"},
     {Kind::Clear, "クリア"},
     {Kind::Start, "開始"},
@@ -26,6 +26,8 @@ constexpr std::array<std::pair<Kind, std::string_view>, 10> kKinds{{
     {Kind::PaidIn, "入金"},
     {Kind::PaidOut, "出金"},
     {Kind::Receipt, "領収書"},
+    {Kind::Void, "取消"},
+    {Kind::Return, "返品"},
     {Kind::Tender, "支払"},
 }};
 
@@ -36,7 +38,11 @@ bool HasReason(Kind kind) {
 // Kinds whose amount is no sale: it stands beside the other non-sale totals, so that 金額 sums
 // to the sales alone.
 bool HasAmountAside(Kind kind) {
-  return HasReason(kind) || kind == Kind::Receipt;
+  return HasReason(kind) || kind == Kind::Receipt || kind == Kind::Void || kind == Kind::Return;
+}
+
+bool IsCorrection(Kind kind) {
+  return kind == Kind::Void || kind == Kind::Return;
 }
 
 constexpr std::int64_t kSequenceScale = 1'000'000;  // a day's receipts: up to 999,999
@@ -217,6 +223,24 @@ bool ReadFields(LineFields& f) {
       v.receiptNumber = *number;
       return f[Field::TaxKind].empty() || f[Field::TaxKind] == kReprintWord;
     }
+    case Kind::Void:
+    case Kind::Return:
+      // The sale's amount, rate and kind; a 取消 names the 番号 it voids, a 返品 its slip and the
+      // sale's place.
+      if (!ReadAmount(f[Field::PriorTotal], v.amount) || !ReadAmount(f[Field::Total], v.total) ||
+          !EmptyOrNumber(f[Field::TaxRate])) {
+        return false;
+      }
+      if (!f[Field::TaxRate].empty()) v.taxRate = rt::MoneyOf(f[Field::TaxRate]);
+      v.taxKind = TaxKindOf(f[Field::TaxKind]);
+      if (f.kind == Kind::Void) {
+        return f[Field::Keyed].empty() && ParseVoidReference(f[Field::FromInstance]).has_value();
+      } else {
+        const std::optional<std::int64_t> slip = ParseReceiptNumber(f[Field::Keyed]);
+        if (!slip) return false;
+        v.receiptNumber = *slip;
+        return ParseReturnReference(f[Field::FromInstance]).has_value();
+      }
     case Kind::Tender: {
       v.tender = TenderOfWord(f[Field::Tender]);
       const std::optional<std::int64_t> number = ParseReceiptNumber(f[Field::ReceiptNumber]);
@@ -265,16 +289,21 @@ std::string FormatLine(const Line& line) {
   out.reserve(128);
   const std::string number = std::to_string(line.number);
   const std::string source = SourceText(line);
+  const std::string_view keyed = line.kind == Kind::Return ? std::string_view(line.receiptNumber)
+                                                           : std::string_view(line.keyed);
+  const std::string_view from =
+      line.kind == Kind::Receipt ? std::string_view(line.receiptNumber)
+      : IsCorrection(line.kind)
+          ? std::string_view(line.reference)
+          : std::string_view(HasReason(line.kind) ? line.reason : line.fromInstance);
   const std::array<std::string_view, kFields> fields{
-      line.time, number, line.instance, KindText(line.kind), line.keyed, line.quantity,
+      line.time, number, line.instance, KindText(line.kind), keyed, line.quantity,
       line.discountRate, source, line.taxRate,
       // 金額 holds sales only, so that its column sums to them: cash paid in or out goes with
       // the other totals that are no sale.
       HasAmountAside(line.kind) || line.kind == Kind::Tender ? std::string_view()
                                                              : std::string_view(line.amount),
-      line.total,
-      line.kind == Kind::Receipt ? line.receiptNumber
-                                 : (HasReason(line.kind) ? line.reason : line.fromInstance),
+      line.total, from,
       line.kind == Kind::Receipt ? (line.reprint ? kReprintWord : std::string_view())
                                  : std::string_view(line.taxKind),
       HasAmountAside(line.kind) ? line.amount : line.priorTotal, line.tender,
@@ -323,8 +352,8 @@ bool operator==(const Line& a, const Line& b) {
   auto texts = [](const Line& l) {
     return std::tie(l.kind, l.time, l.number, l.instance, l.keyed, l.quantity, l.discountRate,
                     l.discountSource, l.preset, l.taxRate, l.taxKind, l.amount, l.total,
-                    l.fromInstance, l.priorTotal, l.reason, l.receiptNumber, l.reprint, l.tender,
-                    l.raw);
+                    l.fromInstance, l.priorTotal, l.reason, l.receiptNumber, l.reprint, l.reference,
+                    l.tender, l.raw);
   };
   return texts(a) == texts(b);
 }
@@ -376,6 +405,38 @@ std::optional<std::int64_t> ParseReceiptNumber(std::string_view text) {
   return number;
 }
 
+std::string ReturnReference(const SaleReference& sale) {
+  return sale.file + "#" + std::to_string(sale.number);
+}
+
+std::optional<SaleReference> ParseReturnReference(std::string_view text) {
+  const std::size_t hash = text.rfind('#');
+  if (hash == std::string_view::npos) return std::nullopt;
+  const std::string_view file = text.substr(0, hash);
+  const auto number = ParseNumber(text.substr(hash + 1));
+  if (!number || !StartsWithDate(file) || !file.ends_with(".csv")) return std::nullopt;
+  const std::string date(file.substr(0, 10));
+  // Only the names a day's files take: "2026-12-22.csv", "2026-12-22-2.csv", ...
+  const std::string_view part = file.substr(10, file.size() - 10 - 4);
+  std::size_t n = 1;
+  if (!part.empty()) {
+    if (part.size() < 2 || part.front() != '-') return std::nullopt;
+    const auto p = ParseNumber(part.substr(1));
+    if (!p || *p < 2 || std::to_string(*p) != part.substr(1)) return std::nullopt;
+    n = static_cast<std::size_t>(*p);
+  }
+  if (std::string(file) != date + (n == 1 ? "" : "-" + std::to_string(n)) + ".csv") {
+    return std::nullopt;
+  }
+  return SaleReference{date, std::string(file), *number};
+}
+
+std::optional<std::int64_t> ParseVoidReference(std::string_view text) {
+  const auto number = ParseNumber(text);
+  if (!number || std::to_string(*number) != text) return std::nullopt;
+  return number;
+}
+
 void AppendCsvField(std::string& out, std::string_view text) {
   AppendField(out, text);
 }
@@ -407,6 +468,14 @@ Line LineOf(const LineFields& f) {
     line.fromInstance.clear();
     line.reprint = line.taxKind == kReprintWord;
     line.taxKind.clear();
+  }
+  if (IsCorrection(line.kind)) {
+    line.reference = std::move(line.fromInstance);
+    line.fromInstance.clear();
+    if (line.kind == Kind::Return) {
+      line.receiptNumber = std::move(line.keyed);
+      line.keyed.clear();
+    }
   }
   line.priorTotal = f[Field::PriorTotal];
   if (line.kind == Kind::Tender) {

@@ -30,11 +30,14 @@ enum class Kind {
   PaidOut,  // 出金: cash taken out of the drawer (金額), with its reason (in the 引継元 column)
   Receipt,  // 領収書: a receipt given out, its number in 引継元 and its total beside the other
             // totals
+  Void,     // 取消: a sale of the customer at the counter taken back out of the total
+  Return,   // 返品: an item of an earlier sale taken back, its money paid back in cash
   Tender,   // 支払: what one tender took of a customer's total, tied to the customer's receipt
   Damaged,  // never written: a line the reader cannot take (cut short, or not a record line)
 };
 
-// "売上", "クリア", "開始", "終了", "引継", "破損", "入金", "出金", "領収書"; "" for Damaged.
+// "売上", "クリア", "開始", "終了", "引継", "破損", "入金", "出金", "領収書", "取消", "返品"; ""
+// for Damaged.
 std::string_view KindText(Kind kind);
 
 enum class DiscountSource {
@@ -46,10 +49,11 @@ enum class DiscountSource {
 // What a line's fields read as, worked out once by the one check (CheckLine): the readers take
 // these and never read the texts again. A line made to be written has only its texts.
 struct LineValues {
-  rt::Money amount;      // 売上, 入金, 出金, 領収書: the amount
+  rt::Money amount;      // 売上, 入金, 出金, 領収書, 取消, 返品: the amount
   rt::Money total;       // 合計金額 after the line
   rt::Money priorTotal;  // クリア, 引継: the total cleared or carried over
-  // 売上: the tax rate applied, in percent; nullopt without one (or one too large to be a rate).
+  // 売上 (and the 取消 or 返品 of one): the tax rate applied, in percent; nullopt without one (or
+  // one too large to be a rate).
   std::optional<rt::Money> taxRate;
   // 売上: which key added the tax; None in older files, which did not say, and for any other word.
   rt::TaxKind taxKind = rt::TaxKind::None;
@@ -84,6 +88,11 @@ struct Line {
   // お預かり, when one was entered, `keyed`. A reprint says 再発行 in 税区分.
   std::string receiptNumber;
   bool reprint = false;
+  // 取消: the 番号 of the sale it takes back, in the day's file; 返品: the sale it takes back as
+  // ReturnReference writes it ("2026-12-22.csv#12"). Both kept in 引継元. Their amount (the
+  // sale's) stands beside the other totals and their 税率 and 税区分 are the sale's; a 返品's
+  // slip number (receiptNumber) is kept in 入力金額.
+  std::string reference;
   // 支払: the tender's word (TenderRow::name), in 支払方法; what it took of the total is `amount`
   // (in 支払額), what was handed over `keyed`, and the receipt's number `receiptNumber` (in
   // 領収書番号).
@@ -196,9 +205,23 @@ std::int32_t ReceiptNumberDay(std::int64_t number);
 std::int64_t ReceiptNumberSequence(std::int64_t number);
 inline constexpr std::string_view kReprintWord = "再発行";
 
+// Where a 返品 line says its sale stands: the day's file by name and the sale's 番号 in it.
+struct SaleReference {
+  std::string date;  // "2026-12-22"
+  std::string file;  // "2026-12-22.csv", "2026-12-22-2.csv"
+  std::int64_t number = 0;
+  friend bool operator==(const SaleReference&, const SaleReference&) = default;
+};
+// "2026-12-22.csv#12"
+std::string ReturnReference(const SaleReference& sale);
+// The reference of such a text; nullopt for any other text (a file that is no day's file name).
+std::optional<SaleReference> ParseReturnReference(std::string_view text);
+// The 番号 a 取消 line names; nullopt for any other text.
+std::optional<std::int64_t> ParseVoidReference(std::string_view text);
+
 // The Line of a text that passes CheckLine; nullopt for any other text.
 std::optional<Line> ParseLine(std::string_view text);
 // The Line of fields that passed the check.
-Line LineOf(const LineFields& checked);
+Line LineOf(const LineFields& f);
 
 }  // namespace zeko::record

@@ -243,7 +243,76 @@ ReceiptFigures FiguresOf(const Receipt& receipt) {
   return f;
 }
 
+namespace {
+
+// "2026-12-22" -> "2026年12月22日"; any other text as it is.
+std::string DateWords(std::string_view date) {
+  if (date.size() != 10 || date[4] != '-' || date[7] != '-') return std::string(date);
+  return std::string(date.substr(0, 4)) + "年" + std::string(date.substr(5, 2)) + "月" +
+         std::string(date.substr(8, 2)) + "日";
+}
+
+template <typename T, typename Words>
+std::string Listed(const std::vector<T>& values, Words words) {
+  std::string out;
+  for (const T& v : values) out += (out.empty() ? "" : ", ") + words(v);
+  return out;
+}
+
+// A return's slip: what went back and the money paid back. A qualified one names the shop's
+// registration, the original sale's day and numbers and the tax per rate.
+std::vector<ReceiptLine> LayOutReturn(const Receipt& slip, const ReturnOf& of, int columns) {
+  Builder b(columns);
+  const ReceiptFigures f = FiguresOf(slip);
+  b.centred(slip.title, ReceiptLine::Style::Large);
+  if (of.qualified) b.centred(kQualifiedReturnTitle);
+  if (slip.reprint) b.centred(kReprintMark);
+  b.centred(slip.shop.name);
+  if (of.qualified) {
+    for (const std::string& line : slip.shop.lines) b.centred(line);
+    if (!slip.shop.registration.empty()) b.centred("登録番号 " + slip.shop.registration);
+  }
+  b.left("返品日 " + DateTimeWords(slip.time));
+  b.row("返品番号", "No." + ReceiptNumberText(slip.number));
+  if (of.qualified) {
+    b.left("元の売上日 " + DateWords(of.saleDate));
+    if (!of.saleReceipts.empty()) {
+      b.left("元の領収書 " +
+             Listed(of.saleReceipts, [](std::int64_t n) { return "No." + ReceiptNumberText(n); }));
+    }
+    b.left("元の記録 " +
+           Listed(of.saleNumbers, [](std::int64_t n) { return "No." + std::to_string(n); }));
+  }
+  b.rule();
+  bool anyReduced = false;
+  for (const ReceiptItem& item : slip.items) {
+    anyReduced = anyReduced || item.reduced;
+    const bool marked = of.qualified && item.reduced;
+    b.row(marked ? std::string(kReducedMark) + item.words : item.words,
+          rt::AmountText(item.amount));
+  }
+  if (of.qualified && anyReduced) b.left(kReducedLegend);
+  b.rule();
+  if (of.qualified) {
+    for (const ReceiptRate& r : f.byRate) {
+      b.left(r.rate + "%対象 " + Amount(r.sum) + " (内消費税 " + rt::AmountText(r.tax) + ")");
+    }
+    if (f.untaxed.value.raw != 0 || f.untaxed.overflow) {
+      b.left("税率指定なし " + Amount(f.untaxed));
+    }
+  }
+  b.row("返金額", Amount(f.total));
+  if (!slip.shop.closing.empty()) {
+    b.rule();
+    b.centred(slip.shop.closing);
+  }
+  return b.take();
+}
+
+}  // namespace
+
 std::vector<ReceiptLine> LayOut(const Receipt& receipt, int columns) {
+  if (receipt.returnOf) return LayOutReturn(receipt, *receipt.returnOf, columns);
   Builder b(columns);
   const ReceiptFigures f = FiguresOf(receipt);
   b.centred(receipt.title, ReceiptLine::Style::Large);

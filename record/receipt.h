@@ -27,6 +27,8 @@ inline constexpr std::string_view kReceiptTitle = "領収書";
 inline constexpr std::string_view kReducedMark = "※";
 inline constexpr std::string_view kReducedLegend = "※は軽減税率対象";
 inline constexpr std::string_view kReprintMark = "【再発行】";
+inline constexpr std::string_view kReturnTitle = "返品";
+inline constexpr std::string_view kQualifiedReturnTitle = "適格返還請求書";
 // A receipt for money of this much or more (tax stated apart excluded) needs a revenue stamp; one
 // paid by credit card is no receipt of money and says so instead.
 inline constexpr std::int64_t kStampYen = 50'000;
@@ -57,6 +59,17 @@ struct ReceiptItem {
   friend bool operator==(const ReceiptItem&, const ReceiptItem&) = default;
 };
 
+// A return's slip: what was returned refers to a sale of an earlier day or customer.
+struct ReturnOf {
+  std::string saleDate;                    // the original sale's day, "2026-12-22"
+  std::vector<std::int64_t> saleNumbers;   // the returned sales' 番号 in that day's record
+  std::vector<std::int64_t> saleReceipts;  // the receipts given for them; none when none was
+  // From ¥10,000 including tax the slip is a qualified return invoice: the shop's registration
+  // number, both dates and numbers, and the amount and tax per rate. Below it, a plain slip.
+  bool qualified = false;
+  friend bool operator==(const ReturnOf&, const ReturnOf&) = default;
+};
+
 // One tender as the customer paid it, with the name the shop gives it.
 struct ReceiptTender {
   Tender tender = Tender::Cash;
@@ -78,6 +91,7 @@ struct Receipt {
   // The rates in the settings when it was made ("10", "8"), for items keyed without a tax key
   // where the shop counts them at one of them; "" when unknown (they then stay without a rate).
   std::string standardRate, reducedRate;
+  std::optional<ReturnOf> returnOf;  // set for a return's slip: money paid back, not taken
 };
 
 struct ReceiptRate {

@@ -28,6 +28,11 @@ class RegisterLink {
   // can say where it came from first. False when it did not go in (another event is running, the
   // program ended, or the register no longer shows "0").
   virtual bool carryIn(std::string_view total, const std::function<void()>& accepted) = 0;
+  // Takes `amount` (the sales voided, 取消) off the register's total as an event of its own, as
+  // carryIn puts one in; `accepted` runs with the total it becomes, before the register shows
+  // it. False when it did not go in.
+  virtual bool takeBack(std::string_view amount,
+                        const std::function<void(const std::string&)>& accepted) = 0;
 };
 
 }  // namespace zeko::record

@@ -131,6 +131,29 @@ TapeRow ToRow(const Line& line) {
       set(Column::Total, rt::WithThousands(line.total));
       break;
     }
+    case Kind::Void:
+    case Kind::Return: {
+      row.kind = line.kind == Kind::Void ? RowKind::Void : RowKind::Return;
+      // Not in 金額: the sale it takes back is there already.
+      std::string what;
+      if (line.kind == Kind::Void) {
+        what = "No." + line.reference + " を取消";
+      } else if (const auto where = ParseReturnReference(line.reference)) {
+        what = "返品 No." + line.receiptNumber + "  " + where->file + " No." +
+               std::to_string(where->number);
+      } else {
+        what = "返品 " + line.reference;
+      }
+      what += "  " + rt::WithThousands(line.amount);
+      if (!line.taxRate.empty()) {
+        const bool reduced = line.taxKind == rt::TaxKindName(rt::TaxKind::Reduced);
+        what += (reduced ? "  軽減" : "  税込") + line.taxRate + "%" +
+                (reduced ? std::string(kReducedMark) : "");
+      }
+      set(Column::What, std::move(what));
+      set(Column::Total, rt::WithThousands(line.total));
+      break;
+    }
     case Kind::Tender: {
       row.kind = RowKind::Receipt;
       // Not in 金額: how sales already there were paid.
@@ -173,7 +196,10 @@ std::string TabSeparated(std::span<const Line> lines) {
 
 // --- the day's figures, line by line ---
 
-std::vector<FigureLine> FigureLines(const DayFigures& f) {
+std::vector<FigureLine> FigureLines(const DayFigures& figures) {
+  // A voided sale leaves the day's sales; the voids and returns are listed below them.
+  const DayFigures& all = figures;
+  const DayFigures f = all.voids.count > 0 ? WithoutVoids(all) : all;
   std::vector<FigureLine> out;
   out.push_back({"売上件数", rt::AmountText(static_cast<std::int64_t>(f.sales)) + " 件"});
   out.push_back({"売上合計", rt::SumText(f.salesSum)});
@@ -185,6 +211,13 @@ std::vector<FigureLine> FigureLines(const DayFigures& f) {
         {kind + " " + r.rate + "% 対象", rt::SumText(r.amounts) + "（うち消費税 " + tax + "）"});
   }
   out.push_back({"税率指定なし", rt::SumText(f.withoutTax)});
+  if (all.voids.count > 0) {
+    out.push_back({"取消", std::to_string(all.voids.count) + " 件 " + rt::SumText(all.voids.sum)});
+  }
+  if (all.returns.count > 0) {
+    out.push_back(
+        {"返品", std::to_string(all.returns.count) + " 件 " + rt::SumText(all.returns.sum)});
+  }
   if (f.damaged > 0) out.push_back({"読めない行", std::to_string(f.damaged) + " 行"});
   return out;
 }
@@ -215,13 +248,20 @@ TotalBreakdown BreakdownOf(const DayRead& day, std::string_view self,
   using Problem = TotalBreakdown::Problem;
   // Back from the end to this run's last クリア or its start: what makes up its total now.
   std::vector<Line> sales;
+  std::vector<std::int64_t> voided;  // taken back out of the total: no part of it now
   bool carried = false;
   for (std::size_t i = day.size(); i-- > 0;) {
     Line line = day.line(i);
     if (line.instance != self) continue;
     if (line.kind == Kind::Clear || line.kind == Kind::Start) break;
     if (line.kind == Kind::CarryOver) carried = true;
-    if (line.kind == Kind::Sale) sales.push_back(std::move(line));
+    if (line.kind == Kind::Void) {
+      if (const auto n = ParseVoidReference(line.reference)) voided.push_back(*n);
+    }
+    if (line.kind == Kind::Sale &&
+        std::find(voided.begin(), voided.end(), line.number) == voided.end()) {
+      sales.push_back(std::move(line));
+    }
   }
   std::reverse(sales.begin(), sales.end());
   const DayFigures f = Figures(sales);

@@ -22,7 +22,8 @@ namespace zeko::record {
 std::string TimeOfDay(std::string_view time);
 
 // How a row is set apart from the sales around it.
-enum class RowKind { Sale, Clear, StartEnd, CarryOver, Receipt, Damaged };
+// Voided: a sale a later 取消 took back (the window marks it; ToRow alone cannot know).
+enum class RowKind { Sale, Clear, StartEnd, CarryOver, Receipt, Void, Return, Voided, Damaged };
 
 enum class Column { Time, Number, Kind, What, Amount, Total, Instance };
 inline constexpr std::size_t kColumns = 7;

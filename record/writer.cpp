@@ -171,6 +171,26 @@ void Writer::receiptPrinted(std::string_view number, std::string_view total, boo
            .reprint = reprint});
 }
 
+void Writer::voided(const Line& sale, std::string_view total) {
+  total_ = std::string(total);
+  add(Line{.kind = Kind::Void,
+           .taxRate = sale.taxRate,
+           .taxKind = sale.taxKind,
+           .amount = sale.amount,
+           .total = total_,
+           .reference = std::to_string(sale.number)});
+}
+
+void Writer::returned(const Line& sale, const SaleReference& where, std::string_view number) {
+  add(Line{.kind = Kind::Return,
+           .taxRate = sale.taxRate,
+           .taxKind = sale.taxKind,
+           .amount = sale.amount,
+           .total = total_,
+           .receiptNumber = std::string(number),
+           .reference = ReturnReference(where)});
+}
+
 void Writer::tendersPaid(std::string_view number, std::span<const Paid> parts) {
   for (const Paid& part : parts) {
     add(Line{.kind = Kind::Tender,

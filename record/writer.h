@@ -54,6 +54,13 @@ class Writer : public rt::SaleLog {
   void receiptPrinted(std::string_view number, std::string_view total, bool reprint,
                       std::string_view tendered = {});
 
+  // 取消: the sale `sale` (a line of today's file) taken back out of the register's total, which
+  // is `total` after it. The line carries the sale's amount, rate and kind.
+  void voided(const Line& sale, std::string_view total);
+  // 返品: the sale at `where` taken back and its amount paid back, on the slip `number`
+  // (ReceiptNumberText). The register's total is not touched.
+  void returned(const Line& sale, const SaleReference& where, std::string_view number);
+
   // 支払: how the customer of receipt `number` paid, a line per tender: `took` what it took of
   // the total, `handedOver` what the customer gave ("" where the same). Written just before the
   // receipt's own line. The register's total is not touched.

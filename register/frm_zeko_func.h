@@ -71,6 +71,10 @@ class frmZekoFunc : public rt::Screen {
   // runtime): it goes in only while the shown total is "0", after `accepted` has run. True when
   // it went in.
   bool carryIn(std::string_view total, const std::function<void()>& accepted);
+  // Sales voided in the record's window (取消), asked through the runtime: the total drops by
+  // `amount`. `accepted` runs with the total it becomes before the screen shows it. True when it
+  // went in; false while the screen is not shown or the total is no number.
+  bool takeBack(std::string_view amount, const std::function<void(const std::string&)>& accepted);
 
   // For the front end and the tests.
   const std::string& currentField() const { return str現在フィールド; }

@@ -319,4 +319,20 @@ bool frmZekoFunc::carryIn(std::string_view total, const std::function<void()>& a
   return true;
 }
 
+bool frmZekoFunc::takeBack(std::string_view amount,
+                           const std::function<void(const std::string&)>& accepted) {
+  if (!loaded() || !visible()) return false;
+  std::string after;
+  try {
+    const rt::Money taken = rt::TextToMoney(amount);
+    after = rt::MoneyToText(
+        rt::MoneyAdd(rt::TextToMoney(txt合計金額.text()), rt::Money::fromRaw(-taken.raw)));
+  } catch (const rt::Error&) {
+    return false;
+  }
+  if (accepted) accepted(after);
+  txt合計金額.setText(after);
+  return true;
+}
+
 }  // namespace zeko

@@ -30,4 +30,44 @@ if "$wineserver" -p3 </dev/null >/dev/null 2>&1; then
 fi
 flock -u 9
 exec 9>&-
-exec "$wine" "$@"
+
+# Now and then, on a busy machine, Wine does not get the program going: the loader stops at once
+# ("could not load kernel32.dll"), dies before the program has printed a line, or waits on the
+# server for good until the test's timeout. Such a start is tried once more: one that ends with
+# an error and printed nothing but Wine's own lines, or whose process has not become the program
+# in 60 s (once Wine has loaded it, the process's first argument is the program itself). A program
+# that got going and failed fails.
+program=$(basename "$1")
+out=$(mktemp)
+trap 'rm -f "$out"' EXIT
+for attempt in 1 2; do
+  : >"$out"
+  "$wine" "$@" >"$out" 2>&1 &
+  pid=$!
+  tail -n +1 -f --pid="$pid" "$out" &
+  echo_pid=$!
+  loaded=0
+  for ((tick = 0; tick < 3000; tick++)); do
+    first=$(tr '\0' '\n' 2>/dev/null <"/proc/$pid/cmdline" | head -n1) || break
+    if [ "$(basename "$first")" = "$program" ]; then
+      loaded=1
+      break
+    fi
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.02
+  done
+  if [ "$loaded" = 0 ] && [ "$tick" -eq 3000 ] && [ "$attempt" = 1 ]; then
+    echo "wine-run.sh: Wine did not load $program in 60 s; starting it again" >&2
+    kill -KILL "$pid" 2>/dev/null || true
+    wait "$pid" "$echo_pid" 2>/dev/null || true
+    continue
+  fi
+  status=0
+  wait "$pid" || status=$?
+  wait "$echo_pid" || true
+  if [ "$status" != 0 ] && [ "$attempt" = 1 ] && ! grep -qv '^wine: ' "$out"; then
+    echo "wine-run.sh: Wine did not start $program (exit $status); starting it again" >&2
+    continue
+  fi
+  exit "$status"
+done

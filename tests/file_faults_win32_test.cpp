@@ -11,8 +11,11 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <set>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "runtime/files.h"
@@ -313,8 +316,10 @@ TEST(Win32Child, DISABLED_Entry) {
   const std::string what = role;
 
   if (what == "hold") {
-    // Another program with the file open, sharing it as `argument` says (r, rw or rwd).
-    DWORD share = FILE_SHARE_READ;
+    // Another program with the file open, sharing it as `argument` says (r, rw or rwd; "-" for
+    // none at all).
+    DWORD share = 0;
+    if (argument.find('r') != std::string::npos) share |= FILE_SHARE_READ;
     if (argument.find('w') != std::string::npos) share |= FILE_SHARE_WRITE;
     if (argument.find('d') != std::string::npos) share |= FILE_SHARE_DELETE;
     Handle held(CreateFileW(path.c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING,
@@ -331,6 +336,19 @@ TEST(Win32Child, DISABLED_Entry) {
       if (!SaveThroughTheProgram(path, kSaverLines[n % 2])) std::exit(2);
       Report(report, "s");
     }
+  }
+  if (what == "save-until-released") {
+    // Saves the two contents in turn as fast as it can until the parent closes the control pipe,
+    // then reports how many saves it was told went through and how many failed.
+    Report(report, "r");
+    unsigned saved = 0, failed = 0;
+    for (unsigned n = 0;; ++n) {
+      DWORD waiting = 0;
+      if (!PeekNamedPipe(control, nullptr, 0, nullptr, &waiting, nullptr)) break;
+      ++(SaveThroughTheProgram(path, kSaverLines[n % 2]) ? saved : failed);
+    }
+    Report(report, std::to_string(saved) + " " + std::to_string(failed));
+    std::exit(0);
   }
   if (what == "save-and-append") {
     // Saves its own numbered lines and appends one record line after each, reporting each
@@ -433,6 +451,50 @@ INSTANTIATE_TEST_SUITE_P(Files, Win32HeldFile,
                                            HoldCase{"SharedForReadOnly", "r", false}),
                          ByName{});
 
+// A program that keeps the file to itself (sharing nothing) while zeko starts: the load waits
+// for it a while, and one held past that is an unreadable file, never a missing one, so the
+// shop's rates are never written over with the default.
+struct ExclusiveCase {
+  const char* name;
+  DWORD heldFor;  // ms after the start began; INFINITE: until the start is over
+  std::vector<rt::Box> boxes;
+  bool ends;
+};
+
+class Win32ExclusiveHolder : public ::testing::TestWithParam<ExclusiveCase> {};
+
+TEST_P(Win32ExclusiveHolder, TheLoadWaitsOrFailsButNeverWritesTheDefault) {
+  const ExclusiveCase& c = GetParam();
+  const std::string shops = "25;20;30;8;\r\n";
+  Session s(shops, false);
+  Child holder("hold", s.prefPath(), "-");
+  ASSERT_TRUE(holder.started());
+  ASSERT_EQ(holder.next(), 'H');
+  std::thread letGo;
+  if (c.heldFor != INFINITE) {
+    letGo = std::thread([&] {
+      Sleep(c.heldFor);
+      holder.release();
+    });
+  }
+  s.start();
+  if (letGo.joinable()) letGo.join();
+  holder.release();
+  EXPECT_EQ(holder.wait(), 0u);
+  EXPECT_EQ(s.takeBoxes(), c.boxes);
+  EXPECT_EQ(s.runtime.ended(), c.ends);
+  EXPECT_EQ(s.file(), shops);
+  if (!c.ends) {
+    EXPECT_EQ(s.reg.btn割引率[1].caption(), "25");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, Win32ExclusiveHolder,
+    ::testing::Values(ExclusiveCase{"ForAMoment", 300, {}, false},
+                      ExclusiveCase{"Throughout", INFINITE, {TrapBox(rt::kPathFileAccess)}, true}),
+    ByName{});
+
 // ---------------------------------------------------------------------------------------------
 // A save killed at any point by TerminateProcess.
 
@@ -528,6 +590,51 @@ TEST(Win32TwoInstances, SavesNeverMixAndLinesNeverInterleave) {
   EXPECT_EQ(start, lines.size()) << "the record ends with a whole line";
   EXPECT_EQ(next[1], 100);
   EXPECT_EQ(next[2], 100);
+}
+
+// ---------------------------------------------------------------------------------------------
+// One instance saving over and over while another loads the file as the program does at its
+// start: every load finds one of the two files whole. A load that found no file would write the
+// default over the shop's rates; one that was refused would end the program.
+
+TEST(Win32SaveWhileLoading, EveryLoadFindsAWholeFile) {
+  TempFolder folder;
+  const fs::path path = folder.path() / kPrefFileName;
+  std::ofstream(path, std::ios::binary) << kSaverLines[0] + "\r\n";
+
+  Child saver("save-until-released", path, "");
+  ASSERT_TRUE(saver.started());
+  ASSERT_EQ(saver.next(), 'r');
+  std::map<std::string, int> loads;  // what each load gave: the field read, or its error
+  const ULONGLONG end = GetTickCount64() + 5000;
+  while (GetTickCount64() < end) {
+    rt::Files files;
+    try {
+      ++loads[ReadLastField(files, path)];
+    } catch (const rt::Error& e) {
+      ++loads["error " + std::to_string(e.number())];
+    }
+  }
+  saver.release();
+  std::istringstream report(saver.rest());
+  EXPECT_EQ(saver.wait(), 0u);
+  unsigned saved = 0, failed = 0;
+  report >> saved >> failed;
+
+  std::map<std::string, int> strays = loads;
+  strays.erase(kSaverLines[0]);
+  strays.erase(kSaverLines[1]);
+  const std::string tally = ::testing::PrintToString(loads) + ", " + std::to_string(saved) +
+                            " saves, " + std::to_string(failed) + " failed";
+  EXPECT_THAT(strays, IsEmpty()) << "loads that found no whole file; " << tally;
+  EXPECT_EQ(failed, 0u) << "saves refused while another instance was loading; " << tally;
+  // Both contents were seen, so the loads did meet the saves.
+  EXPECT_GT(loads[kSaverLines[0]], 0);
+  EXPECT_GT(loads[kSaverLines[1]], 0);
+  EXPECT_GT(saved, 20u);
+  EXPECT_THAT(ReadFileBytes(path).value_or("<missing>"),
+              AnyOf(kSaverLines[0] + "\r\n", kSaverLines[1] + "\r\n"));
+  EXPECT_THAT(Leftovers(folder.path(), {"ZekoPref.txt"}), IsEmpty()) << "a new file left behind";
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -4,12 +4,13 @@
 // After every action the invariants below must hold; a failing seed is shrunk to the shortest
 // action list that still fails and printed.
 //
-// CI runs a fixed set of seeds. A long run by hand:
+// CI runs a fixed set of seeds (shorter under Wine). A long run by hand:
 //   ZEKO_SESSION_SEEDS=100 ZEKO_SESSION_ACTIONS=10000 zeko_tests --gtest_filter='*RandomSession*'
 // (ZEKO_SESSION_SEEDS is a count from seed 1, or "first-last").
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -21,6 +22,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/program.h"
@@ -175,7 +177,8 @@ struct Failure {
 };
 
 // The settings file as the loader reads it; nullopt when the loader would fail on it.
-std::optional<std::array<std::int16_t, 5>> LoaderValues(const fs::path& path) {
+std::optional<std::array<std::int16_t, 5>> LoaderValues(const fs::path& path,
+                                                        int* error = nullptr) {
   try {
     rt::Files files;
     const std::string field = ReadLastField(files, path);
@@ -184,7 +187,8 @@ std::optional<std::array<std::int16_t, 5>> LoaderValues(const fs::path& path) {
     std::array<std::int16_t, 5> values{};
     ParsePrefField(field, values);
     return values;
-  } catch (const rt::Error&) {
+  } catch (const rt::Error& e) {
+    if (error) *error = e.number();
     return std::nullopt;
   }
 }
@@ -259,7 +263,14 @@ class RandomSession {
       return Failure{index, "the total changes only by 売上 and クリア",
                      rt::MoneyToText(expectedTotal_) + " became " + rt::MoneyToText(Total())};
     }
-    const std::array<std::int16_t, 5> file = *LoaderValues(prefPath());
+    int error = 0;
+    const std::optional<std::array<std::int16_t, 5>> loaded = LoaderValues(prefPath(), &error);
+    if (!loaded) {
+      return Failure{index, "the file is always whole and readable",
+                     "a second load fails with " + std::to_string(error) + " on " +
+                         Quoted(ReadFileBytes(prefPath()).value_or("")) + Later()};
+    }
+    const std::array<std::int16_t, 5>& file = *loaded;
     if (setShown) ++st.onSettings;
     if (file != lastFile_) ++st.fileChanges;
     lastFile_ = file;
@@ -279,7 +290,9 @@ class RandomSession {
         const std::string& caption = p.frmZekoFunc.btn割引率[k].caption();
         if (caption != rt::IntegerToText(file[static_cast<std::size_t>(k)])) {
           return Failure{index, "the preset captions follow the file",
-                         "button " + std::to_string(k) + " " + Quoted(caption)};
+                         "button " + std::to_string(k) + " " + Quoted(caption) + ", file " +
+                             Quoted(ReadFileBytes(prefPath()).value_or("<missing>")) + " in " +
+                             prefPath().parent_path().filename().string()};
         }
       }
       if (p.module.dbl消費税率 != file[4] / 100.0) {
@@ -353,9 +366,18 @@ class RandomSession {
   }
 
   // The file on disk: one line of four values the loader reads, ended by CR LF.
+  // How the file reads a moment after a failed read: tells a passing fault from a lasting one.
+  std::string Later() const {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    int error = 0;
+    const bool loads = LoaderValues(prefPath(), &error).has_value();
+    return " (200 ms later: " + std::string(ReadFileBytes(prefPath()) ? "read" : "missing") +
+           ", the loader " + (loads ? "reads it" : "fails with " + std::to_string(error)) + ")";
+  }
+
   std::optional<std::string> fileFault() const {
     const std::optional<std::string> read = ReadFileBytes(prefPath());
-    if (!read) return "missing";
+    if (!read) return "missing" + Later();
     const std::string& bytes = *read;
     if (bytes.empty()) return "empty";
     const std::size_t end = bytes.find_first_of("\r\n,");
@@ -363,7 +385,10 @@ class RandomSession {
     if (std::count(bytes.begin(), bytes.end(), ';') != 4 || bytes[end - 1] != ';') {
       return Quoted(bytes);
     }
-    if (!LoaderValues(prefPath())) return "the loader fails on " + Quoted(bytes);
+    int error = 0;
+    if (!LoaderValues(prefPath(), &error)) {
+      return "the loader fails with " + std::to_string(error) + " on " + Quoted(bytes) + Later();
+    }
     return std::nullopt;
   }
 
@@ -512,9 +537,18 @@ std::pair<std::uint64_t, std::uint64_t> SeedRange(std::uint64_t seeds) {
   return {std::stoull(s.substr(0, dash)), std::stoull(s.substr(dash + 1))};
 }
 
+// Under Wine every file call is a round trip to its server, which a dozen test programs share at
+// full parallelism: a session there runs a third of CI's length, so that it (and the shrink of a
+// failure) fits its timeout on a busy machine.
+#ifdef ZEKO_TESTS_UNDER_WINE
+constexpr int kShareOfLength = 3;
+#else
+constexpr int kShareOfLength = 1;
+#endif
+
 int ActionCount(int actions) {
   const char* env = std::getenv("ZEKO_SESSION_ACTIONS");
-  return env && *env ? std::stoi(env) : actions;
+  return env && *env ? std::stoi(env) : actions / kShareOfLength;
 }
 
 // CI's seeds and session length for each scope; the environment overrides both.

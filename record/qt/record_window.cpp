@@ -211,6 +211,7 @@ void RecordWindow::build() {
   const int edges = 2 * table_->frameWidth() + style()->pixelMetric(QStyle::PM_ScrollBarExtent);
   table_->setMinimumSize(naturalWidth - instanceWidth + edges, metrics.height() * 6);
   root->addWidget(table_, 1);
+  buildCorrections(*root);
 
   // Below the tape: the day's figures and the cash at the counter, side by side.
   auto* side = new QHBoxLayout;
@@ -375,6 +376,11 @@ void RecordWindow::build() {
   // The figures' copy after the tape they sum, the breakdown's after the cash it is paid with.
   setTabOrder(table_, copyFigures_);
   setTabOrder(quick_[2], copyBreakdown_);
+  // The corrections right after the tape they act on.
+  setTabOrder(table_, void_);
+  setTabOrder(void_, return_);
+  setTabOrder(return_, receiptNumber_);
+  setTabOrder(receiptNumber_, findReceipt_);
 
   // Esc and F2 close the window from any of its controls.
   installEventFilter(this);

@@ -30,6 +30,7 @@
 #include "record/tenders.h"
 #include "record/writer.h"
 
+class QBoxLayout;
 class QComboBox;
 class QGridLayout;
 class QHBoxLayout;
@@ -79,6 +80,8 @@ struct RecordWindowContext {
   std::function<std::string()> shopName;
   // The time a receipt is given out at, and so the day its number counts in.
   Clock now = SystemNow;
+  // The question before a 取消 or a 返品 (true: go on); QMessageBox by default.
+  std::function<bool(QWidget* parent, const QString& title, const QString& text)> confirm;
   // The tenders the shop takes, with its names for them, in the order of their keys.
   std::function<std::vector<TenderName>()> tenderNames = DefaultTenderNames;
   // The sender to head office (app/ fills these in where one is set up): the line the window
@@ -116,6 +119,11 @@ class RecordWindow final : public QWidget {
   // The current customer's receipt, or the receipt of the tape's row `row` again.
   void printReceipt();
   void reprintReceipt(std::size_t row);
+  // 取消 of the tape's selected sales, 返品 of them, and the sales of a receipt by its number
+  // shown and selected for a 返品.
+  void voidSelected();
+  void returnSelected();
+  void findReceipt();
 
   // --- for the tests and the benchmark ---
   TapeModel& model() { return model_; }
@@ -137,6 +145,10 @@ class RecordWindow final : public QWidget {
   QPushButton& closeTillButton() { return *closeTill_; }
   CloseWindow* closeWindow() const;  // nullptr until 点検・精算 was first pressed
   QLabel& receiptNotice() { return *receiptNotice_; }
+  QPushButton& voidButton() { return *void_; }
+  QPushButton& returnButton() { return *return_; }
+  QLineEdit& receiptNumberField() { return *receiptNumber_; }
+  QLabel& correctionNotice() { return *correctionNotice_; }
   QLabel& registerTotal() { return *registerTotal_; }
   QLabel& change() { return *change_; }
   QLabel& carryOverText() { return *carryText_; }
@@ -188,6 +200,9 @@ class RecordWindow final : public QWidget {
   void showReceiptNotice(const QString& text, bool red);
   // The tape's menu for a row, at a point on the screen; nothing for no row.
   void tapeMenu(const QModelIndex& index, const QPoint& global);
+  void buildCorrections(QBoxLayout& into);
+  std::vector<std::size_t> selectedRows() const;
+  void showCorrectionNotice(const QString& text, bool red);
   void openCloseWindow();  // 点検・精算
 
   RecordWindowContext context_;
@@ -221,6 +236,9 @@ class RecordWindow final : public QWidget {
   std::vector<std::pair<QLabel*, QLabel*>> figureLabels_;
   QPushButton *copyFigures_ = nullptr, *copyBreakdown_ = nullptr;
   QLabel* legend_ = nullptr;  // ※は軽減税率対象, while the day holds a reduced-rate sale
+  QPushButton *void_ = nullptr, *return_ = nullptr, *findReceipt_ = nullptr;
+  QLineEdit* receiptNumber_ = nullptr;
+  QLabel* correctionNotice_ = nullptr;
   QLabel* shipping_ = nullptr;
   QPushButton* headOffice_ = nullptr;
   QPushButton* closeTill_ = nullptr;

@@ -171,13 +171,13 @@ void RecordWindow::tapeMenu(const QModelIndex& index, const QPoint& global) {
   again->setEnabled(kind == Kind::Sale || kind == Kind::Receipt);
   // Chosen with the mouse or the keys, or by a screen reader's press, which triggers the item
   // without closing the menu: the menu closes either way, then the receipt goes out.
-  bool chosen = false;
-  connect(again, &QAction::triggered, &menu, [&chosen, &menu] {
-    chosen = true;
-    menu.close();
+  QMenu* shown = &menu;
+  connect(again, &QAction::triggered, shown, [again, shown] {
+    again->setData(true);
+    shown->close();
   });
   menu.exec(global);
-  if (chosen) reprintReceipt(row);
+  if (again->data().toBool()) reprintReceipt(row);
 }
 
 }  // namespace zeko::record::qt

@@ -28,7 +28,8 @@ std::string Utf8(const std::filesystem::path& path) {
 }  // namespace
 
 std::filesystem::path ReceiptPdfName(const Receipt& receipt) {
-  const std::string name = "領収書-" + ReceiptNumberText(receipt.number) +
+  const std::string name = std::string(receipt.returnOf ? kReturnTitle : kReceiptTitle) + "-" +
+                           ReceiptNumberText(receipt.number) +
                            (receipt.reprint ? "-" + std::string(kReprintWord) : "") + ".pdf";
   return std::filesystem::path(std::u8string(name.begin(), name.end()));
 }

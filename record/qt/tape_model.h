@@ -4,6 +4,7 @@
 
 #include <QAbstractTableModel>
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <string_view>
 #include <vector>
@@ -33,10 +34,15 @@ class TapeModel final : public QAbstractTableModel {
   std::size_t size() const { return rows_; }
   Line line(std::size_t i) const { return day_.line(i); }
   std::vector<Line> lines() const { return day_.lines(); }  // every line, for a copy of all
+  // Whether a 取消 line of the day takes the sale with 番号 `number` back.
+  bool voided(std::int64_t number) const;
 
  private:
   const TapeRow& row(int r) const;
+  // Takes in the 取消 lines from line `from` on; true when there was one.
+  bool noteVoids(std::size_t from);
   DayRead day_;
+  std::vector<std::int64_t> voided_;
   std::size_t rows_ = 0;  // the rows the view has been told of
   // The view asks for a row's cells one after another: the last row made is kept.
   mutable int cachedRow_ = -1;

@@ -8,9 +8,11 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstddef>
 #include <cstring>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "runtime/platform/platform.h"
 
@@ -57,6 +59,26 @@ class Handle {
  private:
   HANDLE h_;
 };
+
+// How long a call keeps trying past a refusal that passes: a file another handle holds for a
+// moment, or the system out of open files for a moment. Another instance holds the file for the
+// few milliseconds a read takes; a bound in seconds still ends a wait for one that keeps it.
+constexpr ULONGLONG kRefusedForMs = 2000;
+
+// CreateFileW, tried again while the system has too many files open. (Wine answers so now and
+// then for a moment on a busy machine, for a process that holds only a few.) The last error is
+// the last attempt's.
+HANDLE OpenHandle(const wchar_t* name, DWORD access, DWORD share, DWORD disposition, DWORD flags) {
+  const ULONGLONG start = GetTickCount64();
+  for (DWORD pause = 1;; pause = std::min<DWORD>(pause * 2, 16)) {
+    HANDLE h = CreateFileW(name, access, share, nullptr, disposition, flags, nullptr);
+    if (h != INVALID_HANDLE_VALUE || GetLastError() != ERROR_TOO_MANY_OPEN_FILES ||
+        GetTickCount64() - start >= kRefusedForMs) {
+      return h;
+    }
+    Sleep(pause);
+  }
+}
 
 Status StatusOf(DWORD error) {
   switch (error) {
@@ -106,8 +128,8 @@ bool RegularFacts(HANDLE h, FileFacts& facts) {
 // Opens what is at the path, following links, without reading or changing it. A folder opens too
 // (FILE_FLAG_BACKUP_SEMANTICS), so that it can be told apart from a file we may not read.
 Handle openToInspect(const fs::path& path, DWORD access) {
-  return Handle(CreateFileW(path.c_str(), access, kShareAll, nullptr, OPEN_EXISTING,
-                            FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  return Handle(
+      OpenHandle(path.c_str(), access, kShareAll, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS));
 }
 
 bool writeAll(HANDLE h, std::string_view bytes) {
@@ -120,9 +142,28 @@ bool writeAll(HANDLE h, std::string_view bytes) {
   return true;
 }
 
+// Refusals that come from another handle on the file, which lets go in a moment: another
+// instance reading it, a scanner, an editor. (A rename over a file that is open anywhere is
+// refused with ERROR_ACCESS_DENIED.)
 bool SharingRefused(DWORD error) {
   return error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED ||
-         error == ERROR_LOCK_VIOLATION || error == ERROR_UNABLE_TO_REMOVE_REPLACED;
+         error == ERROR_LOCK_VIOLATION;
+}
+
+// Runs `attempt` (which answers ERROR_SUCCESS or why it failed) until it succeeds or fails for a
+// reason other than sharing or too many open files, or the bound has passed, with a pause that
+// grows from 1 to 16 ms in between. Answers the last attempt's answer.
+template <class Attempt>
+DWORD RetryWhileShared(Attempt attempt) {
+  const ULONGLONG start = GetTickCount64();
+  for (DWORD pause = 1;; pause = std::min<DWORD>(pause * 2, 16)) {
+    const DWORD error = attempt();
+    if (error == ERROR_SUCCESS || (!SharingRefused(error) && error != ERROR_TOO_MANY_OPEN_FILES) ||
+        GetTickCount64() - start >= kRefusedForMs) {
+      return error;
+    }
+    Sleep(pause);
+  }
 }
 
 // Where a link points: the new file goes beside the target, so the link stays a link.
@@ -158,8 +199,8 @@ Handle createUniqueBeside(const fs::path& target, DWORD attributes, fs::path& cr
                               std::to_wstring(InterlockedIncrement(&counter)) + L"-" +
                               std::to_wstring(stamp % 100000) + L".new";
     fs::path candidate = target.parent_path() / name;
-    HANDLE h = CreateFileW(candidate.c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_READ, nullptr,
-                           CREATE_NEW, attributes, nullptr);
+    HANDLE h = OpenHandle(candidate.c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_READ, CREATE_NEW,
+                          attributes);
     if (h != INVALID_HANDLE_VALUE) {
       created = std::move(candidate);
       return Handle(h);
@@ -177,8 +218,8 @@ Handle createUniqueBeside(const fs::path& target, DWORD attributes, fs::path& cr
 // The last resort when another program holds the file open without letting it be replaced but
 // does let it be written (as the C runtime's fopen does): the bytes go over the old ones.
 Status rewriteInPlace(const fs::path& target, std::string_view bytes) {
-  Handle h(CreateFileW(target.c_str(), GENERIC_WRITE, kShareAll, nullptr, OPEN_EXISTING,
-                       FILE_ATTRIBUTE_NORMAL, nullptr));
+  Handle h(
+      OpenHandle(target.c_str(), GENERIC_WRITE, kShareAll, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL));
   if (!h.valid()) return Status::Failed;
   const bool ok = writeAll(h.get(), bytes) && SetEndOfFile(h.get()) && FlushFileBuffers(h.get());
   return h.close() && ok ? Status::Ok : Status::Failed;
@@ -201,9 +242,22 @@ Status TryLockHandle(HANDLE h) {
 namespace {
 
 // Opens a file on a disk for reading, with its facts; NotRegular for a folder, pipe or device.
+//
+// An open refused for sharing is tried again for a while: the file is there, held for a moment
+// by another program. Taken at once for an error, a load would end the program; taken for a
+// missing file, it would write the default over the shop's own file.
 Status OpenRegular(const fs::path& path, Handle& h, FileFacts& facts) {
-  h.reset(openToInspect(path, GENERIC_READ).release());
-  if (!h.valid()) return LastStatus();
+  const ULONGLONG start = GetTickCount64();
+  DWORD error = ERROR_SUCCESS;
+  for (DWORD pause = 1;; pause = std::min<DWORD>(pause * 2, 16)) {
+    h.reset(openToInspect(path, GENERIC_READ).release());
+    if (h.valid()) break;
+    // Only a refusal for sharing: a denial of access is one at once.
+    error = GetLastError();
+    if (error != ERROR_SHARING_VIOLATION || GetTickCount64() - start >= kRefusedForMs) break;
+    Sleep(pause);
+  }
+  if (!h.valid()) return StatusOf(error);
   return RegularFacts(h.get(), facts) ? Status::Ok : Status::NotRegular;
 }
 
@@ -279,6 +333,49 @@ ReadResult ReadRegularFileFrom(const fs::path& path, std::uint64_t offset, std::
   return result;
 }
 
+namespace {
+
+// FileRenameInfoEx, which the headers declare only for builds that require Windows 10; the
+// call answers ERROR_INVALID_PARAMETER on a system without it.
+constexpr auto kFileRenameInfoEx = static_cast<FILE_INFO_BY_HANDLE_CLASS>(22);
+
+// Moves the new file over the target in one rename. Where the system has it (Windows 10 and
+// later, on NTFS), the rename has POSIX semantics: it goes through even while another handle
+// that lets the file be deleted has the old file open, and that handle goes on reading the old
+// one. Elsewhere (older systems, other file systems, Wine) the plain rename, which is refused
+// while the old file is open anywhere; `posix` is cleared then, for the retries.
+DWORD MoveOver(const fs::path& from, const fs::path& to, bool& posix) {
+  if (posix) {
+    Handle h(OpenHandle(from.c_str(), DELETE | SYNCHRONIZE, kShareAll, OPEN_EXISTING,
+                        FILE_ATTRIBUTE_NORMAL));
+    if (!h.valid()) return GetLastError();
+    const std::wstring& name = to.native();
+    const std::size_t nameBytes = name.size() * sizeof(wchar_t);
+    // FILE_RENAME_INFO ends in the name; the buffer is whole structures, so it is aligned.
+    std::vector<FILE_RENAME_INFO> buffer(1 + (nameBytes + sizeof(FILE_RENAME_INFO) - 1) /
+                                                 sizeof(FILE_RENAME_INFO));
+    FILE_RENAME_INFO& info = buffer.front();
+    info.Flags = FILE_RENAME_FLAG_REPLACE_IF_EXISTS | FILE_RENAME_FLAG_POSIX_SEMANTICS;
+    info.RootDirectory = nullptr;
+    info.FileNameLength = static_cast<DWORD>(nameBytes);
+    std::memcpy(info.FileName, name.data(), nameBytes);
+    const DWORD size = static_cast<DWORD>(offsetof(FILE_RENAME_INFO, FileName) + nameBytes);
+    if (SetFileInformationByHandle(h.get(), kFileRenameInfoEx, &info, size)) return ERROR_SUCCESS;
+    const DWORD error = GetLastError();
+    if (error != ERROR_INVALID_PARAMETER && error != ERROR_NOT_SUPPORTED &&
+        error != ERROR_INVALID_FUNCTION) {
+      return error;
+    }
+    posix = false;
+  }
+  if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    return ERROR_SUCCESS;
+  }
+  return GetLastError();
+}
+
+}  // namespace
+
 Status ReplaceContents(const fs::path& path, std::string_view bytes) {
   const fs::path target = finalTarget(path);
   bool exists = false;
@@ -310,38 +407,17 @@ Status ReplaceContents(const fs::path& path, std::string_view bytes) {
   }
 
   // One rename over the old file, so a reader sees the old or the new file whole; the new file
-  // already carries the old one's marks. A scanner or an editor can hold the file for a moment,
-  // so a refused move is tried again.
-  DWORD error = 0;
-  for (int attempt = 0; attempt < 5; ++attempt) {
-    if (attempt > 0) Sleep(10);
-    if (MoveFileExW(temp.c_str(), target.c_str(),
-                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-      return Status::Ok;
-    }
-    error = GetLastError();
-    if (!SharingRefused(error)) break;
-  }
-  if (exists && SharingRefused(error)) {
-    // Held open by a program that lets the file be deleted but not overwritten by a rename:
-    // ReplaceFileW gets past that. The old file goes to a backup name of our own (so a failure
-    // leaves nothing else behind), which is gone once that program lets go of it.
-    fs::path backup = temp;
-    backup += L".old";
-    if (ReplaceFileW(target.c_str(), temp.c_str(), backup.c_str(), REPLACEFILE_IGNORE_MERGE_ERRORS,
-                     nullptr, nullptr)) {
-      DeleteFileW(backup.c_str());
-      return Status::Ok;
-    }
-    error = GetLastError();
-    // The old file went to the backup name and the new one did not follow: put it back.
-    if (error == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2 &&
-        !MoveFileExW(backup.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH)) {
-      DeleteFileW(temp.c_str());
-      return Status::Failed;
-    }
-  }
+  // already carries the old one's marks. While another handle has the old file open the rename
+  // is refused, so it is tried again until that handle lets go. Never a move of the old file
+  // aside first (as ReplaceFileW does): in that moment a reader finds no file, and takes it for
+  // a first start.
+  bool posixRename = true;
+  const DWORD error = RetryWhileShared([&] { return MoveOver(temp, target, posixRename); });
+  if (error == ERROR_SUCCESS) return Status::Ok;
   DeleteFileW(temp.c_str());
+  // Still held: by a program that lets the file be written but not replaced (as the C runtime's
+  // fopen does). Where it lets writers in the bytes go over the old ones; otherwise the save
+  // fails and the old file stays as it was.
   if (exists && SharingRefused(error)) return rewriteInPlace(target, bytes);
   return StatusOf(error) == Status::Denied ? Status::Denied : Status::Failed;
 }
@@ -366,12 +442,12 @@ namespace {
 // The lock file opened (made if missing) for taking a lock on: NotRegular for a pipe or device in
 // its place.
 Handle OpenLockFile(const fs::path& lockFile, Status& status) {
-  Handle h(CreateFileW(lockFile.c_str(), GENERIC_READ | GENERIC_WRITE, kShareAll, nullptr,
-                       OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  Handle h(OpenHandle(lockFile.c_str(), GENERIC_READ | GENERIC_WRITE, kShareAll, OPEN_ALWAYS,
+                      FILE_ATTRIBUTE_NORMAL));
   if (!h.valid() && GetLastError() == ERROR_ACCESS_DENIED) {
     // A lock file this user may only read (or in a read-only folder) still takes a lock.
-    h.reset(CreateFileW(lockFile.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
-                        FILE_ATTRIBUTE_NORMAL, nullptr));
+    h.reset(OpenHandle(lockFile.c_str(), GENERIC_READ, kShareAll, OPEN_EXISTING,
+                       FILE_ATTRIBUTE_NORMAL));
     if (!h.valid() && GetLastError() == ERROR_FILE_NOT_FOUND) SetLastError(ERROR_ACCESS_DENIED);
   }
   if (!h.valid()) {
@@ -407,8 +483,8 @@ Lock Lock::tryAcquire(const fs::path& lockFile, Status& status) {
 }
 
 bool Lock::isHeld(const fs::path& lockFile) {
-  Handle h(CreateFileW(lockFile.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
-                       FILE_ATTRIBUTE_NORMAL, nullptr));
+  Handle h(
+      OpenHandle(lockFile.c_str(), GENERIC_READ, kShareAll, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL));
   if (!h.valid()) return false;
   if (LockHandle(h.get(), LOCKFILE_FAIL_IMMEDIATELY)) {
     OVERLAPPED at{};
@@ -437,9 +513,9 @@ AppendFile::~AppendFile() {
 std::optional<AppendFile> AppendFile::open(const fs::path& path, Status& status) {
   // Append data without write data: every write goes to the end of the file, whoever else
   // appends meanwhile.
-  Handle h(CreateFileW(path.c_str(),
-                       FILE_APPEND_DATA | FILE_READ_DATA | FILE_READ_ATTRIBUTES | SYNCHRONIZE,
-                       kShareAll, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  Handle h(OpenHandle(path.c_str(),
+                      FILE_APPEND_DATA | FILE_READ_DATA | FILE_READ_ATTRIBUTES | SYNCHRONIZE,
+                      kShareAll, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL));
   if (!h.valid()) {
     const DWORD error = GetLastError();
     const DWORD attributes = GetFileAttributesW(path.c_str());

@@ -133,7 +133,7 @@ TEST(CloseWindow, SettlingAsksThenWritesAndTheNextPeriodStartsFromZero) {
   EXPECT_TRUE(w.settle());
   const std::string row = Bytes(t.folder.path() / "closes.csv");
   EXPECT_THAT(row, HasSubstr("\r\n1,2026-12-22T20:00:00+09:00,r0000abcd,"));
-  EXPECT_THAT(row, HasSubstr(",64850,64850,0,6,0,0,4,1,3,0,5,0,0,30000,0,1\r\n"));
+  EXPECT_THAT(row, HasSubstr(",64850,64850,0,6,0,0,4,1,3,0,5,0,0,30000,0,1,0,0,0,0,0,0,0,0,"));
   EXPECT_THAT(w.message().text().toStdString(), HasSubstr("No. 1 を記録しました"));
 
   // Right after: no sales, the float carried, nothing counted yet.

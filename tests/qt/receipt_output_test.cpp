@@ -309,7 +309,8 @@ TEST(ShopDialog, EveryFieldHasAnAccessKeyAndAName) {
     // What a screen reader hears the field called: its caption, never its current value
     // (Qt names a combo box by its item otherwise: "PDF ファイル" for 出力先).
     QString caption = text;
-    caption.remove(QRegularExpression(R"(\(&.\))"));
+    static const QRegularExpression kAccessKey(R"(\(&.\))");
+    caption.remove(kAccessKey);
     QAccessibleInterface* face = QAccessible::queryAccessibleInterface(label->buddy());
     ASSERT_NE(face, nullptr);
     EXPECT_EQ(face->text(QAccessible::Name).toStdString(), caption.toStdString());

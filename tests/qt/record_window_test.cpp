@@ -27,6 +27,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <string>
 #include <tuple>
@@ -632,18 +633,41 @@ TEST(RecordWindow, TabGoesThroughTheControlsInWorkingOrder) {
   RecordWindow& w = d.openWithF2();
   std::vector<std::string> order;
   QWidget* at = &w.days();
-  for (int i = 0; i < 21; ++i) {
+  for (int i = 0; i < 25; ++i) {
     order.push_back(at->accessibleName().toStdString());
     do {
       at = at->nextInFocusChain();
     } while (!(at->focusPolicy() & Qt::TabFocus) || !at->isVisibleTo(&w));
   }
-  EXPECT_THAT(order,
-              ElementsAre("日付 2026-12-22 (本日)", "売上記録の一覧", "集計をコピー", "お預かり",
-                          "1,000円をお預かり", "5,000円をお預かり", "10,000円をお預かり",
-                          "合計金額を内訳付きでコピー", "現金", "クレジット", "交通系IC/電子マネー",
-                          "QR", "商品券", "その他", "領収書を印刷", "引き継ぐ", "選択行をコピー",
-                          "すべてコピー", "記録フォルダを開く", "店舗情報", "閉じる"));
+  EXPECT_THAT(
+      order,
+      ElementsAre("日付 2026-12-22 (本日)", "売上記録の一覧", "選択した売上を取消",
+                  "選択した売上を返品", "返品する領収書の番号", "領収書の売上を呼び出す",
+                  "集計をコピー", "お預かり", "1,000円をお預かり", "5,000円をお預かり",
+                  "10,000円をお預かり", "合計金額を内訳付きでコピー", "現金", "クレジット",
+                  "交通系IC/電子マネー", "QR", "商品券", "その他", "領収書を印刷", "引き継ぐ",
+                  "選択行をコピー", "すべてコピー", "記録フォルダを開く", "店舗情報", "閉じる"));
+}
+
+// One Alt key, one control: a key two buttons share presses neither the way the operator meant
+// (the tenders' 商品券(V) once took 取消's).
+TEST(RecordWindow, NoTwoControlsShareAnAccessKey) {
+  RecordDesk d(CrashedMorning("12345"));
+  RecordWindow& w = d.openWithF2();
+  std::map<QChar, std::vector<std::string>> byKey;
+  auto note = [&](const QString& text) {
+    const qsizetype amp = text.indexOf(QLatin1Char('&'));
+    if (amp >= 0 && amp + 1 < text.size())
+      byKey[text.at(amp + 1).toUpper()].push_back(text.toStdString());
+  };
+  for (QPushButton* b : w.findChildren<QPushButton*>()) note(b->text());
+  for (QLabel* l : w.findChildren<QLabel*>()) {
+    if (l->buddy()) note(l->text());
+  }
+  for (const auto& [key, texts] : byKey) {
+    EXPECT_EQ(texts.size(), 1u) << "Alt+" << QString(key).toStdString() << ": "
+                                << ::testing::PrintToString(texts);
+  }
 }
 
 TEST(RecordWindow, EveryControlHasASpokenName) {

@@ -1,7 +1,10 @@
 #include "support/session.h"
 
+#include <cerrno>
+#include <chrono>
 #include <fstream>
 #include <iterator>
+#include <thread>
 
 #include "settings/module_zeko.h"
 
@@ -50,9 +53,16 @@ fs::path Bench::prefPath() const {
 }
 
 std::optional<std::string> ReadFileBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  // Under Wine on a busy machine an open now and then fails for a moment with "too many open
+  // files" in a process that holds a few: no answer about the file, so it is tried again.
+  for (int attempt = 0;; ++attempt) {
+    errno = 0;
+    std::ifstream in(path, std::ios::binary);
+    if (in)
+      return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if ((errno != EMFILE && errno != ENFILE) || attempt == 200) return std::nullopt;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
 }
 
 std::string Bench::file() const {
