@@ -17,6 +17,7 @@
 #include "record/figures.h"
 #include "record/tape.h"
 #include "record/writer.h"
+#include "runtime/platform/printer.h"
 #include "support/by_name.h"
 #include "support/temp_folder.h"
 
@@ -395,13 +396,10 @@ TEST(ReturnSlip, BelowItAPlainSlipOfTheAmounts) {
             "--------------------------------\n"
             "     ありがとうございました\n");
   // On the printer: the same lines, ASCII as it is and the rest through the code page.
-  const CodePage marked = [](std::string_view c) -> std::optional<std::string> {
-    return "<" + std::string(c) + ">";
-  };
-  const std::string bytes = EscPosBytes(LayOut(slip, kColumns58mm), marked, false);
+  const std::string bytes = EscPosBytes(LayOut(slip, kColumns58mm), platform::ToShiftJis, false);
   EXPECT_THAT(bytes, HasSubstr("3,000                      3,000\n"));
-  EXPECT_THAT(bytes, HasSubstr("<返><金><額>                     3,000"));
-  EXPECT_THAT(bytes, Not(HasSubstr("<登>")));
+  EXPECT_THAT(bytes, HasSubstr(*platform::ToShiftJis("返金額") + "                     3,000"));
+  EXPECT_THAT(bytes, Not(HasSubstr(*platform::ToShiftJis("登録番号"))));
 }
 
 TEST(ReturnSlip, TheLineBetweenTheTwoIsTenThousandIncludingTax) {

@@ -173,7 +173,7 @@ TEST(CloseWindow, ARetriedCloseStoresTheRecount) {
   EXPECT_EQ(w.difference().text(), "0");
   EXPECT_TRUE(w.settle());
   const std::string file = Bytes(t.folder.path() / "closes.csv");
-  EXPECT_THAT(file, HasSubstr(",64850,64850,0,6,0,0,4,1,3,0,5,0,0,30000,0,1\r\n"));
+  EXPECT_THAT(file, HasSubstr(",64850,64850,0,6,0,0,4,1,3,0,5,0,0,30000,0,1,"));
   EXPECT_THAT(t.questions.back(), HasSubstr("過不足 0"));
 }
 

@@ -328,7 +328,7 @@ def day():
     check(any("12,000 円を現金でお返しします" in s for s in said), "the return's question: %s" % said)
     slip = os.path.join(folder, "receipts", "返品-%s-0002.pdf" % KEY)
     holds_all("the ¥12,000 slip", pdf_text(slip), [
-        "返品", "適格返還請求書", "さくら商店", "登録番号 T1234567890123",
+        "返品", "適格返還請求書", "さくら商店", "登録番号 T9234567890123",
         "返品日 %s年%s月%s日" % (DAY[0:4], DAY[5:7], DAY[8:10]), "No.%s-0002" % KEY,
         "元の売上日 %s年%s月%s日" % (DAY[0:4], DAY[5:7], DAY[8:10]),
         "元の領収書 No.%s-0001" % KEY, "元の記録 No.2, No.3",

@@ -40,7 +40,7 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 # and a registered shop whose receipts and slips are PDFs.
 cp "$zeko" "$work/zeko"
 printf '10;20;30;10;\r\n' >"$work/ZekoPref.txt"
-printf 'name=さくら商店\r\nregistration=T1234567890123\r\nline=東京都千代田区1-2-3\r\noutput=pdf\r\npaper=80\r\n' \
+printf 'name=さくら商店\r\nregistration=T9234567890123\r\nline=東京都千代田区1-2-3\r\noutput=pdf\r\npaper=80\r\n' \
   >"$work/ZekoShop.txt"
 
 source "$(dirname "$0")/support/x11.bash"
