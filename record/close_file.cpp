@@ -126,8 +126,8 @@ std::optional<std::int64_t> InstantOf(std::string_view t) {
   const std::int64_t yoe = year - era * 400;
   const std::int64_t doy = (153 * (*mo + (*mo > 2 ? -3 : 9)) + 2) / 5 + *d - 1;
   const std::int64_t days = era * 146097 + yoe * 365 + yoe / 4 - yoe / 100 + doy - 719468;
-  const std::int64_t offset = (*oh * 60 + *om) * 60 * (t[19] == '-' ? -1 : 1);
-  return days * 86400 + *h * 3600 + *mi * 60 + *se - offset;
+  const std::int64_t offset = (std::int64_t{*oh} * 60 + *om) * 60 * (t[19] == '-' ? -1 : 1);
+  return days * 86400 + std::int64_t{*h} * 3600 + std::int64_t{*mi} * 60 + *se - offset;
 }
 
 // The notices of an open period against the clock: a last close after `now`, or one that took
